@@ -1,0 +1,116 @@
+#include "engine/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace cadence {
+
+namespace {
+
+void set_error(std::string* error, const std::string& message) {
+  if (error) *error = message;
+}
+
+std::string describe(int err) { return std::strerror(err); }
+
+// Writes everything, carrying on after interrupted or partial writes.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// The rename is only durable once the folder's entry is on disk too; failure here is not
+// worth failing the write for (some file systems refuse to sync folders).
+void sync_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+  const std::string shown = path.string();
+  if (path.empty() || !path.has_filename()) {
+    set_error(error, "cannot write '" + shown + "': not a file name");
+    return false;
+  }
+  const std::filesystem::path folder = path.parent_path();
+  if (!folder.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+      set_error(error, "cannot write '" + shown + "': cannot create folder '" + folder.string() +
+                           "': " + ec.message());
+      return false;
+    }
+  }
+
+  // Unique per process and per call, so two writers of the same file never share a temporary.
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path temp = path;
+  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    set_error(error, "cannot write '" + shown + "': cannot create '" + temp.string() + "': " + describe(errno));
+    return false;
+  }
+  auto fail = [&](const char* step) {
+    int err = errno;
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    set_error(error, "cannot write '" + shown + "': " + step + ": " + describe(err));
+    return false;
+  };
+  if (!write_all(fd, bytes)) return fail("write failed");
+  if (::fsync(fd) != 0) return fail("flush to disk failed");
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail("close failed");
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename failed");
+  sync_folder(folder);
+  return true;
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path, std::string* error) {
+  const std::string shown = path.string();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    set_error(error, "cannot read '" + shown + "': " + describe(errno));
+    return std::nullopt;
+  }
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      // A folder opens fine but fails here with EISDIR.
+      set_error(error, "cannot read '" + shown + "': " + describe(err));
+      return std::nullopt;
+    }
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace cadence

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/atomic_file.h"
+
+using namespace cadence;
+namespace fs = std::filesystem;
+
+namespace {
+
+class AtomicFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) / ("atomic_file_" + std::string(
+        testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Names of everything left in the folder, to catch stray temporaries.
+  std::vector<std::string> listing(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(AtomicFile, WritesIntoNewFoldersAndReadsBackExactBytes) {
+  const fs::path file = dir_ / "a" / "b" / "data.bin";
+  const std::string bytes("one\0two\r\n한국어\xff", 17);
+  std::string error;
+  ASSERT_TRUE(write_file_atomic(file, bytes, &error)) << error;
+  auto back = read_file(file, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(*back, bytes);
+  EXPECT_EQ(listing(file.parent_path()), std::vector<std::string>{"data.bin"});
+}
+
+TEST_F(AtomicFile, ReplacesOldContentWholeAndLeavesNoTemporaries) {
+  const fs::path file = dir_ / "settings.json";
+  ASSERT_TRUE(write_file_atomic(file, std::string(100000, 'x')));
+  ASSERT_TRUE(write_file_atomic(file, "short"));
+  EXPECT_EQ(read_file(file).value_or("?"), "short");
+  ASSERT_TRUE(write_file_atomic(file, ""));
+  EXPECT_EQ(read_file(file).value_or("?"), "");
+  EXPECT_EQ(listing(dir_), std::vector<std::string>{"settings.json"});
+}
+
+TEST_F(AtomicFile, FailedWriteNamesTheFileAndKeepsWhatWasThere) {
+  // A folder in the way of the target: the rename must fail and the folder survive as it was.
+  const fs::path target = dir_ / "taken";
+  fs::create_directories(target / "inside");
+  std::string error;
+  EXPECT_FALSE(write_file_atomic(target, "new", &error));
+  EXPECT_NE(error.find(target.string()), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(target / "inside"));
+  EXPECT_EQ(listing(dir_), std::vector<std::string>{"taken"});
+
+  // A file where a parent folder should be.
+  std::ofstream(dir_ / "plain") << "x";
+  error.clear();
+  EXPECT_FALSE(write_file_atomic(dir_ / "plain" / "child.json", "new", &error));
+  EXPECT_NE(error.find("child.json"), std::string::npos) << error;
+  EXPECT_EQ(read_file(dir_ / "plain").value_or("?"), "x");
+
+  EXPECT_FALSE(write_file_atomic(fs::path(), "x", &error));  // no crash without a name
+}
+
+TEST_F(AtomicFile, ReadFailuresNameTheFile) {
+  const fs::path cases[] = {dir_ / "missing.json", dir_};
+  for (const auto& path : cases) {
+    std::string error;
+    EXPECT_FALSE(read_file(path, &error).has_value()) << path;
+    EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+    EXPECT_FALSE(read_file(path).has_value());  // the message is optional
+  }
+}

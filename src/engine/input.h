@@ -1,0 +1,127 @@
+// Keyboard keys, named virtual buttons and the pointer, sampled once per frame. Events are
+// injected (by the desktop window, the scripted input or tests) and applied at begin_frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/math.h"
+
+namespace cadence {
+
+class Log;
+
+// Keyboard keys the game and its tools can read. Escape doubles as the phone's back key.
+enum class Key : std::uint8_t {
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  Space, Return, Escape, Backspace, Tab, Delete, Insert, Home, End, PageUp, PageDown,
+  UpArrow, DownArrow, LeftArrow, RightArrow,
+  LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+};
+
+// How many keys there are.
+inline constexpr int key_count = static_cast<int>(Key::F12) + 1;
+
+// The key's name as written in input files: "C", "Num0", "Return", "UpArrow", "F12"; empty for
+// a value outside the enumeration.
+std::string_view key_name(Key key);
+// The key with this name, ignoring letter case ("c" is C); nothing for an unknown name.
+std::optional<Key> key_from_name(std::string_view name);
+
+// The input state of one frame. Every key changes at most once per frame: a press and a
+// release queued for the same frame show as down this frame and up the next, so even the
+// shortest tap is seen. The pointer (mouse or first touch) follows the same rule.
+class Input {
+ public:
+  // `log` (may be null) hears about bad button maps and unknown button names.
+  explicit Input(Log* log = nullptr);
+
+  // Applies the events queued since the previous frame; the frame loop calls it first.
+  void begin_frame();
+
+  // Whether the key went down this frame.
+  bool key_down(Key key) const;
+  // Whether the key is held.
+  bool key(Key key) const;
+  // Whether the key went up this frame.
+  bool key_up(Key key) const;
+  // Whether any key or the pointer went down this frame.
+  bool any_key_down() const;
+  // Whether any key or the pointer is held.
+  bool any_key() const;
+
+  // Whether the virtual button went from released to pressed this frame (one of its keys went
+  // down while none was held before). Unknown names read false and are logged once.
+  bool button_down(std::string_view name) const;
+  // Whether one of the button's keys is held.
+  bool button(std::string_view name) const;
+  // Whether the button went from pressed to released this frame (its last held key went up).
+  bool button_up(std::string_view name) const;
+
+  // Whether the pointer went down this frame.
+  bool pointer_down() const { return pointer_down_; }
+  // Whether the pointer is held.
+  bool pointer_held() const { return pointer_held_; }
+  // Whether the pointer went up this frame.
+  bool pointer_up() const { return pointer_up_; }
+  // The pointer's last known position in screen pixels.
+  Vec2 pointer_position() const { return pointer_position_; }
+  // Where the pointer went down this frame, for the user-interface event system.
+  const std::vector<Vec2>& pointer_presses() const { return pointer_presses_; }
+
+  // Queues a key press for the next frame.
+  void press(Key key);
+  // Queues a key release for the next frame.
+  void release(Key key);
+  // Queues a pointer press at `position` for the next frame.
+  void pointer_press(Vec2 position);
+  // Queues a pointer release at `position` for the next frame.
+  void pointer_release(Vec2 position);
+  // Queues a pointer move for the next frame.
+  void pointer_move(Vec2 position);
+  // Drops queued events and queues a release of everything held (the window lost focus).
+  void release_all();
+
+  // Maps a virtual button to keys, replacing its earlier keys.
+  void set_button(std::string_view name, std::vector<Key> keys);
+  // Replaces the button map with a JSON object of name → list of key names (see
+  // content/input.json). Bad entries are logged naming `source` and skipped; returns whether
+  // everything was taken.
+  bool load_buttons(const nlohmann::json& map, std::string_view source);
+  // Reads a button map file, as load_buttons; a missing or broken file is logged by name.
+  bool load_buttons_file(const std::filesystem::path& file);
+
+ private:
+  enum class EventType : std::uint8_t { KeyPress, KeyRelease, PointerPress, PointerRelease, PointerMove };
+  struct Event {
+    EventType type;
+    Key key;
+    Vec2 position;
+  };
+
+  const std::vector<Key>* button_keys(std::string_view name) const;
+  // Whether the key was held at the end of the previous frame.
+  bool was_held(int index) const;
+
+  Log* log_;
+  std::vector<Event> queue_;
+  std::array<bool, key_count> held_{}, down_{}, up_{};
+  bool pointer_held_ = false, pointer_down_ = false, pointer_up_ = false;
+  Vec2 pointer_position_;
+  std::vector<Vec2> pointer_presses_;
+  std::map<std::string, std::vector<Key>, std::less<>> buttons_;
+  mutable std::set<std::string, std::less<>> warned_buttons_;
+};
+
+}  // namespace cadence

@@ -10,7 +10,7 @@ endfunction()
 function(cadence_tests name dir)
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp")
   add_executable(${name} ${sources})
-  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/tests/support")
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE CADENCE_CONTENT_DIR="${CADENCE_CONTENT_DIR}"
                                              CADENCE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${dir}/data")

@@ -1,0 +1,126 @@
+#include "engine/input_script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "engine/atomic_file.h"
+
+namespace cadence {
+
+namespace {
+
+const char* action_name(InputScript::Action action) {
+  switch (action) {
+    case InputScript::Action::Press: return "press";
+    case InputScript::Action::Release: return "release";
+    case InputScript::Action::Tap: return "tap";
+    case InputScript::Action::Click: return "click";
+    case InputScript::Action::Quit: return "quit";
+  }
+  return "?";
+}
+
+template <class N>
+bool parse_number(const std::string& word, N& out) {
+  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+  return ec == std::errc() && end == word.data() + word.size();
+}
+
+}  // namespace
+
+InputScript::InputScript(std::vector<Event> events) {
+  for (auto& e : events) add(e);
+}
+
+void InputScript::add(Event event) {
+  auto at = std::upper_bound(events_.begin(), events_.end(), event.frame,
+                             [](int frame, const Event& e) { return frame < e.frame; });
+  events_.insert(at, event);
+}
+
+InputScript InputScript::parse(std::string_view text, std::string_view source) {
+  InputScript script;
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    auto fail = [&](std::string_view what) {
+      throw std::runtime_error(fmt::format("{}: line {}: {}", source, number, what));
+    };
+    Event e;
+    if (!parse_number(w[0], e.frame) || e.frame < 0) fail(fmt::format("\"{}\" is not a frame number", w[0]));
+    if (w.size() < 2) fail("an action must follow the frame");
+    const std::string& action = w[1];
+    if (action == "press" || action == "release" || action == "tap") {
+      e.action = action == "press" ? Action::Press : action == "release" ? Action::Release : Action::Tap;
+      if (w.size() != 3) fail(fmt::format("\"{}\" takes one key", action));
+      auto key = key_from_name(w[2]);
+      if (!key) fail(fmt::format("unknown key \"{}\"", w[2]));
+      e.key = *key;
+    } else if (action == "click") {
+      e.action = Action::Click;
+      if (w.size() != 4 || !parse_number(w[2], e.position.x) || !parse_number(w[3], e.position.y))
+        fail("\"click\" takes two numbers, X and Y");
+    } else if (action == "quit") {
+      e.action = Action::Quit;
+      if (w.size() != 2) fail("\"quit\" takes nothing");
+    } else {
+      fail(fmt::format("unknown action \"{}\"", action));
+    }
+    script.add(e);
+  }
+  return script;
+}
+
+InputScript InputScript::load(const std::filesystem::path& file) {
+  std::string error;
+  auto text = read_file(file, &error);
+  if (!text) throw std::runtime_error(error);
+  return parse(*text, file.string());
+}
+
+std::string InputScript::text() const {
+  std::string out;
+  for (const Event& e : events_) {
+    out += fmt::format("{} {}", e.frame, action_name(e.action));
+    if (e.action == Action::Click) out += fmt::format(" {} {}", e.position.x, e.position.y);
+    else if (e.action != Action::Quit) out += fmt::format(" {}", key_name(e.key));
+    out += '\n';
+  }
+  return out;
+}
+
+void InputScript::apply(int frame, Input& input) const {
+  auto first = std::lower_bound(events_.begin(), events_.end(), frame,
+                                [](const Event& e, int f) { return e.frame < f; });
+  for (auto it = first; it != events_.end() && it->frame == frame; ++it) {
+    switch (it->action) {
+      case Action::Press: input.press(it->key); break;
+      case Action::Release: input.release(it->key); break;
+      case Action::Tap:
+        input.press(it->key);
+        input.release(it->key);
+        break;
+      case Action::Click:
+        input.pointer_press(it->position);
+        input.pointer_release(it->position);
+        break;
+      case Action::Quit: break;
+    }
+  }
+}
+
+bool InputScript::wants_quit(int frame) const {
+  return std::any_of(events_.begin(), events_.end(),
+                     [frame](const Event& e) { return e.frame == frame && e.action == Action::Quit; });
+}
+
+}  // namespace cadence

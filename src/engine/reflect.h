@@ -1,0 +1,336 @@
+// Component types by name: the fields scene files may set, the operations events and delayed calls may name,
+// and the routines started by name. Each type declares all three in one `static void reflect(Reflect<T>&)` block.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/resources.h"
+#include "engine/routine.h"
+
+namespace cadence {
+
+class Component;
+class GameObject;
+
+// The argument an event binding or a by-name call passes to an operation.
+struct Arg {
+  std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>> value;
+};
+enum class ArgKind { None, Bool, Int, Float, String, Object };
+const char* arg_kind_name(ArgKind k);
+
+// What a field reader needs from the file being loaded.
+class LoadContext {
+ public:
+  virtual ~LoadContext() = default;
+  // Resolves `path` (an object of the same file) once every object exists, then calls `bind` with it;
+  // `bind` returns an error text or "".
+  virtual void resolve_later(std::string path, std::function<std::string(GameObject&)> bind) = 0;
+  virtual Resources& resources() = 0;
+};
+
+// Reads one field's value from JSON. Returns "" or what is wrong with the value.
+template <class M, class Enable = void>
+struct FieldCodec;  // specialised below for every kind a field may have
+
+struct FieldInfo {
+  std::string name;
+  std::function<std::string(Component&, const nlohmann::json&, LoadContext&)> read;
+};
+
+struct OperationInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const Arg&)> call;
+};
+
+struct RoutineInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<Routine(Component&, const Arg&)> make;
+};
+
+// Callbacks a type overrides; the frame loop only lists components for the passes they take part in.
+enum Callback : unsigned { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+
+struct TypeInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  int order = 0;  // execution order: lower runs first in every pass
+  unsigned callbacks = 0;
+  std::function<std::unique_ptr<Component>()> create;  // null for abstract types
+  std::vector<FieldInfo> fields;
+  std::vector<OperationInfo> operations;
+  std::vector<RoutineInfo> routines;
+
+  const FieldInfo* field(std::string_view n) const;
+  const OperationInfo* operation(std::string_view n) const;
+  const RoutineInfo* routine(std::string_view n) const;
+};
+
+template <class T>
+class Reflect;
+
+// Every registered component type. Process-wide: types are static facts of the program.
+class TypeRegistry {
+ public:
+  static TypeRegistry& global();
+
+  // Registers T (running T::reflect if it has one) and returns its information. Registering twice is harmless.
+  template <class T>
+  const TypeInfo& ensure();
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index type) const;
+  std::vector<const TypeInfo*> all() const;
+
+ private:
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
+  std::unordered_map<std::type_index, TypeInfo*> by_type_;
+};
+
+namespace detail {
+// Names U in a way that depends on T, so templates can name Component before it is complete.
+template <class T, class U>
+struct Dependent {
+  using type = U;
+};
+template <class A>
+struct ArgTraits;
+template <>
+struct ArgTraits<void> {
+  static constexpr ArgKind kind = ArgKind::None;
+};
+#define CADENCE_ARG(T, K)                                                                 \
+  template <>                                                                             \
+  struct ArgTraits<T> {                                                                   \
+    static constexpr ArgKind kind = ArgKind::K;                                           \
+    static T get(const Arg& a) { return std::holds_alternative<T>(a.value) ? std::get<T>(a.value) : T{}; } \
+  };
+CADENCE_ARG(bool, Bool)
+CADENCE_ARG(int, Int)
+CADENCE_ARG(float, Float)
+CADENCE_ARG(std::string, String)
+#undef CADENCE_ARG
+template <>
+struct ArgTraits<GameObject*> {
+  static constexpr ArgKind kind = ArgKind::Object;
+  static GameObject* get(const Arg& a) {
+    auto* r = std::get_if<Ref<GameObject>>(&a.value);
+    return r ? r->get() : nullptr;
+  }
+};
+template <class A>
+using ArgOf = ArgTraits<std::remove_cvref_t<A>>;
+std::string demangle(const char* mangled);
+}  // namespace detail
+
+// The registration block of one type.
+template <class T>
+class Reflect {
+ public:
+  explicit Reflect(TypeInfo& info) : info_(info) {}
+
+  Reflect& name(std::string n) {
+    info_.name = std::move(n);
+    return *this;
+  }
+  // Execution order of the type in every pass; lower runs first, the default is 0.
+  Reflect& order(int o) {
+    info_.order = o;
+    return *this;
+  }
+  // Takes over the fields, operations and routines of a registered base type.
+  template <class B>
+  Reflect& base() {
+    static_assert(std::is_base_of_v<B, T>);
+    const TypeInfo& b = TypeRegistry::global().ensure<B>();
+    info_.fields.insert(info_.fields.end(), b.fields.begin(), b.fields.end());
+    info_.operations.insert(info_.operations.end(), b.operations.begin(), b.operations.end());
+    info_.routines.insert(info_.routines.end(), b.routines.begin(), b.routines.end());
+    return *this;
+  }
+  template <class C, class M>
+  Reflect& field(std::string n, M C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
+    info_.fields.push_back({std::move(n), [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+                              return FieldCodec<M>::read(static_cast<C&>(static_cast<T&>(c)).*member, j, ctx);
+                            }});
+    return *this;
+  }
+  template <class C>
+  Reflect& operation(std::string n, void (C::*fn)()) {
+    info_.operations.push_back(
+        {std::move(n), ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  template <class C, class A>
+  Reflect& operation(std::string n, void (C::*fn)(A)) {
+    info_.operations.push_back({std::move(n), detail::ArgOf<A>::kind, [fn](Component& c, const Arg& a) {
+                                  (static_cast<T&>(c).*fn)(detail::ArgOf<A>::get(a));
+                                }});
+    return *this;
+  }
+  template <class C>
+  Reflect& routine(std::string n, Routine (C::*fn)()) {
+    info_.routines.push_back(
+        {std::move(n), ArgKind::None, [fn](Component& c, const Arg&) { return (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  template <class C, class A>
+  Reflect& routine(std::string n, Routine (C::*fn)(A)) {
+    info_.routines.push_back({std::move(n), detail::ArgOf<A>::kind, [fn](Component& c, const Arg& a) {
+                                return (static_cast<T&>(c).*fn)(detail::ArgOf<A>::get(a));
+                              }});
+    return *this;
+  }
+
+ private:
+  TypeInfo& info_;
+};
+
+template <class T>
+const TypeInfo& TypeRegistry::ensure() {
+  if (auto it = by_type_.find(typeid(T)); it != by_type_.end()) return *it->second;
+  auto info = std::make_unique<TypeInfo>();
+  info->type = typeid(T);
+  info->name = detail::demangle(typeid(T).name());
+  // A member inherited unchanged from Component keeps Component's member-pointer type; an override does not.
+  using Base = typename detail::Dependent<T, Component>::type;
+  auto overrides = [](auto mine, auto base) { return !std::is_same_v<decltype(mine), decltype(base)>; };
+  if (overrides(&T::fixed_update, &Base::fixed_update)) info->callbacks |= kFixedUpdate;
+  if (overrides(&T::update, &Base::update)) info->callbacks |= kUpdate;
+  if (overrides(&T::late_update, &Base::late_update)) info->callbacks |= kLateUpdate;
+  if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+    info->create = [] { return std::unique_ptr<Component>(new T()); };
+  TypeInfo* raw = info.get();
+  by_type_[typeid(T)] = raw;  // before reflect(), so a base<>() that names T itself cannot recurse
+  if constexpr (requires(Reflect<T>& r) { T::reflect(r); }) {
+    Reflect<T> r(*raw);
+    T::reflect(r);
+  }
+  by_name_[raw->name] = std::move(info);
+  return *raw;
+}
+
+// --- Field kinds -----------------------------------------------------------------------------------------------
+
+std::string json_kind(const nlohmann::json& j);
+
+template <>
+struct FieldCodec<bool> {
+  static std::string read(bool& out, const nlohmann::json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<int> {
+  static std::string read(int& out, const nlohmann::json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<float> {
+  static std::string read(float& out, const nlohmann::json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<double> {
+  static std::string read(double& out, const nlohmann::json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<std::string> {
+  static std::string read(std::string& out, const nlohmann::json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<Vec2> {
+  static std::string read(Vec2& out, const nlohmann::json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<Vec3> {
+  static std::string read(Vec3& out, const nlohmann::json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<Vec4> {
+  static std::string read(Vec4& out, const nlohmann::json& j, LoadContext&);
+};
+// Colours: [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
+template <>
+struct FieldCodec<Color> {
+  static std::string read(Color& out, const nlohmann::json& j, LoadContext&);
+};
+// Rotations are written as Euler angles in degrees.
+template <>
+struct FieldCodec<Quat> {
+  static std::string read(Quat& out, const nlohmann::json& j, LoadContext&);
+};
+// Enumerations are written as their integer value.
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static std::string read(E& out, const nlohmann::json& j, LoadContext& ctx) {
+    int v = 0;
+    std::string err = FieldCodec<int>::read(v, j, ctx);
+    if (err.empty()) out = static_cast<E>(v);
+    return err;
+  }
+};
+template <class X>
+struct FieldCodec<std::vector<X>> {
+  static std::string read(std::vector<X>& out, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_array()) return "expected an array, got " + json_kind(j);
+    std::vector<X> items(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      std::string err = FieldCodec<X>::read(items[i], j[i], ctx);
+      if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
+    }
+    // References resolved later were bound to elements of `items`; moving the vector keeps that storage.
+    out = std::move(items);
+    return {};
+  }
+};
+// A reference to an object of the same file, written as its path ("Canvas/Score"), or null.
+template <>
+struct FieldCodec<Ref<GameObject>> {
+  static std::string read(Ref<GameObject>& out, const nlohmann::json& j, LoadContext& ctx);
+};
+// A reference to a component, written as the path of its object; the first component of the field's type there.
+template <class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<!std::is_same_v<T, GameObject>>> {
+  static std::string read(Ref<T>& out, const nlohmann::json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+      out = nullptr;
+      return {};
+    }
+    if (!j.is_string()) return "expected an object path or null, got " + json_kind(j);
+    std::string path = j.get<std::string>();
+    ctx.resolve_later(path, [&out, path](auto& o) -> std::string {
+      T* t = o.template get_component<T>();
+      if (!t) return "'" + path + "' has no " + detail::demangle(typeid(T).name()) + " component";
+      out = t;
+      return {};
+    });
+    return {};
+  }
+};
+// A resource, written as its path under the resources folder, or null.
+template <class T>
+struct FieldCodec<Resource<T>> {
+  static std::string read(Resource<T>& out, const nlohmann::json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+      out = {};
+      return {};
+    }
+    if (!j.is_string()) return "expected a resource path or null, got " + json_kind(j);
+    std::string error;
+    out = ctx.resources().load<T>(j.get<std::string>(), &error);
+    return out ? std::string() : error;
+  }
+};
+
+}  // namespace cadence

@@ -26,9 +26,15 @@ std::string detail::demangle(const char* mangled) {
   char* out = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
   std::string name = status == 0 && out ? out : mangled;
   std::free(out);
-  // Show our own types without the namespace.
-  if (name.starts_with("cadence::")) name = name.substr(9);
-  return name;
+  // A type is known by its class name alone, without namespaces ("stage::GameSystem" is "GameSystem").
+  int depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i + 1 < name.size(); ++i) {
+    if (name[i] == '<') ++depth;
+    else if (name[i] == '>') --depth;
+    else if (depth == 0 && name[i] == ':' && name[i + 1] == ':') start = i + 2;
+  }
+  return name.substr(start);
 }
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -220,6 +221,8 @@ const TypeInfo& TypeRegistry::ensure() {
     Reflect<T> r(*raw);
     T::reflect(r);
   }
+  if (by_name_.count(raw->name))  // two classes of one name in different namespaces: scene files could not tell
+    throw std::logic_error("two component types are both called " + raw->name);
   by_name_[raw->name] = std::move(info);
   return *raw;
 }

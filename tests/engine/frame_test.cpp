@@ -61,14 +61,17 @@ TEST(Frame, CallbacksAndResumePointsRunInTheDocumentedOrder) {
   e->hooks.tween = [](float) { g_trace.push_back("tween"); };
   e->hooks.render = [] { g_trace.push_back("render"); };
   g_trace.clear();
-  e.run(1, 0.02);  // frame 1: starts; the routines wait for later points
-  EXPECT_EQ(g_trace, (std::vector<std::string>{"t.start", "t.fixed_update", "simulate", "t.update", "animate",
-                                               "t.late_update", "tween", "render", "routine.end_of_frame"}));
+  // Frame 1: the starts run before the physics step, so the physics-step and end-of-frame waits end in it;
+  // the next-frame wait and the delayed call wait for frame 2.
+  e.run(1, 0.02);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"t.start", "t.fixed_update", "simulate", "routine.physics_step",
+                                               "t.update", "animate", "t.late_update", "tween", "render",
+                                               "routine.end_of_frame"}));
   g_trace.clear();
   e.run(1, 0.02);
-  EXPECT_EQ(g_trace, (std::vector<std::string>{"t.fixed_update", "simulate", "routine.physics_step", "t.update",
-                                               "invoke.Ping", "routine.next_frame", "animate", "t.late_update",
-                                               "tween", "render"}));
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"t.fixed_update", "simulate", "t.update", "invoke.Ping",
+                                               "routine.next_frame", "animate", "t.late_update", "tween",
+                                               "render"}));
 }
 
 TEST(Frame, PhysicsStepsFollowScaledTime) {
@@ -147,6 +150,11 @@ TEST(Frame, PulseIsSeenByLaterReadersOfItsFrameOnlyAndClearedAtTheEnd) {
 }
 
 namespace {
+// Labelled before it wakes, so its awake() is told apart.
+class SpawnedTracer : public Tracer {
+ public:
+  SpawnedTracer() { label = "s"; }
+};
 class Spawner : public Component {
  public:
   int when = 0;  // 1: in fixed_update, 2: in update, 3: in late_update
@@ -155,7 +163,7 @@ class Spawner : public Component {
     if (done || when != at) return;
     done = true;
     auto& child = engine().create_object("spawned");
-    child.add_component<Tracer>().label = "s";
+    child.add_component<SpawnedTracer>();
   }
   void fixed_update() override { spawn(1); }
   void update() override { spawn(2); }
@@ -184,6 +192,7 @@ TEST(Frame, StartRunsOnceBeforeTheFirstUpdateAlsoForObjectsMadeMidFrame) {
 
 TEST(Frame, DisabledComponentStartsWhenFirstEnabledAndInactiveObjectsSleep) {
   TestEngine e;
+  e->time().set_fixed_delta(1.0f);  // no physics steps in these few frames
   auto& o = e->create_object("o");
   o.set_active(false);
   auto& t = o.add_component<Tracer>();
@@ -227,6 +236,7 @@ TEST(Frame, DeactivatingAParentReachesTheWholeTreeOnce) {
 
 TEST(Frame, DestroyWaitsForTheEndOfTheFrameAndImmediateDoesNot) {
   TestEngine e;
+  e->time().set_fixed_delta(1.0f);  // no physics steps in these few frames
   auto& a = e->create_object("a");
   auto& ta = a.add_component<Tracer>();
   ta.label = "a";

@@ -1,11 +1,28 @@
 // The game binary: every command players and tools use.
 #include <CLI/CLI.hpp>
 
+#include "app/commands.h"
+
+namespace cadence::app {
+
+EngineConfig GlobalOptions::engine_config() const {
+  return EngineConfig{content_dir.empty() ? std::filesystem::path(CADENCE_CONTENT_DIR) : content_dir,
+                      resolve_data_dir(data_dir), seed};
+}
+
+}  // namespace cadence::app
+
 int main(int argc, char** argv) {
+  using namespace cadence::app;
   CLI::App app{"Cadence, a rhythm-action runner"};
   app.require_subcommand(1);
-  auto* play = app.add_subcommand("play", "Play the game");
-  play->callback([] {});
+  GlobalOptions options;
+  app.add_option("--data-dir", options.data_dir,
+                 "Where the game keeps the player's data (default: $CADENCE_DATA_DIR, else "
+                 "$XDG_DATA_HOME/cadence, else ~/.local/share/cadence)");
+  app.add_option("--content", options.content_dir, "The game's content folder")->check(CLI::ExistingDirectory);
+  app.add_option("--seed", options.seed, "Seed for the game's random numbers (0: from the device)");
+  add_play_command(app, options);
   CLI11_PARSE(app, argc, argv);
   return 0;
 }

@@ -74,6 +74,10 @@ class SceneManager {
   size_t build_count() const { return build_list_.size(); }
   int build_index_of(std::string_view name) const;
   std::string build_name(int index) const;
+  // The scene file at this build index, relative to the content folder; empty if there is none.
+  std::string build_file(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < build_list_.size() ? build_list_[index] : std::string();
+  }
 
   // Requests a load at the end of this frame. False (with a logged error) for an unknown scene.
   bool load(int build_index, LoadMode mode = LoadMode::Single);

@@ -1,0 +1,25 @@
+// The `cadence` subcommands: each adds itself to the command line and runs when chosen.
+// Options every command shares (data folder, content folder) live in GlobalOptions.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/engine.h"
+
+namespace cadence::app {
+
+struct GlobalOptions {
+  std::filesystem::path data_dir;     // empty: the default data folder
+  std::filesystem::path content_dir;  // empty: the content folder the game was built with
+  unsigned seed = 0;                  // 0: seeded from the device
+
+  // The engine configuration these options name.
+  EngineConfig engine_config() const;
+};
+
+void add_play_command(CLI::App& app, const GlobalOptions& options);
+
+}  // namespace cadence::app

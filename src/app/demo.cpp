@@ -1,0 +1,70 @@
+#include "app/demo.h"
+
+#include <fmt/format.h>
+
+#include "engine/engine.h"
+
+namespace cadence::app {
+
+namespace {
+
+// Counts beats at a tempo and quits after the last one. `beat` is a pulse: true only in the frame of a beat.
+class Metronome : public Component {
+ public:
+  float bpm = 120;
+  int beats = 8;
+  bool beat = false;
+  int count = 0;
+
+  static void reflect(Reflect<Metronome>& r) {
+    r.name("Metronome").order(-10).field("bpm", &Metronome::bpm).field("beats", &Metronome::beats);
+  }
+  void start() override {
+    engine().log().info(fmt::format("Metronome at {} beats per minute", bpm));
+    start_routine(keep_time());
+  }
+ private:
+  Routine keep_time() {
+    for (count = 1; count <= beats; ++count) {
+      co_await wait_seconds(60.0 / bpm);
+      beat = true;  // routines resume after update(), so readers see the beat in late_update()
+      engine().log().info(fmt::format("Beat {}", count), game_object().path());
+      co_await end_of_frame();
+      beat = false;
+    }
+    engine().log().info("Last beat: done");
+    engine().app().quit();
+  }
+};
+
+// Jumps on each beat of the metronome it follows and falls back in time for the next.
+class Bouncer : public Component {
+ public:
+  Ref<Metronome> metronome;
+  float height = 1;
+
+  static void reflect(Reflect<Bouncer>& r) {
+    r.name("Bouncer").field("metronome", &Bouncer::metronome).field("height", &Bouncer::height);
+  }
+  void late_update() override {
+    Metronome* m = metronome.get();
+    if (!m) return;
+    if (m->beat) lift_ = height;
+    else lift_ = std::max(0.f, lift_ - 4 * height * engine().time().delta() * m->bpm / 60);
+    Vec3 p = transform().local_position();
+    transform().set_local_position({p.x, lift_, p.z});
+    if (m->beat) engine().log().info(fmt::format("up to {:.2f}", lift_), game_object().path());
+  }
+
+ private:
+  float lift_ = 0;
+};
+
+}  // namespace
+
+void register_demo_types() {
+  TypeRegistry::global().ensure<Metronome>();
+  TypeRegistry::global().ensure<Bouncer>();
+}
+
+}  // namespace cadence::app

@@ -121,13 +121,13 @@ void Scheduler::run_pass(Ready&& ready) {
   size_t n = routines_.size();  // routines started during the pass wait for the next one
   for (size_t i = 0; i < n; ++i) {
     Entry& e = routines_[i];
-    if (e.stopped || e.pass >= pass) continue;
-    Object* owner = object_table::find(e.owner);
-    if (!owner) {
+    if (e.stopped || e.pass >= pass || !ready(e)) continue;
+    // Owners stop their routines as they go; this only catches one that vanished some other way.
+    if (!object_table::find(e.owner)) {
       finish(e);
       continue;
     }
-    if (ready(e)) resume(i);
+    resume(i);
   }
   compact();
 }

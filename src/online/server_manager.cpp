@@ -224,7 +224,8 @@ void ServerManager::GetTitleData(std::function<void(bool)> result) {
       api::kTitleData, json::object(),
       [self, result](const json& answer) {
         std::map<std::string, std::string> data;
-        for (auto& [k, v] : answer.value("data", json::object()).items())
+        const json fields = answer.value("data", json::object());
+        for (auto& [k, v] : fields.items())
           if (v.is_string()) data[k] = v.get<std::string>();
         if (ServerManager* me = self.get()) me->ResultGetTitleData(std::move(data));
         NetLog("Success_GetTitleData : " + answer.dump(), NetType::Recive);

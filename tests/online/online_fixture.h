@@ -60,7 +60,8 @@ class OnlineTest : public ::testing::Test {
   }
 
   TestBackend server;
-  TestEngine engine;
+  // Six empty scenes by build index: logo, title, the way into the tutorial, ..., the hub.
+  TestEngine engine{CADENCE_TEST_DATA_DIR "/content"};
   CharaMgr* chara = nullptr;
 };
 

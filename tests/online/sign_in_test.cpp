@@ -203,3 +203,24 @@ TEST_F(OnlineTest, ServerManagerIsMadeOnFirstUseAndASecondOneRemovesItself) {
 
 }  // namespace
 }  // namespace cadence::testing
+
+namespace cadence::testing {
+namespace {
+
+TEST(EmbeddedBackend, WithNoAddressTheGameRunsItsOwnBackendInTheDataFolder) {
+  TestEngine engine;
+  engine->create_object("CharaMgr").add_component<CharaMgr>();
+  ServerManager& sm = ServerManager::Instance();
+  engine.run(1);
+  int outcome = 0;
+  sm.LoginWithDevice(true, [&] { outcome = 1; }, [&] { outcome = 2; });
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (outcome == 0 && std::chrono::steady_clock::now() < until) engine.run(1);
+  ASSERT_EQ(outcome, 1);
+  EXPECT_TRUE(Network::instance().embedded());
+  EXPECT_TRUE(std::filesystem::exists(engine.data_dir() / "backend" / "cadence-backend.db"));
+  EXPECT_EQ(UserDataManager::Instance().User().SkinOpenList.size(), 45u);  // the game's own title data
+}
+
+}  // namespace
+}  // namespace cadence::testing

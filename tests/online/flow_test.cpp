@@ -1,0 +1,155 @@
+// The title's flow and the version concerns: the connection-lost pop-up and restart, the version page compare,
+// and the record's migration between data versions.
+#include <gtest/gtest.h>
+
+#include "online/sign_in.h"
+#include "online/version_check.h"
+#include "online_fixture.h"
+
+namespace cadence::testing {
+namespace {
+
+class TitleTest : public OnlineTest {
+ protected:
+  StartBtn& title_with_start_button() {
+    GameObject& popup = engine->create_object("lostpopup");
+    popup.set_active(false);
+    StartBtn& button = engine->create_object("StartBtn").add_component<StartBtn>();
+    button.lostpopup = popup;
+    return button;
+  }
+  void backend_down() {
+    int port = server.port();
+    server.stop();
+    engine->settings().set_string("BackendUrl", "http://127.0.0.1:" + std::to_string(port));
+  }
+};
+
+TEST_F(TitleTest, WithoutTheBackendThePopupShowsAndTheLogoLoadsFiveSecondsLater) {
+  backend_down();
+  StartBtn& button = title_with_start_button();
+  GameObject* popup = button.lostpopup.get();
+  ASSERT_TRUE(pump_until([&] { return popup->active_self(); }));
+  EXPECT_FALSE(chara->LoadingEnd);
+  engine.run_seconds(4.9);
+  EXPECT_NE(engine->scenes().active_scene()->name(), "00_Logo");
+  engine.run_seconds(0.2);
+  ASSERT_NE(engine->scenes().active_scene(), nullptr);
+  EXPECT_EQ(engine->scenes().active_scene()->name(), "00_Logo");
+}
+
+TEST_F(TitleTest, WithTheBackendTheTitleSignsInAsGuestAndThePopupStaysHidden) {
+  StartBtn& button = title_with_start_button();
+  ASSERT_TRUE(pump_until([&] { return chara->LoadingEnd; }));
+  EXPECT_EQ(chara->UserPlatform, "Guest");
+  EXPECT_FALSE(button.lostpopup->active_self());
+  EXPECT_TRUE(engine.log().contains("SocialManager SignIn : false"));
+}
+
+TEST_F(TitleTest, TheStartButtonLeadsTwoSecondsLaterToTheHubOnceTheTutorialIsDone) {
+  for (bool done : {false, true}) {
+    StartBtn& button = title_with_start_button();
+    ASSERT_TRUE(pump_until([&] { return chara->LoadingEnd; }));
+    UserDataManager::Instance().User().IsTutorial = done;
+    std::string before = engine->scenes().active_scene()->name();
+    button.StartClick();
+    engine.run_seconds(1.9);
+    EXPECT_EQ(engine->scenes().active_scene()->name(), before);
+    engine.run_seconds(0.2);
+    EXPECT_EQ(engine->scenes().active_scene()->name(), done ? "05_Hub" : "02_Intro");
+    chara->LoadingEnd = false;
+  }
+}
+
+class VersionPageTest : public ::testing::TestWithParam<std::pair<std::string, bool>> {};
+
+TEST_P(VersionPageTest, TheNoticeShowsExactlyWhenThePageDiffers) {
+  auto [page, shown] = GetParam();
+  TestBackend server([&](backend::BackendConfig& c) { c.latest_version = page; });
+  TestEngine engine;
+  engine->settings().set_string("BackendUrl", server.url());
+  GameObject& notice = engine->create_object("notice");
+  notice.set_active(!shown);
+  auto& update = engine->create_object("GameUpdate").add_component<GameUpdate>();
+  update.CurVersion = "1.0.0";
+  update.newVersionAvailable = notice;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (update.latsetVersion != page && std::chrono::steady_clock::now() < until) engine.run(1);
+  engine.run(1);
+  EXPECT_EQ(update.latsetVersion, page);
+  EXPECT_EQ(notice.active_self(), shown);
+  EXPECT_TRUE(engine.log().contains("Current Version1.0.0Lastest Version" + page));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, VersionPageTest,
+                         ::testing::Values(std::pair<std::string, bool>{"1.0.0", false},
+                                           std::pair<std::string, bool>{"1.0.0\n", true},
+                                           std::pair<std::string, bool>{"1.1.0", true}));
+
+TEST(VersionOffline, GameUpdateKeepsItsTextWhileTheVariantShowsTheError) {
+  TestEngine engine;
+  engine->settings().set_string("BackendUrl", "http://127.0.0.1:1");
+  GameObject& notice_a = engine->create_object("a");
+  GameObject& notice_b = engine->create_object("b");
+  auto& update = engine->create_object("GameUpdate").add_component<GameUpdate>();
+  update.CurVersion = update.latsetVersion = "1.0.0";
+  update.newVersionAvailable = notice_a;
+  auto& check = engine->create_object("VersionCheck").add_component<VersionCheck>();
+  check.CurVersion = "1.0.0";
+  check.newVersionAvailable = notice_b;
+  notice_a.set_active(true);
+  notice_b.set_active(false);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (engine.log().count("Current Version1.0.0Lastest Version1.0.0") == 0 && std::chrono::steady_clock::now() < until)
+    engine.run(1);
+  while (check.latsetVersion.empty() && std::chrono::steady_clock::now() < until) engine.run(1);
+  EXPECT_TRUE(engine.log().contains("error get page"));
+  EXPECT_EQ(update.latsetVersion, "1.0.0");
+  EXPECT_FALSE(notice_a.active_self());
+  EXPECT_FALSE(check.latsetVersion.empty());
+  EXPECT_TRUE(notice_b.active_self());
+}
+
+TEST(Migration, EachListedStepChangesItsPositionsAndNothingElse) {
+  struct Case {
+    int build, record;
+    std::vector<int> owned, not_owned;
+    std::string line;
+  };
+  auto range = [](int a, int b) {
+    std::vector<int> v;
+    for (int i = a; i <= b; ++i) v.push_back(i);
+    return v;
+  };
+  auto join = [](std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {1, 0, {1}, range(31, 34), "version 0 => 1"},
+      {2, 1, {}, range(36, 39), "version 1 => 2"},
+      {2, 0, {}, join(range(31, 34), range(36, 39)), "version 0 => 2"},
+      {3, 2, {}, range(41, 44), "version 2 => 3"},
+      {3, 1, {}, join(range(36, 39), range(41, 44)), "version 1 => 3"},
+      {3, 0, {}, join(join(range(31, 34), range(36, 39)), range(41, 44)), "version 0 => 3"},
+      {0, 2, {}, {}, ""},
+      {2, 3, {}, {}, ""},
+      {4, 1, {}, {}, ""},
+      {2, 2, {}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    UserData r;
+    r.GameVersion = c.record;
+    for (int i = 0; i < 45; ++i) r.SkinOpenList.push_back({"s" + std::to_string(i), i != 1});  // all owned but 1
+    EXPECT_EQ(migrate_record(r, c.build), c.line) << c.build << " " << c.record;
+    for (int i = 0; i < 45; ++i) {
+      bool expected = i != 1;
+      if (std::count(c.owned.begin(), c.owned.end(), i)) expected = true;
+      if (std::count(c.not_owned.begin(), c.not_owned.end(), i)) expected = false;
+      EXPECT_EQ(r.SkinOpenList[i].IsUnlock, expected) << c.line << " position " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cadence::testing

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <stdexcept>
 
 #include "backend/sqlite_store.h"
@@ -11,6 +13,15 @@ namespace cadence::backend {
 using nlohmann::json;
 
 namespace {
+
+// The library listens with a backlog of 5, which drops the connections of a crowd of players arriving at once
+// (they come back only after the kernel's retry seconds). Linux lets a listening socket be given a new backlog.
+class Listener : public httplib::Server {
+ public:
+  void widen_backlog(int backlog) {
+    if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, backlog);
+  }
+};
 
 void answer(httplib::Response& res, int status, const json& body) {
   res.status = status;
@@ -48,7 +59,7 @@ std::shared_ptr<BackendService> make_sqlite_service(BackendConfig config, Backen
 }
 
 BackendServer::BackendServer(std::shared_ptr<BackendService> service)
-    : service_(std::move(service)), http_(std::make_unique<httplib::Server>()) {
+    : service_(std::move(service)), http_(std::make_unique<Listener>()) {
   auto& http = *http_;
   const BackendConfig& config = service_->config();
   int threads = config.threads;
@@ -113,6 +124,7 @@ void BackendServer::bind() {
       throw std::runtime_error("cannot listen on " + config.host + ":" + std::to_string(config.port));
     port_ = config.port;
   }
+  static_cast<Listener&>(*http_).widen_backlog(1024);
 }
 
 void BackendServer::start() {

@@ -135,47 +135,6 @@ std::string iso_time(int64_t unix_ms) {
                      t.tm_min, t.tm_sec, unix_ms % 1000);
 }
 
-std::string check_user_record(const json& r) {
-  if (!r.is_object()) return "the record must be a JSON object";
-  static const char* const kBools[] = {"IsTutorial", "GDPRagree", "Chara01", "Chara02", "Chara03", "Chara04",
-                                       "Chara05",    "Chara06",   "Chara07", "Chara08", "Chara09"};
-  static const char* const kInts[] = {"CurrentSkin", "CurrentCharacter", "SongLength", "GameVersion"};
-  size_t known = 0;
-  for (const char* k : kBools) {
-    auto it = r.find(k);
-    if (it == r.end() || !it->is_boolean()) return std::string("\"") + k + "\" must be true or false";
-    ++known;
-  }
-  for (const char* k : kInts) {
-    auto it = r.find(k);
-    if (it == r.end() || !is_int32(*it)) return std::string("\"") + k + "\" must be a 32-bit whole number";
-    ++known;
-  }
-  auto scores = r.find("SongScoreList");
-  if (scores == r.end() || !scores->is_array()) return "\"SongScoreList\" must be an array";
-  if (scores->size() > 10000) return "\"SongScoreList\" has too many entries";
-  for (auto& s : *scores)
-    if (!is_int32(s)) return "\"SongScoreList\" must hold 32-bit whole numbers";
-  auto skins = r.find("SkinOpenList");
-  if (skins == r.end() || !skins->is_array()) return "\"SkinOpenList\" must be an array";
-  if (skins->size() > 1000) return "\"SkinOpenList\" has too many entries";
-  for (auto& s : *skins) {
-    if (!s.is_object() || s.size() != 2 || !s.contains("ID") || !s["ID"].is_string() || s["ID"].get_ref<const std::string&>().size() > 64 ||
-        !s.contains("IsUnlock") || !s["IsUnlock"].is_boolean())
-      return "\"SkinOpenList\" entries must be {\"ID\": text, \"IsUnlock\": true or false}";
-  }
-  known += 2;
-  if (r.size() != known) {
-    for (auto& [key, value] : r.items()) {
-      bool listed = key == "SongScoreList" || key == "SkinOpenList" ||
-                    std::any_of(std::begin(kBools), std::end(kBools), [&](const char* k) { return key == k; }) ||
-                    std::any_of(std::begin(kInts), std::end(kInts), [&](const char* k) { return key == k; });
-      if (!listed) return "unknown field \"" + key + "\"";
-    }
-  }
-  return {};
-}
-
 BackendService::BackendService(BackendConfig config, std::unique_ptr<Store> store, Clock clock)
     : config_(std::move(config)), store_(std::move(store)), clock_(std::move(clock)) {
   if (!clock_)
@@ -206,44 +165,41 @@ std::string BackendService::authenticate(const std::string& ticket) {
 }
 
 json BackendService::combined_info(const std::string& player_id, const json& flags) {
-  json info = json::object();
-  std::optional<Player> player;
-  auto need_player = [&]() -> const Player& {
-    if (!player) player = store_->player(player_id);
-    if (!player) throw ApiError(500, Error::Internal, "the signed-in player is missing");
-    return *player;
-  };
+  unsigned parts = 0;
+  if (wants(flags, "user_account_info")) parts |= kIdentities;
+  if (wants(flags, "player_statistics")) parts |= kStatistics;
+  if (wants(flags, "user_read_only_data")) parts |= kReadOnlyData;
+  auto summary = store_->summary(player_id, parts);
+  if (!summary) throw ApiError(500, Error::Internal, "the signed-in player is missing");
+  const Player& p = summary->player;
   auto name_or_null = [](const std::string& n) { return n.empty() ? json(nullptr) : json(n); };
+  json info = json::object();
   if (wants(flags, "character_inventories")) info["character_inventories"] = json::array();
   if (wants(flags, "character_list")) info["character_list"] = json::array();
-  if (wants(flags, "player_profile")) {
-    const Player& p = need_player();
+  if (wants(flags, "player_profile"))
     info["player_profile"] = {{"player_id", p.id}, {"display_name", name_or_null(p.display_name)},
                               {"created", iso_time(p.created_at * 1000)}};
-  }
   if (wants(flags, "player_statistics")) {
     json stats = json::array();
-    for (auto& s : store_->statistics(player_id)) stats.push_back({{"statistic_name", s.name}, {"value", s.value}});
-    info["player_statistics"] = stats;
+    for (auto& s : summary->statistics) stats.push_back({{"statistic_name", s.name}, {"value", s.value}});
+    info["player_statistics"] = std::move(stats);
   }
   if (wants(flags, "title_data")) info["title_data"] = config_.title_data;
   if (wants(flags, "user_account_info")) {
-    const Player& p = need_player();
-    auto custom = store_->identities(player_id, IdentityKind::CustomId);
-    auto platform = store_->identities(player_id, IdentityKind::Platform);
+    auto first = [](const std::vector<std::string>& v) { return v.empty() ? json(nullptr) : json(v.front()); };
     info["user_account_info"] = {{"player_id", p.id},
                                  {"created", iso_time(p.created_at * 1000)},
-                                 {"custom_id", custom.empty() ? json(nullptr) : json(custom.front())},
-                                 {"platform_account", platform.empty() ? json(nullptr) : json(platform.front())},
+                                 {"custom_id", first(summary->custom_ids)},
+                                 {"platform_account", first(summary->platform_accounts)},
                                  {"title_info", {{"display_name", name_or_null(p.display_name)}}}};
   }
   if (wants(flags, "user_data")) info["user_data"] = json::object();
   if (wants(flags, "user_inventory")) info["user_inventory"] = json::array();
   if (wants(flags, "user_read_only_data")) {
     json data = json::object();
-    for (auto& [key, entry] : store_->read_only_data(player_id))
+    for (auto& [key, entry] : summary->read_only_data)
       data[key] = {{"value", entry.value}, {"last_updated", iso_time(entry.updated_at * 1000)}};
-    info["user_read_only_data"] = data;
+    info["user_read_only_data"] = std::move(data);
   }
   if (wants(flags, "user_virtual_currency")) info["user_virtual_currency"] = json::object();
   return info;
@@ -382,9 +338,7 @@ json BackendService::save_user_data(const std::string& player_id, const json& ar
   const std::string& text = argument.get_ref<const std::string&>();
   if (text.size() > config_.max_record_bytes)
     throw ApiError(413, Error::InvalidArgument, "the record is larger than this backend keeps");
-  json record = json::parse(text, nullptr, false);
-  if (record.is_discarded()) throw ApiError(400, Error::InvalidArgument, "the record is not JSON");
-  if (std::string why = check_user_record(record); !why.empty()) throw ApiError(400, Error::InvalidArgument, why);
+  if (std::string why = check_user_record_text(text); !why.empty()) throw ApiError(400, Error::InvalidArgument, why);
   store_->set_read_only_data(player_id, "UserData", text, now_ms() / 1000);
   return nullptr;
 }

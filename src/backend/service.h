@@ -69,8 +69,8 @@ class BackendService {
   std::atomic<int64_t> next_purge_{0};
 };
 
-// What a stored player record must look like: "" when `record` fits, else what is wrong.
-std::string check_user_record(const nlohmann::json& record);
+// What a stored player record must look like: "" when the JSON text fits, else what is wrong.
+std::string check_user_record_text(const std::string& text);
 
 // Dates in answers: "2024-05-01T12:00:00.000Z".
 std::string iso_time(int64_t unix_ms);

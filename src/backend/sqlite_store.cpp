@@ -406,23 +406,77 @@ Store::SessionState SqliteStore::session(const std::string& ticket_hash, int64_t
   });
 }
 
+namespace {
+std::optional<Player> find_player(SqliteStore::Db& db, const std::string& player_id);
+}
+
 std::optional<Player> SqliteStore::player(const std::string& player_id) {
-  return read([&](Db& db) -> std::optional<Player> {
-    auto find = db.prepare(kFindPlayer);
-    find.bind(1, player_id);
-    if (!find.step()) return std::nullopt;
-    return Player{find.text(0), find.integer(1), find.text(2)};
+  return read([&](Db& db) { return find_player(db, player_id); });
+}
+
+namespace {
+std::optional<Player> find_player(SqliteStore::Db& db, const std::string& player_id) {
+  auto find = db.prepare(kFindPlayer);
+  find.bind(1, player_id);
+  if (!find.step()) return std::nullopt;
+  return Player{find.text(0), find.integer(1), find.text(2)};
+}
+
+std::vector<std::string> find_identities(SqliteStore::Db& db, const std::string& player_id, IdentityKind kind) {
+  std::vector<std::string> out;
+  auto q = db.prepare(kPlayerIdentities);
+  q.bind(1, player_id).bind(2, static_cast<int64_t>(kind));
+  while (q.step()) out.push_back(q.text(0));
+  return out;
+}
+
+std::vector<Statistic> find_statistics(SqliteStore::Db& db, const std::string& player_id) {
+  std::vector<Statistic> out;
+  auto q = db.prepare(kPlayerScores);
+  q.bind(1, player_id);
+  while (q.step()) out.push_back({q.text(0), q.integer(1)});
+  return out;
+}
+
+std::map<std::string, DataEntry> find_data(SqliteStore::Db& db, const std::string& player_id) {
+  std::map<std::string, DataEntry> out;
+  auto q = db.prepare(kReadData);
+  q.bind(1, player_id);
+  while (q.step()) out[q.text(0)] = DataEntry{q.text(1), q.integer(2)};
+  return out;
+}
+
+// A read transaction over several statements, so they all see the same moment.
+struct ReadTransaction {
+  explicit ReadTransaction(SqliteStore::Db& db) : db(db) { db.prepare(kBeginRead).run(); }
+  ~ReadTransaction() {
+    try {
+      db.prepare(kCommit).run();
+    } catch (...) {
+    }
+  }
+  SqliteStore::Db& db;
+};
+}  // namespace
+
+std::optional<PlayerSummary> SqliteStore::summary(const std::string& player_id, unsigned parts) {
+  return read([&](Db& db) -> std::optional<PlayerSummary> {
+    ReadTransaction moment(db);
+    auto p = find_player(db, player_id);
+    if (!p) return std::nullopt;
+    PlayerSummary s{*p, {}, {}, {}, {}};
+    if (parts & kIdentities) {
+      s.custom_ids = find_identities(db, player_id, IdentityKind::CustomId);
+      s.platform_accounts = find_identities(db, player_id, IdentityKind::Platform);
+    }
+    if (parts & kStatistics) s.statistics = find_statistics(db, player_id);
+    if (parts & kReadOnlyData) s.read_only_data = find_data(db, player_id);
+    return s;
   });
 }
 
 std::vector<std::string> SqliteStore::identities(const std::string& player_id, IdentityKind kind) {
-  return read([&](Db& db) {
-    std::vector<std::string> out;
-    auto q = db.prepare(kPlayerIdentities);
-    q.bind(1, player_id).bind(2, static_cast<int64_t>(kind));
-    while (q.step()) out.push_back(q.text(0));
-    return out;
-  });
+  return read([&](Db& db) { return find_identities(db, player_id, kind); });
 }
 
 Store::LinkOutcome SqliteStore::link(const std::string& player_id, IdentityKind kind, const std::string& external_id,
@@ -457,13 +511,7 @@ void SqliteStore::set_display_name(const std::string& player_id, const std::stri
 }
 
 std::map<std::string, DataEntry> SqliteStore::read_only_data(const std::string& player_id) {
-  return read([&](Db& db) {
-    std::map<std::string, DataEntry> out;
-    auto q = db.prepare(kReadData);
-    q.bind(1, player_id);
-    while (q.step()) out[q.text(0)] = DataEntry{q.text(1), q.integer(2)};
-    return out;
-  });
+  return read([&](Db& db) { return find_data(db, player_id); });
 }
 
 void SqliteStore::set_read_only_data(const std::string& player_id, const std::string& key, const std::string& value,
@@ -479,13 +527,7 @@ void SqliteStore::submit_score(const std::string& player_id, const std::string& 
 }
 
 std::vector<Statistic> SqliteStore::statistics(const std::string& player_id) {
-  return read([&](Db& db) {
-    std::vector<Statistic> out;
-    auto q = db.prepare(kPlayerScores);
-    q.bind(1, player_id);
-    while (q.step()) out.push_back({q.text(0), q.integer(1)});
-    return out;
-  });
+  return read([&](Db& db) { return find_statistics(db, player_id); });
 }
 
 namespace {
@@ -509,16 +551,7 @@ std::vector<LeaderboardEntry> SqliteStore::leaderboard_around(const std::string&
                                                               const std::string& player_id, int count) {
   return read([&](Db& db) {
     // One read transaction, so the rank and the rows come from the same moment.
-    db.prepare(kBeginRead).run();
-    struct End {
-      Db& db;
-      ~End() {
-        try {
-          db.prepare(kCommit).run();
-        } catch (...) {
-        }
-      }
-    } end{db};
+    ReadTransaction moment(db);
     int64_t value = 0, reached = 0;
     {
       auto own = db.prepare(kOwnScore);

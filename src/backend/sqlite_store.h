@@ -30,6 +30,7 @@ class SqliteStore final : public Store {
                  int64_t code_expires_at) override;
   SessionState session(const std::string& ticket_hash, int64_t now, std::string* player_id) override;
   std::optional<Player> player(const std::string& player_id) override;
+  std::optional<PlayerSummary> summary(const std::string& player_id, unsigned parts) override;
   std::vector<std::string> identities(const std::string& player_id, IdentityKind kind) override;
   LinkOutcome link(const std::string& player_id, IdentityKind kind, const std::string& external_id,
                    bool force) override;

@@ -49,6 +49,15 @@ struct Statistic {
   int64_t value = 0;
 };
 
+// What a sign-in answer tells about the player, read at one moment.
+struct PlayerSummary {
+  Player player;
+  std::vector<std::string> custom_ids, platform_accounts;
+  std::vector<Statistic> statistics;
+  std::map<std::string, DataEntry> read_only_data;
+};
+enum SummaryPart : unsigned { kIdentities = 1, kStatistics = 2, kReadOnlyData = 4 };
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -71,6 +80,8 @@ class Store {
   virtual SessionState session(const std::string& ticket_hash, int64_t now, std::string* player_id) = 0;
 
   virtual std::optional<Player> player(const std::string& player_id) = 0;
+  // The player and the parts asked for (SummaryPart bits) in one read.
+  virtual std::optional<PlayerSummary> summary(const std::string& player_id, unsigned parts) = 0;
   // The identities of a player of one kind (its custom ids, say).
   virtual std::vector<std::string> identities(const std::string& player_id, IdentityKind kind) = 0;
 

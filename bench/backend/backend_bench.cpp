@@ -1,0 +1,199 @@
+// Backend throughput and latency on loopback: sign-ins (with the ten info blocks the game asks for) and
+// "UserDataSave" calls, from 1, 8 and 64 concurrent clients, each with its own keep-alive connection. The server
+// is the real cadence-backend program in a child process, so its CPU time can be read on its own: the
+// "per_server_core" figures are requests per second of server CPU time.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+int free_port() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+// CPU seconds (user + system) a process has used so far.
+double cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string f;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i)
+    if (i == 14 || i == 15) ticks += std::stod(f);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+class Server {
+ public:
+  Server() {
+    dir_ = std::filesystem::temp_directory_path() / ("cadence-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "backend.json") << json{{"database", "bench.db"}, {"threads", 96}}.dump();
+    port_ = free_port();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int fd = ::open((dir_ / "server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      std::string config = (dir_ / "backend.json").string(), port = std::to_string(port_);
+      ::execl(CADENCE_BACKEND_BIN, CADENCE_BACKEND_BIN, "--config", config.c_str(), "--port", port.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    httplib::Client c("127.0.0.1", port_);
+    for (int i = 0; i < 500; ++i) {
+      if (auto r = c.Get("/v1/health"); r && r->status == 200) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~Server() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    std::filesystem::remove_all(dir_);
+  }
+  int port() const { return port_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  std::filesystem::path dir_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+Server& server() {
+  static Server s;
+  return s;
+}
+
+const json kAllInfo = {{"character_inventories", true}, {"character_list", true},     {"player_profile", true},
+                       {"player_statistics", true},     {"title_data", true},         {"user_account_info", true},
+                       {"user_data", true},             {"user_inventory", true},     {"user_read_only_data", true},
+                       {"user_virtual_currency", true}};
+
+std::string record_text(int n) {
+  json r;
+  r["SongScoreList"] = json::array();
+  for (int i = 0; i < 37; ++i) r["SongScoreList"].push_back(i == 0 ? n : 1000 + i);
+  r["CurrentSkin"] = 0;
+  r["CurrentCharacter"] = 1;
+  r["IsTutorial"] = true;
+  r["SongLength"] = 0;
+  r["GameVersion"] = 3;
+  r["GDPRagree"] = false;
+  r["SkinOpenList"] = json::array();
+  for (int i = 0; i < 45; ++i) r["SkinOpenList"].push_back({{"ID", "Chara0" + std::to_string(i / 5 + 1) + "_" + char('A' + i % 5)}, {"IsUnlock", i % 5 == 0}});
+  for (int c = 1; c <= 9; ++c) r["Chara0" + std::to_string(c)] = c <= 2;
+  return r.dump();
+}
+
+enum class Op { SignIn, Save };
+
+// Runs `clients` connections flat out for a few seconds and reports rate and latency.
+void run_load(benchmark::State& state, Op op) {
+  const int clients = static_cast<int>(state.range(0));
+  const auto duration = std::chrono::milliseconds(2500);
+  Server& s = server();
+  static std::atomic<int> run_id{0};
+  int run = run_id++;
+  for (auto _ : state) {
+    std::vector<std::vector<double>> latencies(clients);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0}, failures{0};
+    std::atomic<bool> go{false};
+    for (int c = 0; c < clients; ++c) {
+      threads.emplace_back([&, c] {
+        httplib::Client client("127.0.0.1", s.port());
+        client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);
+        std::string id = "bench-" + std::to_string(run) + "-" + std::to_string(c);
+        json login = {{"custom_id", id}, {"create_account", true}, {"info_request", kAllInfo}};
+        std::string login_body = login.dump();
+        auto first = client.Post("/v1/login/custom-id", login_body, "application/json");
+        if (!first || first->status != 200) {
+          fprintf(stderr, "sign-in failed: %s\n",
+                  first ? (std::to_string(first->status) + " " + first->body).c_str()
+                        : httplib::to_string(first.error()).c_str());
+          ++failures;
+          ++ready;
+          return;
+        }
+        httplib::Headers headers{{"X-Session-Ticket", json::parse(first->body)["session_ticket"].get<std::string>()}};
+        std::string save_body = json{{"function_name", "UserDataSave"}, {"argument", record_text(c)}}.dump();
+        auto& mine = latencies[c];
+        mine.reserve(100000);
+        ++ready;
+        while (!go) std::this_thread::yield();
+        auto end = Clock::now() + duration;
+        while (Clock::now() < end) {
+          auto t0 = Clock::now();
+          auto r = op == Op::SignIn ? client.Post("/v1/login/custom-id", login_body, "application/json")
+                                    : client.Post("/v1/function", headers, save_body, "application/json");
+          if (!r || r->status != 200) {
+            if (failures++ == 0)
+              fprintf(stderr, "first failure: %s\n",
+                      r ? (std::to_string(r->status) + " " + r->body).c_str() : httplib::to_string(r.error()).c_str());
+            continue;
+          }
+          mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+      });
+    }
+    while (ready < clients) std::this_thread::yield();
+    double cpu0 = cpu_seconds(s.pid());
+    auto t0 = Clock::now();
+    go = true;
+    for (auto& t : threads) t.join();
+    double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    double cpu = cpu_seconds(s.pid()) - cpu0;
+    std::vector<double> all;
+    for (auto& v : latencies) all.insert(all.end(), v.begin(), v.end());
+    std::sort(all.begin(), all.end());
+    auto pct = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))]; };
+    state.SetIterationTime(wall);
+    state.counters["requests_per_s"] = static_cast<double>(all.size()) / wall;
+    state.counters["per_server_core_s"] = cpu > 0 ? static_cast<double>(all.size()) / cpu : 0;
+    state.counters["server_cores_busy"] = cpu / wall;
+    state.counters["p50_ms"] = pct(0.50);
+    state.counters["p99_ms"] = pct(0.99);
+    state.counters["failures"] = failures.load();
+  }
+}
+
+void BM_SignIn(benchmark::State& state) { run_load(state, Op::SignIn); }
+void BM_UserDataSave(benchmark::State& state) { run_load(state, Op::Save); }
+
+BENCHMARK(BM_SignIn)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_UserDataSave)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

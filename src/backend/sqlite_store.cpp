@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <future>
 #include <optional>
@@ -247,6 +249,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
                      std::to_string(kSchemaVersion));
   }
   writer_ = std::thread([this] { writer_loop(); });
+  notifier_ = std::thread([this] { notifier_loop(); });
+  pthread_setname_np(writer_.native_handle(), "store-writer");
+  pthread_setname_np(notifier_.native_handle(), "store-notify");
 }
 
 SqliteStore::~SqliteStore() {
@@ -256,6 +261,12 @@ SqliteStore::~SqliteStore() {
   }
   queue_cv_.notify_all();
   if (writer_.joinable()) writer_.join();
+  {
+    std::lock_guard lock(queue_mutex_);
+    writer_done_ = true;
+  }
+  finished_cv_.notify_all();
+  if (notifier_.joinable()) notifier_.join();
   idle_readers_.clear();
   writer_db_.reset();
 }
@@ -307,8 +318,23 @@ void SqliteStore::writer_loop() {
       std::lock_guard lock(queue_mutex_);
       ++counters_.commits;
       counters_.jobs += group.size();
+      finished_.push_back({std::move(group), std::move(errors)});
     }
-    for (size_t i = 0; i < group.size(); ++i) group[i].finish(errors[i]);
+    finished_cv_.notify_one();
+  }
+}
+
+void SqliteStore::notifier_loop() {
+  for (;;) {
+    Finished done;
+    {
+      std::unique_lock lock(queue_mutex_);
+      finished_cv_.wait(lock, [&] { return writer_done_ || !finished_.empty(); });
+      if (finished_.empty()) return;
+      done = std::move(finished_.front());
+      finished_.pop_front();
+    }
+    for (size_t i = 0; i < done.jobs.size(); ++i) done.jobs[i].finish(done.errors[i]);
   }
 }
 

@@ -69,10 +69,21 @@ class SqliteStore final : public Store {
   template <class F>
   auto read(F work) -> decltype(work(std::declval<Db&>()));
   void writer_loop();
+  void notifier_loop();
 
   std::filesystem::path file_;
   std::unique_ptr<Db> writer_db_;
   std::thread writer_;
+  // Waking a waiting request thread costs the kernel more than its write costs SQLite, so the writer hands
+  // each committed group to this thread and goes straight on with the next.
+  std::thread notifier_;
+  struct Finished {
+    std::vector<Job> jobs;
+    std::vector<std::exception_ptr> errors;
+  };
+  std::deque<Finished> finished_;
+  std::condition_variable finished_cv_;
+  bool writer_done_ = false;
   mutable std::mutex queue_mutex_;
   std::condition_variable queue_cv_;
   std::deque<Job> queue_;

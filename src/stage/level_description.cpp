@@ -128,7 +128,7 @@ nlohmann::json build_level_template(const LevelDescription& level) {
   // its tempo is the song's over the time scale to keep 9 units per real beat.
   float song_beats = static_cast<float>(end_slot - music_slot) / static_cast<float>(level.slots_per_beat);
   int seconds = level.song_seconds > 0 ? level.song_seconds
-                                       : static_cast<int>(std::ceil(song_beats * beat / level.speed));
+                                       : static_cast<int>(std::ceil(song_beats * beat));
   json obstacles = json::array();
   for (const auto& e : level.entries)
     obstacles.push_back({{"template", template_for(e.kind)}, {"position", {round_to(level.slot_x(e.slot), 1e-4f), 0, 0}}});

@@ -21,5 +21,6 @@ struct GlobalOptions {
 };
 
 void add_play_command(CLI::App& app, const GlobalOptions& options);
+void add_levels_command(CLI::App& app, const GlobalOptions& options);
 
 }  // namespace cadence::app

@@ -35,7 +35,8 @@ std::string unquote(std::string s, const std::function<void(std::string_view)>& 
   return s.substr(1, s.size() - 2);
 }
 
-float round_to(float v, float step) { return std::round(v / step) * step; }
+// Rounded to four decimals, so the committed numbers read as written (139.7, not 139.70000000000002).
+double round4(double v) { return std::round(v * 10000) / 10000; }
 
 }  // namespace
 
@@ -79,16 +80,16 @@ LevelDescription parse_level(std::string_view text, std::string_view source) {
     std::getline(words, rest);
     rest.erase(0, rest.find_first_not_of(" \t"));
     while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r' || rest.back() == '\t')) rest.pop_back();
-    auto number_of = [&](float& out) {
+    auto number_of = [&](double& out) {
       try {
         size_t used = 0;
-        out = std::stof(rest, &used);
+        out = std::stod(rest, &used);
         if (used != rest.size()) throw std::invalid_argument(rest);
       } catch (const std::exception&) {
         fail(fmt::format("{} takes a number, not \"{}\"", key, rest));
       }
     };
-    float v = 0;
+    double v = 0;
     if (key == "name") level.name = rest;
     else if (key == "title") level.title = unquote(rest, fail);
     else if (key == "author") level.author = unquote(rest, fail);
@@ -116,9 +117,9 @@ LevelDescription parse_level(std::string_view text, std::string_view source) {
   return level;
 }
 
-nlohmann::json build_level_template(const LevelDescription& level) {
-  using nlohmann::json;
-  float beat = 60.f / level.bpm;
+nlohmann::ordered_json build_level_template(const LevelDescription& level) {
+  using json = nlohmann::ordered_json;
+  double beat = 60.0 / level.bpm;
   int music_slot = 0, end_slot = 0;
   for (const auto& e : level.entries) {
     if (e.kind == 'M') music_slot = e.slot;
@@ -126,12 +127,12 @@ nlohmann::json build_level_template(const LevelDescription& level) {
   }
   // The song plays in real time from the music marker to the end marker; the level scrolls in scaled time, so
   // its tempo is the song's over the time scale to keep 9 units per real beat.
-  float song_beats = static_cast<float>(end_slot - music_slot) / static_cast<float>(level.slots_per_beat);
+  double song_beats = static_cast<double>(end_slot - music_slot) / level.slots_per_beat;
   int seconds = level.song_seconds > 0 ? level.song_seconds
                                        : static_cast<int>(std::ceil(song_beats * beat));
   json obstacles = json::array();
   for (const auto& e : level.entries)
-    obstacles.push_back({{"template", template_for(e.kind)}, {"position", {round_to(level.slot_x(e.slot), 1e-4f), 0, 0}}});
+    obstacles.push_back({{"template", template_for(e.kind)}, {"position", {round4(level.slot_x(e.slot)), 0, 0}}});
   json song_player = {
       {"name", "SongPlayer"},
       {"components",
@@ -154,6 +155,20 @@ nlohmann::json build_level_template(const LevelDescription& level) {
                       {"components", {{{"type", "Levelplayer"}, {"BPM", level.bpm / level.speed}}}},
                       {"children", obstacles}};
   return {{"object", {{"name", level.name}, {"children", {song_player, music_starter, level_maker}}}}};
+}
+
+std::string level_template_text(const LevelDescription& level) {
+  auto t = build_level_template(level);
+  auto& children = t["object"]["children"];
+  auto entries = std::move(children.back()["children"]);
+  children.back()["children"] = nlohmann::ordered_json::array();
+  std::string text = t.dump(1);
+  std::string rows;
+  for (size_t i = 0; i < entries.size(); ++i) rows += (i ? ",\n     " : "\n     ") + entries[i].dump();
+  // The level's entries go one per line where the empty list stands.
+  auto at = text.rfind("\"children\": []");
+  if (at != std::string::npos) text.replace(at, 14, "\"children\": [" + rows + "\n    ]");
+  return text + "\n";
 }
 
 }  // namespace cadence::stage

@@ -23,25 +23,27 @@ struct LevelDescription {
   std::string title;   // Songname
   std::string author;  // Author
   std::string image;   // result picture resource ("" for the default)
-  float bpm = 120;     // the song's tempo in beats per real second × 60
-  float speed = 1;     // StartSpeedmult: the run's time scale
-  float accel = 0.1f;  // pitch step at a speed marker
+  double bpm = 120;     // the song's tempo in beats per real second × 60
+  double speed = 1;     // StartSpeedmult: the run's time scale
+  double accel = 0.1;  // pitch step at a speed marker
   int background = 1;
   int slots_per_beat = 1;
-  float line = -4.3f;  // world x where a slot is exactly on time (the centre of the Cool band)
+  double line = -4.3;  // world x where a slot is exactly on time (the centre of the Cool band)
   int song_seconds = 0;  // SongTime; 0: from the end marker
   std::vector<LevelEntry> entries;
 
   // The song's maximum score: 100 per obstacle and 400 for the finale photo when there is one.
   int total_score() const;
   // Level-local x of a slot: the level scrolls 9 units per beat of the song.
-  float slot_x(int slot) const { return line + 9.f * static_cast<float>(slot) / static_cast<float>(slots_per_beat); }
+  double slot_x(int slot) const { return line + 9.0 * slot / slots_per_beat; }
 };
 
 // Parses a level description; throws std::runtime_error naming `source` and the line on an error.
 LevelDescription parse_level(std::string_view text, std::string_view source);
 
 // The stage template: {"object": {"name": ..., "children": [SongPlayer, MusicStarter, LevelMaker]}}.
-nlohmann::json build_level_template(const LevelDescription& level);
+nlohmann::ordered_json build_level_template(const LevelDescription& level);
+// The template as the file the game reads: indented, with one level entry per line.
+std::string level_template_text(const LevelDescription& level);
 
 }  // namespace cadence::stage

@@ -74,7 +74,20 @@ void Scheduler::resume(size_t i) {
         engine_.log().error("a routine ended with an unknown exception");
       }
     }
+    const uint64_t id = e.id;
     finish(e);
+    // Whoever waits on this routine goes on at once, in the same pass, as if the wait had just returned; the
+    // waiter usually sits earlier in the list (it started this one), so the pass would not reach it again.
+    for (size_t j = 0; j < routines_.size(); ++j) {
+      Entry& w = routines_[j];
+      if (w.stopped || w.running || !w.target_done) continue;
+      const Wait& wait = w.handle.promise().wait;
+      if (wait.kind != WaitKind::Routine || wait.routine != id) continue;
+      if (object_table::find(w.owner))
+        resume(j);
+      else
+        finish(w);
+    }
     return;
   }
   note_suspended(e);

@@ -114,7 +114,7 @@ void Scheduler::stop_all(const Component& owner, const std::string* name) {
     if (!e.stopped && e.owner == h && (!name || (e.name && *e.name == *name))) finish(e);
 }
 
-bool Scheduler::due(const Entry& e, int64_t frame, double scaled, double real) const {
+bool Scheduler::due(Entry& e, int64_t frame, double scaled, double real) {
   const Wait& w = e.handle.promise().wait;
   // Nothing that waits for a later frame resumes in the frame in which it began waiting.
   if (e.frame >= frame) return false;
@@ -122,7 +122,20 @@ bool Scheduler::due(const Entry& e, int64_t frame, double scaled, double real) c
     case WaitKind::NextFrame: return true;
     case WaitKind::Scaled: return scaled >= w.until;
     case WaitKind::Real: return real >= w.until;
-    case WaitKind::Condition: return !w.condition || w.condition();
+    case WaitKind::Condition: {
+      if (!w.condition) return true;
+      // The condition is the routine's own code: if it throws, the routine fails as if its body had. It may also
+      // start routines, which moves the entries, so the failed one is stopped by its id.
+      const Handle owner = e.owner;
+      const uint64_t id = e.id;
+      try {
+        return w.condition();
+      } catch (const std::exception& ex) {
+        if (Object* o = object_table::find(owner)) engine_.report(ex, *static_cast<Component*>(o), "a routine");
+        stop(RoutineId{id});
+        return false;
+      }
+    }
     case WaitKind::Routine: return e.target_done;
     default: return false;
   }
@@ -181,7 +194,7 @@ void Scheduler::after_update() {
   }
   std::erase_if(invocations_, [](const Invocation& i) { return i.cancelled; });
 
-  run_pass([&](const Entry& e) { return due(e, frame, scaled, real); });
+  run_pass([&](Entry& e) { return due(e, frame, scaled, real); });
 }
 
 void Scheduler::compact() {

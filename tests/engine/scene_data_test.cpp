@@ -19,6 +19,9 @@ class Shield : public Component {
   int strength = 0;
 };
 
+// Adds nothing to what scene files may set, so it has no registration block of its own.
+class TallShield : public Shield {};
+
 enum class Mood { Calm = 0, Angry = 5 };
 
 class FieldHost : public Component {
@@ -123,6 +126,7 @@ struct Registered {
   Registered() {
     auto& r = TypeRegistry::global();
     r.ensure<Shield>();
+    r.ensure<TallShield>();
     r.ensure<FieldHost>();
     r.ensure<Clicker>();
     r.ensure<Receiver>();
@@ -187,6 +191,10 @@ TEST(SceneData, EveryFieldKindIsReadIntoTheComponent) {
   ASSERT_TRUE(f->prefab);
   EXPECT_EQ(f->prefab->object.value("name", ""), "Enemy");
   EXPECT_EQ(wall->get_component<Shield>()->strength, 7);
+  // A type without a block of its own is read with its base's fields.
+  auto* tall = e->find("Tower")->get_component<TallShield>();
+  ASSERT_NE(tall, nullptr);
+  EXPECT_EQ(tall->strength, 3);
 }
 
 TEST(SceneData, BindingsFromTheFileRunInOrderBeforeRunTimeListeners) {

@@ -186,10 +186,12 @@ void Scheduler::after_update() {
     else
       inv.due += std::max(inv.repeat, 1e-4f);
     auto* c = static_cast<Component*>(owner);
+    // The call may add delayed calls, which moves the list: `inv` is not to be touched after it.
+    const Handle owner_handle = inv.owner;
     try {
       op->call(*c, Arg{});
     } catch (const std::exception& ex) {
-      if (object_table::find(inv.owner)) engine_.report(ex, *c, op->name);
+      if (object_table::find(owner_handle)) engine_.report(ex, *c, op->name);
     }
   }
   std::erase_if(invocations_, [](const Invocation& i) { return i.cancelled; });

@@ -67,7 +67,11 @@ class RoutineHost : public Component {
   }
   void Ping() { ++g_calls["Ping"]; }
   void Pong() { ++g_calls["Pong"]; }
-  void Explode() { throw std::runtime_error("bang"); }
+  // Schedules its next call before it fails, as a self-repeating call does.
+  void Explode() {
+    invoke("Ping", 100);
+    throw std::runtime_error("bang");
+  }
 };
 
 Arg int_arg(int v) {

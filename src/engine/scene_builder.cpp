@@ -78,6 +78,12 @@ std::unique_ptr<GameObject> SceneBuilder::build_object(const nlohmann::json& j, 
       fail(path, "\"template\" must be a resource path");
       return nullptr;
     }
+    if (name.empty()) {
+      // Until the template is read and names the copy, messages call it by the template's own name.
+      std::string tp = j["template"].get<std::string>();
+      std::string shown = tp.substr(tp.find_last_of("/\\") + 1);
+      path = parent_path.empty() ? shown : parent_path + "/" + shown;
+    }
     if (depth_ >= kMaxTemplateDepth) {
       fail(path, "templates nest more than " + std::to_string(kMaxTemplateDepth) + " deep (one includes itself?)");
       return nullptr;

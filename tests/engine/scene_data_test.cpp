@@ -289,6 +289,8 @@ TEST_F(BadSceneFiles, EachIsRejectedWithOneMessageNamingFileObjectAndFieldAndThe
       {"binding_target", castle(R"({"type": "Gate", "on_open": [{"target": "Castle/Bridge", "component": "Gate",
                                     "operation": "Open", "arg": "up"}]})"),
        "bad/binding_target.json: Castle/Gate: Gate.on_open: no object at path 'Castle/Bridge' in this file"},
+      {"missing_template", R"({"objects": [{"name": "Castle", "children": [{"template": "Guards/Archer"}]}]})",
+       "bad/missing_template.json: Castle/Archer: no resource 'Guards/Archer' (looked for .json in " + resources + ")"},
       {"in_template", R"({"objects": [{"name": "Castle", "children": [{"name": "Guard", "template": "Broken"}]}]})",
        "bad/in_template.json: Castle/Guard: in template 'Broken': " + (content_ / "resources/Broken.json").string() +
            ": Broken: Gate.hp: expected an integer, got a boolean"},

@@ -29,6 +29,10 @@ void add_levels_command(CLI::App& app, const GlobalOptions& options) {
         auto out = content / "resources" / "Stages" / (level.name + ".json");
         if (!write_file_atomic(out, stage::level_template_text(level), &error))
           throw CLI::RuntimeError("cadence: " + error, 1);
+        // Until the songs are recorded, each is described by its length (a little past the end marker).
+        auto song = content / "resources" / "Songs" / (level.name + ".clip.json");
+        nlohmann::json clip = {{"length", level.song_seconds_or_measured() + 2}};
+        if (!write_file_atomic(song, clip.dump() + "\n", &error)) throw CLI::RuntimeError("cadence: " + error, 1);
         std::cout << file.filename().string() << " -> " << out.string() << " (" << level.total_score()
                   << " points)\n";
         ++built;

@@ -40,6 +40,18 @@ double round4(double v) { return std::round(v * 10000) / 10000; }
 
 }  // namespace
 
+int LevelDescription::song_seconds_or_measured() const {
+  if (song_seconds > 0) return song_seconds;
+  int music_slot = 0, end_slot = 0;
+  for (const auto& e : entries) {
+    if (e.kind == 'M') music_slot = e.slot;
+    if (e.kind == 'X') end_slot = e.slot;
+  }
+  // The song plays in real time from the music marker to the end marker.
+  double beats = static_cast<double>(end_slot - music_slot) / slots_per_beat;
+  return static_cast<int>(std::ceil(beats * 60.0 / bpm));
+}
+
 int LevelDescription::total_score() const {
   int score = 0;
   bool photo = false;
@@ -119,17 +131,7 @@ LevelDescription parse_level(std::string_view text, std::string_view source) {
 
 nlohmann::ordered_json build_level_template(const LevelDescription& level) {
   using json = nlohmann::ordered_json;
-  double beat = 60.0 / level.bpm;
-  int music_slot = 0, end_slot = 0;
-  for (const auto& e : level.entries) {
-    if (e.kind == 'M') music_slot = e.slot;
-    if (e.kind == 'X') end_slot = e.slot;
-  }
-  // The song plays in real time from the music marker to the end marker; the level scrolls in scaled time, so
-  // its tempo is the song's over the time scale to keep 9 units per real beat.
-  double song_beats = static_cast<double>(end_slot - music_slot) / level.slots_per_beat;
-  int seconds = level.song_seconds > 0 ? level.song_seconds
-                                       : static_cast<int>(std::ceil(song_beats * beat));
+  int seconds = level.song_seconds_or_measured();
   json obstacles = json::array();
   for (const auto& e : level.entries)
     obstacles.push_back({{"template", template_for(e.kind)}, {"position", {round4(level.slot_x(e.slot)), 0, 0}}});
@@ -144,7 +146,13 @@ nlohmann::ordered_json build_level_template(const LevelDescription& level) {
          {"Songname", level.title},
          {"Author", level.author},
          {"imagelocation", level.image},
-         {"StartSpeedmult", level.speed}}}}};
+         {"StartSpeedmult", level.speed},
+         {"jumpSound", "Sounds/Jump"},
+         {"attackSound", "Sounds/Attack"},
+         {"dodgeSound", "Sounds/Dodge"},
+         {"_jumpSound", "Sounds/NewJump"},
+         {"_attackSound", "Sounds/NewAttack"},
+         {"_dodgeSound", "Sounds/NewDodge"}}}}};
   json music_starter = {{"name", "MusicStarter"},
                         {"template", "Stage/MusicTrigger"},
                         {"position", {level.line, 0, 0}},
@@ -152,7 +160,10 @@ nlohmann::ordered_json build_level_template(const LevelDescription& level) {
                          {{{"type", "AudioSource"}, {"clip", "Songs/" + level.name}},
                           {{"type", "MusicStarter"}, {"AudioAccel", level.accel}}}}};
   json level_maker = {{"name", "LevelMaker"},
-                      {"components", {{{"type", "Levelplayer"}, {"BPM", level.bpm / level.speed}}}},
+                      // A kinematic body: the level moves its obstacles into the volumes that stand still.
+                      {"components",
+                       {{{"type", "Levelplayer"}, {"BPM", level.bpm / level.speed}},
+                        {{"type", "Rigidbody"}, {"is_kinematic", true}, {"use_gravity", false}}}},
                       {"children", obstacles}};
   return {{"object", {{"name", level.name}, {"children", {song_player, music_starter, level_maker}}}}};
 }

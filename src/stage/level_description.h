@@ -32,6 +32,8 @@ struct LevelDescription {
   int song_seconds = 0;  // SongTime; 0: from the end marker
   std::vector<LevelEntry> entries;
 
+  // SongTime: the seconds given, or those from the music marker to the end marker.
+  int song_seconds_or_measured() const;
   // The song's maximum score: 100 per obstacle and 400 for the finale photo when there is one.
   int total_score() const;
   // Level-local x of a slot: the level scrolls 9 units per beat of the song.

@@ -104,6 +104,29 @@ TEST(Tweens, KillingWithOrWithoutCompletion) {
   EXPECT_EQ(done, 1);
 }
 
+TEST(Tweens, ACompletionCallbackMayKillAndStartTweensMidStep) {
+  TestEngine e;
+  auto& a = e->create_object("A");
+  auto& b = e->create_object("B");
+  auto& c = e->create_object("C");
+  auto& d = e->create_object("D");
+  // A finishes at once; its callback kills B and starts D, as a fade that hands over to the next one does.
+  e->tweens().scale_to(a, 2, 0).on_complete([&] {
+    e->tweens().kill(b);
+    e->tweens().scale_to(d, 2, 1);
+  });
+  e->tweens().scale_to(b, 2, 1);
+  e->tweens().scale_to(c, 2, 1);
+  e.run(1);
+  EXPECT_EQ(a.transform().local_scale(), (Vec3{2, 2, 2}));
+  EXPECT_EQ(b.transform().local_scale(), Vec3::one());
+  EXPECT_GT(c.transform().local_scale().x, 1);  // still stepped in the same pass
+  EXPECT_EQ(d.transform().local_scale(), Vec3::one());  // starts with the next step
+  e.run(1);
+  EXPECT_GT(d.transform().local_scale().x, 1);
+  EXPECT_EQ(e->tweens().active_count(), 2u);
+}
+
 TEST(Tweens, KillAllStopsEveryTween) {
   TestEngine e;
   auto& a = e->create_object("A");

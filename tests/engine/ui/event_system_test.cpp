@@ -97,6 +97,12 @@ TEST(Clicks, InteractableAndCanvasGroupsDecideWhetherAButtonIsClicked) {
          panel.add_component<CanvasGroup>().ignore_parent_groups = true;
        },
        true},
+      {"outer group lets touches through, inner one ignores it",
+       [](GameObject& canvas, GameObject& panel, auto&) {
+         canvas.add_component<CanvasGroup>().blocks_raycasts = false;
+         panel.add_component<CanvasGroup>().ignore_parent_groups = true;
+       },
+       true},
       {"covered by an invisible overlay that still blocks",
        [](GameObject& canvas, auto&, auto&) {
          GameObject& overlay = make_box(canvas, "Overlay", {0, 0, 1920, 1080});

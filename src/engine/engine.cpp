@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/render/camera.h"
 #include "engine/scene_builder.h"
+#include "engine/tween/tweens.h"
+#include "engine/ui/ui.h"
 
 namespace cadence {
 
@@ -35,6 +38,10 @@ Engine::Engine(EngineConfig config)
       scenes_(*this, config_.content_dir) {
   if (g_current) throw std::logic_error("an engine is already running");
   g_current = this;
+  register_ui_types();
+  register_render_types();
+  tweens_ = std::make_unique<Tweens>(&log_);
+  hooks.tween = [this](float) { tweens_->update(time_.delta(), time_.unscaled_delta()); };
   settings_ = std::make_unique<Settings>(config_.data_dir / "settings.json",
                                          Settings::read_defaults_file(config_.content_dir / "settings.json", &log_),
                                          &log_);

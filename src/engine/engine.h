@@ -24,6 +24,8 @@
 
 namespace cadence {
 
+class Tweens;
+
 struct EngineConfig {
   std::filesystem::path content_dir;  // scenes, build list, resources
   std::filesystem::path data_dir;     // the player's saved data (settings, saves)
@@ -58,6 +60,8 @@ class Engine {
   Random& random() { return random_; }
   Application& app() { return *app_; }
   Scheduler& scheduler() { return scheduler_; }
+  // Scale punches, scales and fades; run from hooks.tween (engine/tween/tweens.h).
+  Tweens& tweens() { return *tweens_; }
   const EngineConfig& config() const { return config_; }
   FrameHooks hooks;
 
@@ -154,6 +158,7 @@ class Engine {
   std::unique_ptr<Application> app_;
   Scheduler scheduler_;
   SceneManager scenes_;
+  std::unique_ptr<Tweens> tweens_;
   Pass fixed_pass_, update_pass_, late_pass_;
   std::vector<Handle> start_queue_;
   struct TimedDestroy {

@@ -1,21 +1,37 @@
 #include "shop/chara_mgr.h"
 
-namespace cadence::shop {
+#include "engine/engine.h"
+#include "online/user_data.h"
+
+namespace cadence {
 
 Ref<CharaMgr> CharaMgr::instance;
 
 void CharaMgr::reflect(Reflect<CharaMgr>& r) {
   r.name("CharaMgr")
-      .order(-90)
       .field("ChooseStage", &CharaMgr::ChooseStage)
       .field("ChooseStory", &CharaMgr::ChooseStory)
-      .field("Background", &CharaMgr::Background);
+      .field("Background", &CharaMgr::Background)
+      .field("LoadingEnd", &CharaMgr::LoadingEnd)
+      .field("charanumber", &CharaMgr::charanumber)
+      .field("skinnumber", &CharaMgr::skinnumber)
+      .field("PaletteOK", &CharaMgr::PaletteOK)
+      .field("UserId", &CharaMgr::UserId)
+      .field("UserPlatform", &CharaMgr::UserPlatform)
+      .operation("CharaUpdate", &CharaMgr::CharaUpdate);
 }
 
 void CharaMgr::awake() {
-  if (instance) return;  // the first one keeps the choices; this one goes with its scene
+  if (instance) return;
   instance = this;
   engine().scenes().dont_destroy_on_load(game_object());
 }
 
-}  // namespace cadence::shop
+bool CharaMgr::HaveTutorial() { return UserDataManager::Instance().User().IsTutorial; }
+
+void CharaMgr::CharaSave() {
+  UserDataManager::Save();
+  engine().log().info("option SAVE!");
+}
+
+}  // namespace cadence

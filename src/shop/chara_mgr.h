@@ -1,30 +1,41 @@
-// The player's choices between scenes: the stage and story to play next, the stage background, the character and
-// palette being looked at, the sign-in identity. One lives for the whole run; a later second one is left unused.
+// The selection state: the run's choices between scenes (stage and story to play, stage background, the
+// character and palette being looked at, the sign-in identity and whether sign-in has finished). Pure state,
+// read and written directly through `instance`; the persistent choices live in the user data record.
 #pragma once
 
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/reflect.h"
 
-namespace cadence::shop {
+namespace cadence {
 
 class CharaMgr : public Component {
  public:
+  static void reflect(Reflect<CharaMgr>& r);
+
+  // The first CharaMgr to wake; a later one is neither registered nor kept across loads.
   static Ref<CharaMgr> instance;
 
   int ChooseStage = 0;
   int ChooseStory = 0;
   int Background = 0;
-  bool LoadingEnd = false;  // the backend sign-in has succeeded
+  bool LoadingEnd = false;
   int charanumber = 0;
   int skinnumber = 0;
   bool PaletteOK = false;
   std::string UserId;
-  std::string UserPlatform;  // "GooglePlay" or "Guest"
+  std::string UserPlatform;
 
-  static void reflect(Reflect<CharaMgr>& r);
   void awake() override;
+  void on_enable() override {}
   void CharaUpdate() {}
+
+  // Whether the first character choice is done: the record's IsTutorial.
+  static bool HaveTutorial();
+  // Saves the user data record and logs "option SAVE!".
+  static void CharaSave();
 };
 
-}  // namespace cadence::shop
+}  // namespace cadence

@@ -42,7 +42,8 @@ class Tween {
 
   // Stops the tween; with `complete`, it jumps to its end value and calls on_complete first.
   void kill(bool complete = false);
-  // Plays again from the start (and its delay), from the value it started at.
+  // Plays again from the start (and its delay), from the value it started at. A tween that has completed is
+  // gone and does not come back.
   void restart();
 
  private:

@@ -18,10 +18,6 @@ bool alive(Handle h) { return object_table::find(h) != nullptr; }
 
 Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
-Vec3 clamp_length(Vec3 v, float max) {
-  float len = length(v);
-  return len > max && len > 0 ? v * (max / len) : v;
-}
 }  // namespace
 
 // --- Tween handles
@@ -66,6 +62,7 @@ void Tween::restart() {
   if (!d) return;
   if (d->started) owner_->apply(*d, 0);
   d->time = 0;
+  d->swing = 0;
 }
 
 // --- The service
@@ -105,6 +102,7 @@ Tween Tweens::punch_scale(GameObject& target, Vec3 punch, float duration, int vi
   // Computed in float on purpose: 10 swings a second over 0.1 s is one swing (then the minimum of two).
   d.segments = std::max(2, static_cast<int>(static_cast<float>(vibrato) * d.duration));
   d.elasticity = std::clamp(elasticity, 0.f, 1.f);
+  d.strength = length(punch);
   return t;
 }
 
@@ -141,26 +139,29 @@ void Tweens::capture(Data& d) {
   }
 }
 
-Vec3 Tweens::punch_offset(const Data& d, float seconds) const {
+Vec3 Tweens::punch_offset(Data& d, float seconds) {
   const int n = d.segments;
   const float total = d.duration;
   if (total <= 0 || seconds >= total) return {};
   // Swing i ends at total × (i + 1)(i + 2) / (n (n + 1)): each swing is longer than the one before, and together
-  // they fill the duration exactly. Solve for the swing holding `seconds`, then step past rounding.
-  const float nn = static_cast<float>(n) * static_cast<float>(n + 1);
-  auto end_of = [&](int i) { return total * static_cast<float>(i + 1) * static_cast<float>(i + 2) / nn; };
-  float k = seconds * nn / total;
-  int i = std::clamp(static_cast<int>(std::ceil(std::sqrt(k + 0.25f) - 1.5f)), 0, n - 1);
+  // they fill the duration exactly. Time only runs forward (a restart resets the swing), so the search starts
+  // from the swing of the previous step.
+  const float unit = total / (static_cast<float>(n) * static_cast<float>(n + 1));
+  auto end_of = [&](int i) { return unit * static_cast<float>(i + 1) * static_cast<float>(i + 2); };
+  int i = std::clamp(d.swing, 0, n - 1);
   while (i > 0 && end_of(i - 1) >= seconds) --i;
   while (i < n - 1 && end_of(i) < seconds) ++i;
+  d.swing = i;
   // Where swing j heads: the full punch first, then alternately back (weakened by elasticity) and forth, each
   // smaller than the last, and home again at the end.
-  const float strength = length(d.to), decay = strength / static_cast<float>(n);
+  const float decay = d.strength / static_cast<float>(n);
   auto waypoint = [&](int j) -> Vec3 {
-    if (j >= n - 1) return {};
+    if (j >= n - 1 || d.strength <= 0) return {};
     if (j == 0) return d.to;
-    float s = strength - decay * static_cast<float>(j);
-    return j % 2 ? -clamp_length(d.to, s * d.elasticity) : clamp_length(d.to, s);
+    // The swing's size, never beyond the punch itself (elasticity only ever shrinks it).
+    float s = d.strength - decay * static_cast<float>(j);
+    if (j % 2) s = -s * d.elasticity;
+    return d.to * (s / d.strength);
   };
   float start = i == 0 ? 0 : end_of(i - 1), end = end_of(i);
   float t = end > start ? (seconds - start) / (end - start) : 1;
@@ -247,6 +248,7 @@ int Tweens::restart(GameObject& target) {
     if (d.dead || d.object != target.handle()) continue;
     if (d.started) apply(d, 0);
     d.time = 0;
+    d.swing = 0;
     ++count;
   }
   return count;

@@ -42,7 +42,8 @@ class Tween {
 
   // Stops the tween; with `complete`, it jumps to its end value and calls on_complete first.
   void kill(bool complete = false);
-  // Plays again from the start (and its delay), from the value it started at.
+  // Plays again from the start (and its delay), from the value it started at. A tween that has completed is
+  // gone and does not come back.
   void restart();
 
  private:
@@ -98,6 +99,8 @@ class Tweens {
     uint32_t slot = 0;
     int segments = 0;  // punch swings
     float elasticity = 1;
+    float strength = 0;  // the punch's length
+    int swing = 0;       // the punch's swing at the last step
     float duration = 0, delay = 0;
     float time = 0;  // since the tween was made, its delay included
     Handle object;   // the object the tween belongs to (kill and restart by object)
@@ -111,7 +114,7 @@ class Tweens {
   Data* find(uint32_t slot, uint32_t generation);
   void capture(Data& d);
   void apply(Data& d, float progress);
-  Vec3 punch_offset(const Data& d, float seconds) const;
+  Vec3 punch_offset(Data& d, float seconds);
   // Ends a tween by index, completing it when asked. `d` may not be used afterwards.
   void finish(size_t index, bool complete);
   void compact();

@@ -169,4 +169,30 @@ TEST(InputField, TypingKeepsToTheCharacterLimitInCharactersAndEndingTheEditIsHea
   EXPECT_EQ(ended, (std::vector<std::string>{"안녕"}));
 }
 
+TEST(ScrollRect, NormalizedPositionAndAGlideThatSlowsToAStopAtTheEdge) {
+  TestEngine e;
+  GameObject& view = make_box(make_canvas(), "View", {0, 0, 1000, 400});
+  auto& scroll = view.add_component<ScrollRect>();
+  scroll.vertical = false;
+  scroll.deceleration_rate = 0.5f;
+  auto& content = *make_box(view, "Content", {0, 0, 3000, 400}).get_component<RectTransform>();
+  scroll.content = &content;
+
+  scroll.set_horizontal_normalized_position(0.5f);
+  EXPECT_FLOAT_EQ(content.world_rect().x, -1000);
+  EXPECT_FLOAT_EQ(scroll.horizontal_normalized_position(), 0.5f);
+
+  // Flung left at 1200 units a second: it keeps half its speed each second, so it slows and stops after
+  // moving about 1200 / ln 2 = 1731, which is more than the 1000 left before the far edge.
+  scroll.velocity = {-1200, 0};
+  e.run(30);
+  float after_half_second = content.world_rect().x;
+  EXPECT_LT(after_half_second, -1000);
+  EXPECT_GT(scroll.velocity.x, -1200);
+  e.run_seconds(10);
+  EXPECT_FLOAT_EQ(content.world_rect().x, -2000);  // held at the far edge
+  EXPECT_EQ(scroll.velocity, (Vec2{0, 0}));
+  EXPECT_FLOAT_EQ(scroll.horizontal_normalized_position(), 1);
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/scene_builder.h"
 
 namespace cadence {
@@ -39,6 +41,12 @@ Engine::Engine(EngineConfig config)
                                          Settings::read_defaults_file(config_.content_dir / "settings.json", &log_),
                                          &log_);
   app_ = std::make_unique<Application>(config_.data_dir, &log_);
+  physics_ = std::make_unique<Physics>(*this);
+  physics_2d_ = std::make_unique<Physics2D>(*this);
+  hooks.simulate = [this](float step) {
+    physics_->step(step);
+    physics_2d_->step();
+  };
   if (std::filesystem::exists(config_.content_dir / "input.json")) input_.load_buttons_file(config_.content_dir / "input.json");
   if (std::filesystem::exists(config_.content_dir / "build.json")) scenes_.read_build_list();
 }

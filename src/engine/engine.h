@@ -24,13 +24,17 @@
 
 namespace cadence {
 
+class Physics;
+class Physics2D;
+
 struct EngineConfig {
   std::filesystem::path content_dir;  // scenes, build list, resources
   std::filesystem::path data_dir;     // the player's saved data (settings, saves)
   uint32_t random_seed = 0;           // 0: seeded from the device
 };
 
-// Work the other engine parts add to the frame (physics, animation, tweens, drawing); empty until they are set.
+// Work the other engine parts add to the frame (physics, animation, tweens, drawing). The engine sets simulate to
+// its physics; the rest are empty until set.
 struct FrameHooks {
   std::function<void(float step)> simulate;  // one physics step, contacts delivered
   std::function<void(float delta)> animate;
@@ -58,6 +62,8 @@ class Engine {
   Random& random() { return random_; }
   Application& app() { return *app_; }
   Scheduler& scheduler() { return scheduler_; }
+  Physics& physics() { return *physics_; }
+  Physics2D& physics_2d() { return *physics_2d_; }
   const EngineConfig& config() const { return config_; }
   FrameHooks hooks;
 
@@ -152,6 +158,8 @@ class Engine {
   Random random_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Application> app_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Physics2D> physics_2d_;
   Scheduler scheduler_;
   SceneManager scenes_;
   Pass fixed_pass_, update_pass_, late_pass_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/animation/animation_system.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/scene_builder.h"
@@ -43,10 +44,12 @@ Engine::Engine(EngineConfig config)
   app_ = std::make_unique<Application>(config_.data_dir, &log_);
   physics_ = std::make_unique<Physics>(*this);
   physics_2d_ = std::make_unique<Physics2D>(*this);
+  animation_ = std::make_unique<AnimationSystem>(*this);
   hooks.simulate = [this](float step) {
     physics_->step(step);
     physics_2d_->step();
   };
+  hooks.animate = [this](float delta) { animation_->advance(delta, time_.unscaled_delta()); };
   if (std::filesystem::exists(config_.content_dir / "input.json")) input_.load_buttons_file(config_.content_dir / "input.json");
   if (std::filesystem::exists(config_.content_dir / "build.json")) scenes_.read_build_list();
 }

@@ -26,6 +26,7 @@ namespace cadence {
 
 class Physics;
 class Physics2D;
+class AnimationSystem;
 
 struct EngineConfig {
   std::filesystem::path content_dir;  // scenes, build list, resources
@@ -33,8 +34,8 @@ struct EngineConfig {
   uint32_t random_seed = 0;           // 0: seeded from the device
 };
 
-// Work the other engine parts add to the frame (physics, animation, tweens, drawing). The engine sets simulate to
-// its physics; the rest are empty until set.
+// Work the other engine parts add to the frame (physics, animation, tweens, drawing). The engine sets simulate
+// and animate to its own services; the rest are empty until set.
 struct FrameHooks {
   std::function<void(float step)> simulate;  // one physics step, contacts delivered
   std::function<void(float delta)> animate;
@@ -64,6 +65,7 @@ class Engine {
   Scheduler& scheduler() { return scheduler_; }
   Physics& physics() { return *physics_; }
   Physics2D& physics_2d() { return *physics_2d_; }
+  AnimationSystem& animation() { return *animation_; }
   const EngineConfig& config() const { return config_; }
   FrameHooks hooks;
 
@@ -160,6 +162,7 @@ class Engine {
   std::unique_ptr<Application> app_;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Physics2D> physics_2d_;
+  std::unique_ptr<AnimationSystem> animation_;
   Scheduler scheduler_;
   SceneManager scenes_;
   Pass fixed_pass_, update_pass_, late_pass_;

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/animation/animation_system.h"
+#include "engine/audio/audio_system.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_2d.h"
 #include "engine/scene_builder.h"
@@ -45,6 +46,8 @@ Engine::Engine(EngineConfig config)
   physics_ = std::make_unique<Physics>(*this);
   physics_2d_ = std::make_unique<Physics2D>(*this);
   animation_ = std::make_unique<AnimationSystem>(*this);
+  audio_ = std::make_unique<AudioSystem>(*this);
+  hooks.audio = [this](float real_delta) { audio_->advance(real_delta); };
   hooks.simulate = [this](float step) {
     physics_->step(step);
     physics_2d_->step();
@@ -104,6 +107,7 @@ void Engine::Pass::run(F&& call) {
 void Engine::step(double real_seconds) {
   time_.begin_frame(real_seconds);
   input_.begin_frame();
+  if (hooks.audio) hooks.audio(time_.unscaled_delta());
   run_starts();
   physics_steps();
   run_starts();

@@ -27,15 +27,14 @@ void AudioSource::set_clip(Resource<AudioClip> clip) {
 
 void AudioSource::play() {
   if (!clip_) return;
-  if (state_ != State::Stopped) time_ = 0;
+  if (!time_set_) time_ = 0;
+  time_set_ = false;
   state_ = State::Playing;
 }
 
 void AudioSource::play_from(float seconds) {
-  if (!clip_) return;
-  state_ = State::Stopped;
   set_time(seconds);
-  state_ = State::Playing;
+  play();
 }
 
 void AudioSource::pause() {
@@ -49,11 +48,13 @@ void AudioSource::un_pause() {
 void AudioSource::stop() {
   state_ = State::Stopped;
   time_ = 0;
+  time_set_ = false;
 }
 
 void AudioSource::set_time(float seconds) {
   const double length = clip_ ? clip_->length : 0.0;
   time_ = std::clamp(static_cast<double>(seconds), 0.0, length);
+  time_set_ = true;
 }
 
 int64_t AudioSource::time_samples() const {
@@ -74,6 +75,7 @@ void AudioSource::advance(double real_seconds) {
     return;
   }
   const double length = clip_->length;
+  time_set_ = false;
   time_ += real_seconds * pitch;
   if (loop && length > 0) {
     time_ = std::fmod(time_, length);

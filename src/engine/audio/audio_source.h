@@ -29,8 +29,8 @@ class AudioSource : public Component {
   // Changing the clip stops what was playing.
   void set_clip(Resource<AudioClip> clip);
 
-  // Starts the clip: from the start if it was playing or paused, otherwise from the playhead (0, or the time set
-  // since it stopped). Without a clip nothing plays.
+  // Starts the clip from the start, or from a time set just before (see set_time). A source that was playing or
+  // paused starts over. Without a clip nothing plays.
   void play();
   // Plays from `seconds` into the clip.
   void play_from(float seconds);
@@ -45,7 +45,8 @@ class AudioSource : public Component {
   bool is_paused() const { return state_ == State::Paused; }
   // Seconds into the clip.
   float time() const { return static_cast<float>(time_); }
-  // Moves the playhead (clamped to the clip); while stopped, the next play() starts there.
+  // Moves the playhead (clamped to the clip). A play() that follows before the sound has moved on starts there:
+  // "set the time, then play" starts a preview at its start time whether or not the source was already playing.
   void set_time(float seconds);
   // The playhead in samples, for clips with a sample rate.
   int64_t time_samples() const;
@@ -63,6 +64,7 @@ class AudioSource : public Component {
   Resource<AudioClip> clip_;
   State state_ = State::Stopped;
   double time_ = 0;
+  bool time_set_ = false;  // set_time since the playhead last moved, for the next play()
   int32_t slot_ = -1;
 };
 

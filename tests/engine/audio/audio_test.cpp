@@ -97,6 +97,12 @@ TEST(Audio, PlayFromATime) {
   s.set_time(8);  // while playing it jumps
   e.run(30);
   EXPECT_NEAR(s.time(), 8.5, 1e-4);
+  s.play();  // long after that jump: starts over
+  EXPECT_EQ(s.time(), 0);
+  e.run(30);
+  s.set_time(6);  // set, then played at once, as a preview does with a source already playing
+  s.play();
+  EXPECT_FLOAT_EQ(s.time(), 6);
   s.play_from(1.5f);
   e.run(60);
   EXPECT_NEAR(s.time(), 2.5, 1e-4);

@@ -19,7 +19,7 @@ void Animator::reflect(Reflect<Animator>& r) {
       .field("update_mode", &Animator::update_mode);
 }
 
-void Animator::awake() { bind(); }
+void Animator::awake() { sync(); }
 
 void Animator::on_enable() {
   engine().animation().add(*this);
@@ -39,7 +39,7 @@ void Animator::on_disable() {
 void Animator::set_controller(Resource<AnimatorController> controller) {
   controller_ = std::move(controller);
   if (in_pass_) {
-    // The behaviours of the old machine may be running right now; they are replaced after the pass.
+    // The behaviours of the old machine may be running right now: the pass stops, and they are replaced after it.
     ++epoch_;
     rebind_after_pass_ = true;
     return;
@@ -47,12 +47,18 @@ void Animator::set_controller(Resource<AnimatorController> controller) {
   bind();
 }
 
+void Animator::sync() {
+  // Scene data sets the controller before the object wakes (perhaps long before, on an inactive object).
+  if (!in_pass_ && !(machine_ == controller_)) bind();
+}
+
 void Animator::bind() {
   ++epoch_;
   layers_.clear();
   values_.clear();
-  if (!controller_) return;
-  const AnimatorController& c = *controller_;
+  machine_ = controller_;
+  if (!machine_) return;
+  const AnimatorController& c = *machine_;
   for (const auto& p : c.parameters) values_.push_back(p.default_value);
   layers_.resize(c.layers.size());
   for (size_t i = 0; i < c.layers.size(); ++i) {
@@ -65,7 +71,7 @@ void Animator::bind() {
         std::unique_ptr<StateMachineBehaviour> made;
         // Checked when the controller loaded, so this fails only if the type changed since.
         if (std::string err = BehaviourRegistry::make(*b.type, b.fields, made); !err.empty())
-          engine().log().error(controller_.path() + ": " + err, game_object().path());
+          engine().log().error(machine_.path() + ": " + err, game_object().path());
         else
           l.behaviours[s].push_back(std::move(made));
       }
@@ -73,33 +79,38 @@ void Animator::bind() {
 }
 
 void Animator::rebind() {
+  sync();
   ++epoch_;
-  if (!controller_) return;
-  for (size_t i = 0; i < controller_->parameters.size() && i < values_.size(); ++i)
-    values_[i] = controller_->parameters[i].default_value;
+  if (!machine_) return;
+  for (size_t i = 0; i < machine_->parameters.size() && i < values_.size(); ++i)
+    values_[i] = machine_->parameters[i].default_value;
   for (size_t i = 0; i < layers_.size(); ++i) {
     LayerState& l = layers_[i];
-    l.state = controller_->layers[i].default_state;
+    l.state = machine_->layers[i].default_state;
     l.time = 0;
     l.entered = false;
     l.pending = -1;
   }
 }
 
-int Animator::layer_count() const { return static_cast<int>(layers_.size()); }
+int Animator::layer_count() const {
+  const_cast<Animator*>(this)->sync();
+  return static_cast<int>(layers_.size());
+}
 
 bool Animator::has_state(int layer, std::string_view state) const {
-  return controller_ && layer >= 0 && layer < layer_count() && controller_->layers[layer].find(state) >= 0;
+  return layer_count() > 0 && machine_ && layer >= 0 && layer < layer_count() && machine_->layers[layer].find(state) >= 0;
 }
 
 void Animator::play(std::string_view state, int layer, float normalized_time) {
+  sync();
   int found = -1, at = -1;
-  if (controller_) {
+  if (machine_) {
     if (layer < 0) {
       for (int i = 0; i < layer_count() && found < 0; ++i)
-        if ((found = controller_->layers[i].find(state)) >= 0) at = i;
+        if ((found = machine_->layers[i].find(state)) >= 0) at = i;
     } else if (layer < layer_count()) {
-      found = controller_->layers[layer].find(state);
+      found = machine_->layers[layer].find(state);
       at = layer;
     }
   }
@@ -114,16 +125,16 @@ void Animator::play(std::string_view state, int layer, float normalized_time) {
 }
 
 float Animator::effective_speed(int layer) const {
-  const AnimatorStateDef& s = controller_->layers[layer].states[layers_[layer].state];
+  const AnimatorStateDef& s = machine_->layers[layer].states[layers_[layer].state];
   float mult = 1;
-  if (!s.speed_parameter.empty()) mult = values_[controller_->find_parameter(s.speed_parameter)];
+  if (!s.speed_parameter.empty()) mult = values_[machine_->find_parameter(s.speed_parameter)];
   return speed * s.speed * mult;
 }
 
 AnimatorStateInfo Animator::info(int layer) const {
   AnimatorStateInfo out;
   const LayerState& l = layers_[layer];
-  const AnimatorStateDef& s = controller_->layers[layer].states[l.state];
+  const AnimatorStateDef& s = machine_->layers[layer].states[l.state];
   out.name = s.name;
   out.layer = layer;
   out.full_path_hash = s.full_path_hash;
@@ -133,20 +144,22 @@ AnimatorStateInfo Animator::info(int layer) const {
   out.length = s.length;
   out.loop = s.loop;
   out.speed = s.speed;
-  out.speed_multiplier = s.speed_parameter.empty() ? 1.f : values_[controller_->find_parameter(s.speed_parameter)];
+  out.speed_multiplier = s.speed_parameter.empty() ? 1.f : values_[machine_->find_parameter(s.speed_parameter)];
   return out;
 }
 
 AnimatorStateInfo Animator::current_state(int layer) const {
-  if (!controller_ || layer < 0 || layer >= layer_count()) return {};
+  const_cast<Animator*>(this)->sync();
+  if (!machine_ || layer < 0 || layer >= layer_count()) return {};
   return info(layer);
 }
 
 // --- Parameters --------------------------------------------------------------------------------------------------
 
 int Animator::parameter(std::string_view name, AnimatorParameterType type, const char* what) const {
-  int p = controller_ ? controller_->find_parameter(name) : -1;
-  if (p < 0 || controller_->parameters[p].type != type) {
+  const_cast<Animator*>(this)->sync();
+  int p = machine_ ? machine_->find_parameter(name) : -1;
+  if (p < 0 || machine_->parameters[p].type != type) {
     engine().log().warning("Animator: no " + std::string(what) + " parameter '" + std::string(name) + "'",
                            game_object().path());
     return -1;
@@ -228,7 +241,7 @@ bool Animator::change_state(int layer, int to, double time) {
 }
 
 bool Animator::advance_layer(int layer, float dt) {
-  const auto& def = controller_->layers[layer];
+  const auto& def = machine_->layers[layer];
   LayerState& l = layers_[layer];
   auto start_time = [&](int state, float normalized) {
     return std::isfinite(normalized) ? double(normalized) * def.states[state].length : 0.0;
@@ -260,7 +273,7 @@ bool Animator::advance_layer(int layer, float dt) {
     const AnimatorTransitionDef* taken = nullptr;
     int trigger = -1;
     for (const auto& t : s.transitions) {
-      int p = t.trigger.empty() ? -1 : controller_->find_parameter(t.trigger);
+      int p = t.trigger.empty() ? -1 : machine_->find_parameter(t.trigger);
       if ((t.exit_time < 0 || nt >= t.exit_time) && (p < 0 || values_[p] != 0)) {
         taken = &t;
         trigger = p;
@@ -280,7 +293,8 @@ bool Animator::advance_layer(int layer, float dt) {
 }
 
 void Animator::advance(float dt) {
-  if (!controller_ || layers_.empty()) return;
+  sync();
+  if (!machine_ || layers_.empty()) return;
   const Handle self = handle();
   in_pass_ = true;
   for (int i = 0; i < layer_count(); ++i)

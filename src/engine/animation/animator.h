@@ -107,6 +107,8 @@ class Animator : public Component {
   };
 
   void bind();
+  // Binds the controller last set, unless a pass is running (then it waits for the pass to end).
+  void sync();
   int parameter(std::string_view name, AnimatorParameterType type, const char* what) const;
   float effective_speed(int layer) const;
   AnimatorStateInfo info(int layer) const;
@@ -116,7 +118,8 @@ class Animator : public Component {
   bool change_state(int layer, int to, double time);
   bool advance_layer(int layer, float dt);
 
-  Resource<AnimatorController> controller_;
+  Resource<AnimatorController> controller_;  // the one asked for (scene data, set_controller)
+  Resource<AnimatorController> machine_;     // the one running, which layers_ and values_ follow
   std::vector<LayerState> layers_;
   std::vector<float> values_;  // parameter values by index
   bool reset_on_enable_ = false;

@@ -250,6 +250,8 @@ TEST(Animator, ControllersAttachBehavioursFromSceneDataAndRejectUnknownOnes) {
   std::ofstream(dir / "resources" / "Anim" / "logo.controller.json") << kController;
   std::ofstream(dir / "resources" / "Logo.json") << R"({"object": {"name": "Logo", "components": [
       {"type": "Animator", "controller": "Anim/logo", "speed": 2, "update_mode": "unscaled"}]}})";
+  std::ofstream(dir / "resources" / "Fan.json") << R"({"object": {"name": "Ninjafan", "active": false,
+      "components": [{"type": "Animator", "controller": "Anim/logo"}]}})";
   {
     TestEngine e(dir);
     g_told.clear();
@@ -264,6 +266,17 @@ TEST(Animator, ControllersAttachBehavioursFromSceneDataAndRejectUnknownOnes) {
     e.run(1, 0.1);
     e.run(5, 0.1);  // speed 2: the 1 s logo is over after 0.5 s
     EXPECT_EQ(g_told, (std::vector<std::string>{"L.enter:logo", "L.exit:logo", "T.enter:title"}));
+    // An animator from scene data that has not woken yet can be driven already.
+    GameObject* fan = e->instantiate(*e->resources().load<Template>("Fan"));
+    ASSERT_TRUE(fan);
+    auto* fa = fan->get_component<Animator>();
+    fa->play("run");
+    fa->set_float("Speedmult", 2);
+    EXPECT_EQ(fa->current_state().name, "logo");
+    fan->set_active(true);
+    e.run(2, 0.1);
+    EXPECT_EQ(fa->current_state().name, "run");
+    EXPECT_NEAR(fa->current_state().normalized_time, 0.4f, 1e-5);
   }
   struct Bad {
     const char* text;

@@ -31,6 +31,9 @@ struct Bounds {
 //  - a pair with a trigger reports trigger contacts; a pair of solid boxes needs a dynamic body on one side and
 //    reports collisions, and the dynamic side is pushed out.
 // Boxes are axis-aligned in the world: a rotated object's box becomes the box around it.
+// A collider that is disabled, or whose object goes inactive, while it overlaps something leaves at that moment:
+// both sides are told of the exit after the next step, so lists kept by the other side (the hit window's) stay
+// right. A destroyed collider is not named any more: its overlaps end without a word to either side.
 class Collider : public Component {
  public:
   static void reflect(Reflect<Collider>& r);

@@ -1,0 +1,66 @@
+// `cadence stage`: plays one stage headless with a bot or a recorded input and prints what the result screen shows.
+#include <iostream>
+
+#include "app/commands.h"
+#include "engine/atomic_file.h"
+#include "stage/runner.h"
+
+namespace cadence::app {
+
+namespace {
+
+struct StageOptions {
+  stage::RunOptions run;
+  std::filesystem::path record, replay;
+  bool json = false;
+};
+
+int play_stage(const GlobalOptions& options, const StageOptions& s) {
+  stage::RunOptions run = s.run;
+  if (!s.replay.empty()) {
+    try {
+      run.replay = InputScript::load(s.replay);
+    } catch (const std::exception& e) {
+      std::cerr << "cadence: " << e.what() << "\n";
+      return 1;
+    }
+  }
+  EngineConfig config = options.engine_config();
+  if (config.random_seed == 0) config.random_seed = run.seed;
+  Engine engine(config);
+  stage::RunResult result = stage::run_stage(engine, run);
+  if (!s.record.empty() && result.error.empty()) {
+    std::string error;
+    if (!write_file_atomic(s.record, result.input.text(), &error)) {
+      std::cerr << "cadence: " << error << "\n";
+      return 1;
+    }
+  }
+  if (s.json)
+    std::cout << result.to_json().dump(2) << "\n";
+  else
+    std::cout << result.to_text();
+  return result.error.empty() ? 0 : 2;
+}
+
+}  // namespace
+
+void add_stage_command(CLI::App& app, const GlobalOptions& options) {
+  auto s = std::make_shared<StageOptions>();
+  auto* cmd = app.add_subcommand("stage", "Play one stage headless and print the result screen");
+  cmd->add_option("--stage", s->run.stage, "Stage number (the song selection's ChooseStage)");
+  cmd->add_option("--character", s->run.character, "Character: 0 = Chara_1, 1 = Chara_2, ...");
+  cmd->add_option("--skin", s->run.skin, "Palette 0 to 4")->check(CLI::Range(0, 4));
+  cmd->add_option("--bot", s->run.bot, "Who plays: perfect, sloppy or none")
+      ->check(CLI::IsMember({"perfect", "sloppy", "none"}));
+  cmd->add_option("--seed", s->run.seed, "Seed of the sloppy bot's mistakes");
+  cmd->add_option("--record", s->record, "Write the run's input (frame and key per line) to this file");
+  cmd->add_option("--replay", s->replay, "Play the input of a recorded run instead of a bot")->check(CLI::ExistingFile);
+  cmd->add_flag("--json", s->json, "Print the result as JSON");
+  cmd->callback([&options, s] {
+    int code = play_stage(options, *s);
+    if (code != 0) throw CLI::RuntimeError(code);
+  });
+}
+
+}  // namespace cadence::app

@@ -1,0 +1,27 @@
+// Players for headless runs: they look at the scene as a player would (where the obstacles stand, how high the
+// character is) and choose which of C, Z, X to press in the coming frame.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace cadence::stage {
+
+class StageBot {
+ public:
+  virtual ~StageBot() = default;
+  // The keys to tap in the frame about to run.
+  virtual std::vector<Key> plan(Engine& engine) = 0;
+};
+
+// "perfect": every action at the centre of the Cool band, every wall and the finale jumped;
+// "sloppy": the same aim with seeded timing errors and skipped obstacles; "none": presses nothing.
+// Null for an unknown kind.
+std::unique_ptr<StageBot> make_bot(std::string_view kind, uint32_t seed);
+
+}  // namespace cadence::stage

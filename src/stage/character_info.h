@@ -1,0 +1,44 @@
+// The chosen character's numbers for a run on "CharacterInfo" (life, action cooldown, auto-hit charges, judging
+// bonus), and its reactions to the stage state: judgement pop-ups, death, the end screen and the finale photo.
+#pragma once
+
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/physics/collider.h"
+
+namespace cadence::stage {
+
+class MainSys;
+
+class CharacterInfo : public Component {
+ public:
+  Ref<MainSys> mainSys;
+  float ACool = 0.2f;
+  Ref<GameObject> End;
+  float Life = 5;
+  float AutoHitting = 0;
+  bool Dead = false;
+  int charanumber = 0;
+  Ref<GameObject> Cool, Good, Bad;
+  Ref<GameObject> JudgeLocation;
+  float bonusJudge = 0;
+  Ref<GameObject> Picture;
+  std::vector<Ref<GameObject>> Charas;
+  Ref<GameObject> Chara;
+
+  static void reflect(Reflect<CharacterInfo>& r);
+  void awake() override;
+  void start() override;
+  void update() override;
+  void on_trigger_enter(Collider& other) override;
+
+  void JudgementBonus();
+  void EndScreen();
+  Routine OpenPicture();
+
+ private:
+  void pop_up(const char* name, const char* log);
+};
+
+}  // namespace cadence::stage

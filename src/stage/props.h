@@ -1,0 +1,119 @@
+// Small pieces of a stage scene: the portal that leaves the stage, backgrounds, fades, delayed appearances,
+// pop-ups that return to the pool by themselves, and designer aids.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/animation/animator.h"
+#include "engine/animation/state_machine_behaviour.h"
+#include "engine/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/tween/tweens.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/selectable.h"
+
+namespace cadence::stage {
+
+class Portal : public Component {
+ public:
+  Ref<GameObject> white;
+  int loadScene = 0;
+  int needstory = 0;
+  static void reflect(Reflect<Portal>& r);
+  void start() override;
+  void on_trigger_enter(Collider& other) override;
+  Routine getwhite();
+};
+
+class BackGround : public Component {
+ public:
+  std::vector<Ref<GameObject>> BGround;
+  static void reflect(Reflect<BackGround>& r);
+  void awake() override;
+  void start() override;
+};
+
+// Freezes a background animation while the run is halted.
+class BGStop : public Component {
+ public:
+  Ref<Animator> anim;
+  static void reflect(Reflect<BGStop>& r) { r.name("BGStop"); }
+  void start() override;
+  void update() override;
+};
+
+class JumpHelper : public Component {
+ public:
+  Ref<GameObject> Finish;
+  static void reflect(Reflect<JumpHelper>& r);
+  void update() override;
+  Routine disablefinish();
+};
+
+class BringWan : public Component {
+ public:
+  Ref<GameObject> wan;
+  float latetime = 0;
+  static void reflect(Reflect<BringWan>& r);
+  void start() override;
+  Routine StartWanwan();
+};
+
+class FadeInOut : public Component {
+ public:
+  Ref<CanvasGroup> canvasGroup;
+  Tween fadeTween;
+  float FadeInTime = 0.5f, FadeOutTime = 0.5f, CoolTime = 0, CoolTimeTwo = 0;
+  static void reflect(Reflect<FadeInOut>& r);
+  void start() override;
+  void on_enable() override;
+
+  void Fade(float endValue, float duration, std::function<void()> onEnd);
+  void FadeIn(float duration);
+  void FadeOut(float duration);
+  void FadeInButton();
+  void FadeOutButton();
+  Routine StartFadeIn();
+  Routine StartFadeOut();
+};
+
+// On pooled pop-ups: returns its object to the pool `delay` seconds after it was shown.
+class DestroyObject : public Component {
+ public:
+  float delay = 1;
+  float _time = 0;
+  static void reflect(Reflect<DestroyObject>& r);
+  void on_enable() override { _time = 0; }
+  void update() override;
+};
+
+// On an animation state: destroys the animated object once the state has played through.
+class EndToDestroy : public StateMachineBehaviour {
+ public:
+  void on_state_enter(Animator& animator, const AnimatorStateInfo& state, int layer) override;
+};
+class endtodisable : public StateMachineBehaviour {};
+
+class ButtonDisable : public Component {
+ public:
+  std::vector<Ref<Button>> Button1;
+  static void reflect(Reflect<ButtonDisable>& r) { r.name("ButtonDisable").field("Button1", &ButtonDisable::Button1); }
+  void start() override;
+};
+
+// A designer's note about a stage.
+class Memo : public Component {
+ public:
+  std::string Memonote, TotalScore, BPM;
+  static void reflect(Reflect<Memo>& r);
+};
+
+struct Def {
+  static constexpr int STATE_NOMAL = 0;
+  static constexpr int STATE_HAPPY = 1;
+  static constexpr int STATE_ANGRY = 2;
+  static constexpr const char* TAG_PLAYER = "Player";
+};
+
+}  // namespace cadence::stage

@@ -1,0 +1,45 @@
+// One stage run, headless: loads the stage scene with the chosen stage, character and skin, plays it on the
+// deterministic clock at 60 frames a second with a bot or a recorded input, and reads what the result shows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "engine/input_script.h"
+
+namespace cadence::stage {
+
+struct RunOptions {
+  int stage = 0;
+  int character = 0;  // the record's CurrentCharacter (0 = Chara_1)
+  int skin = 0;
+  std::string bot = "perfect";             // ignored when replaying
+  uint32_t seed = 1;                       // the sloppy bot's timing errors
+  std::optional<InputScript> replay;       // the input of an earlier run
+  std::string scene = "Stage";             // the stage scene's name in the build list
+  int max_frames = 60 * 60 * 10;
+};
+
+struct RunResult {
+  enum class End { Clear, GameOver, Stopped };
+  End end = End::Stopped;
+  int frames = 0;
+  double seconds = 0;  // real seconds of the run when it ended
+  // What the result panel shows (the clear screen), as text.
+  std::string score, cool, good, bad, miss, combo, rate, rank;
+  std::string title;
+  InputScript input;  // every key the run pressed, for --record
+  std::string error;  // why the run could not start
+
+  nlohmann::ordered_json to_json() const;
+  std::string to_text() const;
+};
+
+// Plays one run in `engine`, which must be freshly made on the game's content.
+RunResult run_stage(Engine& engine, const RunOptions& options);
+
+}  // namespace cadence::stage

@@ -1,0 +1,139 @@
+#include "stage/song.h"
+
+#include "shop/chara_mgr.h"
+#include "stage/state/judgement.h"
+
+namespace cadence::stage {
+
+void Songinfo::reflect(Reflect<Songinfo>& r) {
+  r.name("Songinfo")
+      .field("TotalScore", &Songinfo::TotalScore)
+      .field("BG", &Songinfo::BG)
+      .field("SongTime", &Songinfo::SongTime)
+      .field("jumpSound", &Songinfo::jumpSound)
+      .field("attackSound", &Songinfo::attackSound)
+      .field("dodgeSound", &Songinfo::dodgeSound)
+      .field("_jumpSound", &Songinfo::_jumpSound)
+      .field("_attackSound", &Songinfo::_attackSound)
+      .field("_dodgeSound", &Songinfo::_dodgeSound)
+      .field("Atimebonus", &Songinfo::Atimebonus)
+      .field("Songname", &Songinfo::Songname)
+      .field("Author", &Songinfo::Author)
+      .field("imagelocation", &Songinfo::imagelocation)
+      .field("Memo", &Songinfo::Memo)
+      .field("StartSpeedmult", &Songinfo::StartSpeedmult)
+      .operation("PlaySound", &Songinfo::PlaySound)
+      .operation("AttackSound", &Songinfo::AttackSound)
+      .routine("AttackPlay", &Songinfo::AttackPlay)
+      .routine("DodgePlay", &Songinfo::DodgePlay)
+      .routine("JumpPlay", &Songinfo::JumpPlay)
+      .routine("NewAttackPlay", &Songinfo::NewAttackPlay)
+      .routine("NewDodgePlay", &Songinfo::NewDodgePlay)
+      .routine("NewJumpPlay", &Songinfo::NewJumpPlay);
+}
+
+void Songinfo::awake() {
+  if (CharaMgr* m = CharaMgr::instance.get()) m->Background = BG;
+  audiofx = game_object().get_component<AudioSource>();
+}
+
+void Songinfo::start() {
+  Judgement& j = *Judgement::instance;
+  j.speedmult = StartSpeedmult;
+  j.totalscore = TotalScore;
+  j.atimebonus = Atimebonus;
+  j.Songlength = SongTime;
+}
+
+void Songinfo::PlaySound(const std::string& action) {
+  AudioSource* source = audiofx.get();
+  if (!source) return;
+  const Resource<AudioClip>* clip = action == "Jump"        ? &jumpSound
+                                    : action == "Attack"    ? &attackSound
+                                    : action == "Dodge"     ? &dodgeSound
+                                    : action == "NewJump"   ? &_jumpSound
+                                    : action == "NewAttack" ? &_attackSound
+                                    : action == "NewDodge"  ? &_dodgeSound
+                                                            : nullptr;
+  if (clip) source->set_clip(*clip);
+  source->play();  // one source: a new cue cuts the one playing
+}
+
+Routine Songinfo::cue(std::string action) {
+  PlaySound(action);
+  co_await next_physics_step();
+}
+
+Ref<MusicStarter> MusicStarter::instance;
+
+void MusicStarter::reflect(Reflect<MusicStarter>& r) {
+  r.name("MusicStarter")
+      .field("Mus", &MusicStarter::Mus)
+      .field("AudioAccel", &MusicStarter::AudioAccel)
+      .field("TotalAccel", &MusicStarter::TotalAccel);
+}
+
+void MusicStarter::start() { audioData = game_object().get_component<AudioSource>(); }
+
+void MusicStarter::on_trigger_enter(Collider& other) {
+  Judgement* j = Judgement::instance.get();
+  AudioSource* song = audioData.get();
+  const GameObject& marker = other.game_object();
+  if (marker.compare_tag("MusicStarter")) {
+    engine().log().info("musicstart", game_object().path());
+    if (song) song->play();
+    if (j) j->musicstart = j->getpause = true;
+  }
+  if (marker.compare_tag("End")) {
+    engine().log().info("musicend = true", game_object().path());
+    if (song) song->pause();
+    if (j) {
+      j->musicend = true;
+      j->speedmult = 1;
+    }
+  }
+  if (marker.compare_tag("SpeedChange")) {
+    engine().log().info("SpeedUp", game_object().path());
+    if (song) song->pitch += AudioAccel;
+  }
+}
+
+void SoundChanger::reflect(Reflect<SoundChanger>& r) {
+  r.name("SoundChanger")
+      .field("NewjumpSound", &SoundChanger::NewjumpSound)
+      .field("NewattackSound", &SoundChanger::NewattackSound)
+      .field("NewdodgeSound", &SoundChanger::NewdodgeSound)
+      .operation("start", &SoundChanger::start_operation);
+}
+
+void SoundChanger::start_operation() {
+  if (GameObject* o = engine().find("SongPlayer")) songinfo = o->get_component<Songinfo>();
+}
+
+void SoundChanger::on_trigger_enter(Collider& other) {
+  if (!other.game_object().compare_tag("Player")) return;
+  if (Songinfo* s = songinfo.get()) {
+    s->jumpSound = NewjumpSound;
+    s->attackSound = NewattackSound;
+    s->dodgeSound = NewdodgeSound;
+  }
+  engine().log().info("소리가 바뀌나요?", game_object().path());
+}
+
+void debugsound::reflect(Reflect<debugsound>& r) {
+  r.name("debugsound").field("attackSound", &debugsound::attackSound);
+}
+
+void debugsound::awake() { audiofx = game_object().get_component<AudioSource>(); }
+
+void debugsound::on_trigger_enter(Collider& other) {
+  const GameObject& o = other.game_object();
+  if (!o.compare_tag("Enemy") && !o.compare_tag("Dodge")) return;
+  if (AudioSource* a = audiofx.get()) {
+    a->set_clip(attackSound);
+    a->play();
+  }
+  engine().log().info("소리가 나야해", game_object().path());
+}
+
+}  // namespace cadence::stage

@@ -1,0 +1,92 @@
+// The stage main loop: the song clock, pause and resume, the combo display and judging while halted.
+#include <gtest/gtest.h>
+
+#include "engine/tween/tweens.h"
+#include "stage/obstacles.h"
+#include "stage_fixture.h"
+
+using namespace cadence;
+using namespace cadence::stage;
+using cadence::stage::testing::StageFixture;
+
+TEST(MainLoop, ClockCountsDownRealSecondsAndStandsStillWhilePaused) {
+  StageFixture s;  // an 80 s song: 01:20
+  auto& m = s.main();
+  s.info().Life = 999;  // nobody plays: keep the run from ending in game over
+  s.run_seconds(0.2);  // howdare has copied the song length
+  EXPECT_EQ(m.timeTimer->text, "01:20");
+  s.run_seconds(1.0);
+  EXPECT_EQ(m.timeTimer->text, "01:19");
+  s.run_seconds(19.0);
+  EXPECT_EQ(m.timeTimer->text, "01:00");
+  s.run_seconds(1.0);
+  EXPECT_EQ(m.timeTimer->text, "00:59");  // the minute carried down
+
+  auto* pause = m.game_object().get_component<Pause>();
+  pause->SetPause();
+  EXPECT_EQ(s.e->time().time_scale(), 0);
+  EXPECT_TRUE(s.state().bgstop);
+  s.run_seconds(30);
+  EXPECT_EQ(m.timeTimer->text, "00:59");
+  pause->OutPause();
+  EXPECT_EQ(s.e->time().time_scale(), s.state().speedmult);
+  s.run_seconds(1.0);
+  EXPECT_EQ(m.timeTimer->text, "00:58");
+}
+
+TEST(MainLoop, SongLongerThanAMinuteSettlesInTheNextFrame) {
+  StageFixture s;
+  auto& m = s.main();
+  s.run(1);
+  m.songtime = 125;  // as howdare leaves it for a 125 s song
+  m._Min = 0;
+  s.run(1);
+  EXPECT_EQ(m.timeTimer->text, "01:65");
+  s.run(1);
+  EXPECT_EQ(m.timeTimer->text, "02:05");
+}
+
+TEST(MainLoop, ComboPunchesOnlyAboveNineAndOnlyWhenItChanges) {
+  StageFixture s;
+  auto& m = s.main();
+  auto& tweens = s.e->tweens();
+  auto& combo = m.Combo->game_object();
+  struct Step {
+    int combo;
+    bool punches;
+    bool shown;
+  };
+  const Step steps[] = {{5, false, false}, {9, false, false}, {10, true, true}, {10, false, true},
+                        {15, true, true},  {15, false, true}, {0, false, false}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.combo);
+    tweens.kill(combo);
+    s.state().nowcombo = st.combo;
+    s.run(1);
+    EXPECT_EQ(tweens.active_count(combo) > 0, st.punches);
+    tweens.kill(combo);
+    s.run(1);
+    EXPECT_EQ(combo.transform().local_scale() == Vec3::one(), st.shown);
+  }
+}
+
+TEST(MainLoop, HaltedRunJudgesNothing) {
+  StageFixture s;
+  s.run(5);
+  auto* attack = s.e->find_object_of_type<Attack>();
+  auto* level = s.e->find("LevelMaker");
+  GameObject* enemy = nullptr;
+  for (size_t i = 0; i < level->child_count() && !enemy; ++i)
+    if (level->child(i)->get_component<enemydie>()) enemy = level->child(i);
+  ASSERT_TRUE(enemy);
+  attack->enemyNoteList.push_back(enemy);
+  s.state().bgstop = true;
+  attack->CheckTiming();
+  EXPECT_EQ(attack->enemyNoteList.size(), 1u);
+  EXPECT_EQ(s.state().badcount + s.state().coolcount + s.state().goodcount, 0);
+  s.state().bgstop = false;
+  attack->CheckTiming();
+  EXPECT_TRUE(attack->enemyNoteList.empty());
+  EXPECT_EQ(s.state().badcount, 1);  // far from the band: judged, but Bad
+  EXPECT_EQ(s.state().nowcombo, 0);
+}

@@ -24,8 +24,24 @@ BackendError local_error(api::Error e, std::string message, int status = 0) {
 
 void BackendClient::call(const char* path, json body, Success ok, Failure fail) {
   bool login = std::strcmp(path, api::kLoginCustomId) == 0 || std::strcmp(path, api::kLoginPlatform) == 0;
+  if (!login && ticket_.empty()) {
+    // The backend refuses every such call without a session; saying so here spares starting or reaching it.
+    HttpResponse refused;
+    refused.status = 401;
+    refused.body = json{{"error",
+                         {{"code", static_cast<int>(api::Error::NotAuthenticated)},
+                          {"name", api::error_name(api::Error::NotAuthenticated)},
+                          {"message", "this call needs a session ticket"}}}}
+                       .dump();
+    http_.answer_locally(std::move(refused), [fail = std::move(fail)](const HttpResponse& r) {
+      if (fail) fail(BackendError{static_cast<int>(api::Error::NotAuthenticated),
+                                  std::string(api::error_name(api::Error::NotAuthenticated)),
+                                  "this call needs a session ticket", r.status});
+    });
+    return;
+  }
   HttpClient::Headers headers;
-  if (!login && !ticket_.empty()) headers.emplace_back(std::string(api::kTicketHeader), ticket_);
+  if (!login) headers.emplace_back(std::string(api::kTicketHeader), ticket_);
   std::string url = base_url_();
   if (url.empty()) {
     // No backend to talk to; the failure still arrives the way any answer would.

@@ -131,6 +131,12 @@ HttpClient::HttpClient(CompletionQueue& queue, std::function<int64_t()> frame)
 
 HttpClient::~HttpClient() { channels_.clear(); }
 
+void HttpClient::answer_locally(HttpResponse response, Handler done) {
+  queue_.push(frame_ ? frame_() : 0, [done = std::move(done), response = std::move(response)] {
+    if (done) done(response);
+  });
+}
+
 void HttpClient::request(std::string method, const std::string& url, std::string body, Headers headers,
                          Handler done) {
   int64_t frame = frame_ ? frame_() : 0;

@@ -67,6 +67,9 @@ class HttpClient {
     request("POST", url, std::move(body), std::move(headers), std::move(done));
   }
 
+  // Hands `response` to `done` the way an answer would come: on the main thread, in a later frame.
+  void answer_locally(HttpResponse response, Handler done);
+
   // Seconds to wait for a connection and for an answer.
   int connect_timeout = 3;
   int read_timeout = 10;

@@ -20,7 +20,7 @@ std::map<std::string, std::string> leaderboard_argument(int current) {
   return {{"Data", to_json(model).dump()}};
 }
 
-void UpdateScore(int current) {
+void send_stage_score(int current) {
   // One shared handler for every upload, doing nothing either way: failures are already in the log.
   static const std::function<void(bool)> ignore = [](bool) {};
   ServerManager::Send("UpdateLeaderBoard", leaderboard_argument(current), ignore);
@@ -36,7 +36,6 @@ void store_stage_score(int stage, int32_t score) {
   if (static_cast<size_t>(stage) >= scores.size()) scores.resize(static_cast<size_t>(stage) + 1, 0);
   scores[stage] = score;
   UserDataManager::Save();
-  UpdateScore(stage);
 }
 
 }  // namespace cadence

@@ -22,11 +22,12 @@ nlohmann::ordered_json to_json(const UpdateRankModel& model);
 // from the record.
 std::map<std::string, std::string> leaderboard_argument(int current);
 
-// Sends the stored score of stage `current` to its leaderboard; the outcome is not looked at.
-void UpdateScore(int current);
+// Sends the stored score of stage `current` to its leaderboard; the outcome is not looked at. The body of
+// `MusicStarter.UpdateScore`.
+void send_stage_score(int current);
 
-// The end of a song: `stage`'s stored score becomes `score` (also when lower), the record is saved, and the
-// score is sent to the leaderboard, in that order and in the same frame.
+// The end of a song, first half: `stage`'s stored score becomes `score` (also when lower) and the record is
+// saved. `MusicStarter` then sends the score with its UpdateScore, in the same frame.
 void store_stage_score(int stage, int32_t score);
 
 }  // namespace cadence

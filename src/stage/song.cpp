@@ -1,5 +1,6 @@
 #include "stage/song.h"
 
+#include "online/score_upload.h"
 #include "shop/chara_mgr.h"
 #include "stage/state/judgement.h"
 
@@ -70,8 +71,11 @@ void MusicStarter::reflect(Reflect<MusicStarter>& r) {
   r.name("MusicStarter")
       .field("Mus", &MusicStarter::Mus)
       .field("AudioAccel", &MusicStarter::AudioAccel)
-      .field("TotalAccel", &MusicStarter::TotalAccel);
+      .field("TotalAccel", &MusicStarter::TotalAccel)
+      .operation("UpdateScore", &MusicStarter::UpdateScore);
 }
+
+void MusicStarter::UpdateScore(int current) { send_stage_score(current); }
 
 void MusicStarter::start() { audioData = game_object().get_component<AudioSource>(); }
 
@@ -90,6 +94,11 @@ void MusicStarter::on_trigger_enter(Collider& other) {
     if (j) {
       j->musicend = true;
       j->speedmult = 1;
+      // The run's score becomes the stage's stored score, the record goes to the backend, and the score to the
+      // stage's leaderboard.
+      int stage = CharaMgr::instance ? CharaMgr::instance->ChooseStage : 0;
+      store_stage_score(stage, j->nowscore);
+      UpdateScore(stage);
     }
   }
   if (marker.compare_tag("SpeedChange")) {

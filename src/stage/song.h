@@ -56,6 +56,8 @@ class MusicStarter : public Component {
   static void reflect(Reflect<MusicStarter>& r);
   void start() override;
   void on_trigger_enter(Collider& other) override;
+  // Sends the stored score of stage `current` to its leaderboard.
+  void UpdateScore(int current);
 };
 
 // A pickup that swaps the standard cue set for its own three clips.

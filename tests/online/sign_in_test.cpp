@@ -85,9 +85,10 @@ TEST_F(OnlineTest, TheRecordComesBackThroughUserDataSaveAndIsPaddedToTheSongCoun
 
 TEST_F(OnlineTest, SongEndStoresTheScoreSavesItAndSendsItAsJsonText) {
   ASSERT_TRUE(sign_in_as_device());
-  store_stage_score(3, 1200);
-  store_stage_score(3, 800);  // a worse run still replaces the stored score
-  store_stage_score(0, 55);
+  for (auto [stage, score] : {std::pair{3, 1200}, {3, 800} /* a worse run still replaces it */, {0, 55}}) {
+    store_stage_score(stage, score);
+    send_stage_score(stage);
+  }
   EXPECT_EQ(leaderboard_argument(3), (std::map<std::string, std::string>{{"Data", R"({"LeaderName":"Song_3","Value":800})"}}));
   EXPECT_EQ(leaderboard_argument(0).at("Data"), R"({"LeaderName":"Song_0","Value":55})");
   settle();
@@ -179,7 +180,7 @@ TEST_F(OnlineTest, WithTheBackendDownTheSignInFailsAndSavesAreLostQuietly) {
   EXPECT_EQ(UserDataManager::Instance().User().SongScoreList[2], 999);
 }
 
-TEST_F(OnlineTest, ASaveBeforeAnySignInIsRefusedByTheBackend) {
+TEST_F(OnlineTest, ASaveBeforeAnySignInIsRefused) {
   bool result = true, answered = false;
   ServerManager::Send("UserDataSave", to_json_text(UserDataManager::Instance().User()), [&](bool ok) {
     result = ok;

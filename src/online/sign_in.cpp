@@ -1,6 +1,7 @@
 #include "online/sign_in.h"
 
 #include "engine/engine.h"
+#include "engine/tween/tweens.h"
 #include "online/network.h"
 #include "online/server_manager.h"
 #include "shop/chara_mgr.h"
@@ -8,7 +9,6 @@
 namespace cadence {
 
 Ref<SocialManager> SocialManager::_Instance;
-std::function<void()> StartBtn::kill_all_tweens;
 
 void SocialManager::reflect(Reflect<SocialManager>& r) { r.name("SocialManager"); }
 
@@ -71,13 +71,29 @@ void StartBtn::Login() {
 void StartBtn::Restart() { engine().scenes().load(0); }
 
 void StartBtn::StartClick() {
-  if (kill_all_tweens) kill_all_tweens();
+  engine().tweens().kill_all();
   start_routine(next_scene());
 }
 
 Routine StartBtn::next_scene() {
   co_await wait_seconds(2);
   engine().scenes().load(CharaMgr::HaveTutorial() ? 5 : 2);
+}
+
+// --- UserId
+
+void UserId::reflect(Reflect<UserId>& r) {
+  r.name("UserId").field("usernumber", &UserId::usernumber).field("platform", &UserId::platform);
+}
+
+void UserId::start() {
+  CharaMgr* chara = CharaMgr::instance.get();
+  std::string id = chara ? chara->UserId : std::string();
+  std::string where = chara ? chara->UserPlatform : std::string();
+  if (Text* t = usernumber.get()) t->text = id;
+  size_t shown = where == "GooglePlay" ? 0 : where == "AppStore" ? 1 : 2;
+  for (size_t i = 0; i < platform.size(); ++i)
+    if (GameObject* badge = platform[i].get()) badge->set_active(i == shown);
 }
 
 }  // namespace cadence

@@ -1,5 +1,6 @@
 // The title's sign-in flow: `SocialManager` (the platform game-services sign-in), `StartBtn` (signs in as the
-// title opens; on a lost connection shows the pop-up and restarts from the logo 5 s later; the start button).
+// title opens; on a lost connection shows the pop-up and restarts from the logo 5 s later; the start button)
+// and `UserId` (the account panel: the player's id and a badge for the platform signed in with).
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include "engine/object.h"
 #include "engine/reflect.h"
 #include "engine/routine.h"
+#include "engine/ui/text.h"
 
 namespace cadence {
 
@@ -40,11 +42,19 @@ class StartBtn : public Component {
   void Restart();
   void StartClick();
 
-  // Kills every running tween; set by the tween system (the start button stops the title's animations).
-  static std::function<void()> kill_all_tweens;
-
  private:
   Routine next_scene();
+};
+
+class UserId : public Component {
+ public:
+  static void reflect(Reflect<UserId>& r);
+
+  Ref<Text> usernumber;
+  // Badges: the platform account, the other phone platform's account, a guest.
+  std::vector<Ref<GameObject>> platform;
+
+  void start() override;
 };
 
 }  // namespace cadence

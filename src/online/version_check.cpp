@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "online/network.h"
 #include "online/user_data.h"
+#include "shop/chara_mgr.h"
 
 namespace cadence {
 
@@ -120,6 +121,31 @@ std::string migrate_record(UserData& record, int G) {
     return "version " + std::to_string(R) + " => " + std::to_string(G);
   }
   return {};
+}
+
+// --- GameVer
+
+void GameVer::reflect(Reflect<GameVer>& r) {
+  r.name("GameVer")
+      .field("Gamever", &GameVer::Gamever)
+      .field("errorpop", &GameVer::errorpop)
+      .field("youridtext", &GameVer::youridtext);
+}
+
+void GameVer::start() {
+  UserData& record = UserDataManager::Instance().User();
+  std::string line = migrate_record(record, Gamever);
+  if (!line.empty()) {
+    record.GameVersion = Gamever;
+    UserDataManager::Save();
+    engine().log().info(line);
+  }
+  if (Gamever < record.GameVersion) {
+    if (GameObject* pop = errorpop.get()) pop->set_active(true);
+    CharaMgr* chara = CharaMgr::instance.get();
+    if (Text* t = youridtext.get())
+      t->text = "YourId  " + (chara ? chara->UserPlatform + chara->UserId : std::string());
+  }
 }
 
 }  // namespace cadence

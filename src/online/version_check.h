@@ -12,6 +12,7 @@
 #include "engine/object.h"
 #include "engine/reflect.h"
 #include "engine/routine.h"
+#include "engine/ui/text.h"
 
 namespace cadence {
 
@@ -50,6 +51,17 @@ class VersionCheck : public Component {
 
 // The address of the version page of the backend in use.
 std::string version_page_url();
+
+class GameVer : public Component {
+ public:
+  static void reflect(Reflect<GameVer>& r);
+
+  int Gamever = 0;  // this build's data version, 0 to 3
+  Ref<GameObject> errorpop;
+  Ref<Text> youridtext;
+
+  void start() override;
+};
 
 // One migration step of the record's data version R up to this build's G; returns the log line, or "" when the
 // pair is not a listed step (R = G, R above G, G above 3, G = 0), in which case nothing changed.

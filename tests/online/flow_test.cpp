@@ -153,3 +153,71 @@ TEST(Migration, EachListedStepChangesItsPositionsAndNothingElse) {
 
 }  // namespace
 }  // namespace cadence::testing
+
+namespace cadence::testing {
+namespace {
+
+class PanelTest : public ::testing::Test {
+ protected:
+  TestEngine engine;
+  CharaMgr& chara = engine->create_object("CharaMgr").add_component<CharaMgr>();
+};
+
+TEST_F(PanelTest, GameVerMigratesAnOlderRecordOnceAndSavesIt) {
+  UserData& r = UserDataManager::Instance().User();
+  r.GameVersion = 1;
+  for (int i = 0; i < 45; ++i) r.SkinOpenList.push_back({"s", true});
+  GameObject& pop = engine->create_object("errorpop");
+  pop.set_active(false);
+  auto& ver = engine->create_object("GameVer").add_component<GameVer>();
+  ver.Gamever = 3;
+  ver.errorpop = pop;
+  engine.run(1);
+  EXPECT_EQ(r.GameVersion, 3);
+  for (int p : {35, 36, 39, 40, 41, 44}) EXPECT_EQ(r.SkinOpenList[p].IsUnlock, p == 35 || p == 40) << p;
+  EXPECT_EQ(engine.log().count("Send : UserDataSave"), 1);
+  EXPECT_EQ(engine.log().count("version 1 => 3"), 1);
+  auto texts = engine.log().texts();
+  EXPECT_LT(std::find(texts.begin(), texts.end(), "Send : UserDataSave"),
+            std::find(texts.begin(), texts.end(), "version 1 => 3"));
+  EXPECT_FALSE(pop.active_self());
+}
+
+TEST_F(PanelTest, GameVerShowsTheIdWhenTheRecordIsNewerThanTheBuild) {
+  chara.UserPlatform = "Guest";
+  chara.UserId = "A1B2";
+  UserData& r = UserDataManager::Instance().User();
+  r.GameVersion = 3;
+  r.SkinOpenList.assign(45, {"s", true});
+  GameObject& pop = engine->create_object("errorpop");
+  pop.set_active(false);
+  auto& text = engine->create_object("yourid").add_component<Text>();
+  auto& ver = engine->create_object("GameVer").add_component<GameVer>();
+  ver.Gamever = 2;
+  ver.errorpop = pop;
+  ver.youridtext = text;
+  engine.run(1);
+  EXPECT_TRUE(pop.active_self());
+  EXPECT_EQ(text.text, "YourId  GuestA1B2");
+  EXPECT_EQ(r.GameVersion, 3);
+  EXPECT_EQ(r.SkinOpenList, std::vector<GatchaProb>(45, {"s", true}));
+  EXPECT_EQ(engine.log().count("Send : UserDataSave"), 0);
+}
+
+TEST_F(PanelTest, TheAccountPanelShowsTheIdAndOneBadge) {
+  const std::pair<const char*, int> cases[] = {{"GooglePlay", 0}, {"AppStore", 1}, {"Guest", 2}, {"", 2}};
+  for (auto [where, badge] : cases) {
+    chara.UserPlatform = where;
+    chara.UserId = "P-77";
+    auto& text = engine->create_object("usernumber").add_component<Text>();
+    auto& panel = engine->create_object("UserId").add_component<UserId>();
+    panel.usernumber = text;
+    for (int i = 0; i < 3; ++i) panel.platform.push_back(engine->create_object("badge"));
+    engine.run(1);
+    EXPECT_EQ(text.text, "P-77");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(panel.platform[i]->active_self(), i == badge) << where << " " << i;
+  }
+}
+
+}  // namespace
+}  // namespace cadence::testing

@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "online/network.h"
 #include "online/server_manager.h"
+#include "online/sign_in.h"
 #include "online/user_data.h"
 #include "shop/chara_mgr.h"
 
@@ -30,20 +31,10 @@ bool pump(Engine& engine, const std::function<bool()>& done, double seconds = 15
 
 // Signs in as the title would; false (with the reason printed) when the backend cannot be reached.
 bool sign_in(Engine& engine) {
-  engine.create_object("CharaMgr").add_component<CharaMgr>();
-  ServerManager& server = ServerManager::Instance();
-  engine.step(1.0 / 60);  // lets the backend client start and configure the platform sign-in
-  enum { Waiting, Ok, Failed } state = Waiting;
-  server.LoginWithDevice(true, [&] { state = Ok; }, [&] { state = Failed; });
-  if (!pump(engine, [&] { return state != Waiting; })) {
-    std::cerr << "cadence online: the backend did not answer in time\n";
-    return false;
-  }
-  if (state == Failed) {
-    std::cerr << "cadence online: sign-in failed (see the log above)\n";
-    return false;
-  }
-  return true;
+  std::string why;
+  if (sign_in_and_wait(engine, &why)) return true;
+  std::cerr << "cadence online: " << why << "\n";
+  return false;
 }
 
 void print_identity() {

@@ -3,6 +3,7 @@
 
 #include "app/commands.h"
 #include "engine/atomic_file.h"
+#include "online/sign_in.h"
 #include "stage/runner.h"
 
 namespace cadence::app {
@@ -13,6 +14,7 @@ struct StageOptions {
   stage::RunOptions run;
   std::filesystem::path record, replay;
   bool json = false;
+  bool online = false;
 };
 
 int play_stage(const GlobalOptions& options, const StageOptions& s) {
@@ -28,7 +30,16 @@ int play_stage(const GlobalOptions& options, const StageOptions& s) {
   EngineConfig config = options.engine_config();
   if (config.random_seed == 0) config.random_seed = run.seed;
   Engine engine(config);
+  if (s.online) {
+    std::string why;
+    if (!sign_in_and_wait(engine, &why)) {
+      std::cerr << "cadence: " << why << "\n";
+      return 1;
+    }
+  }
   stage::RunResult result = stage::run_stage(engine, run);
+  // The song end's save and score upload are on their way; let them land before the engine goes.
+  if (s.online) settle_requests(engine);
   if (!s.record.empty() && result.error.empty()) {
     std::string error;
     if (!write_file_atomic(s.record, result.input.text(), &error)) {
@@ -57,6 +68,8 @@ void add_stage_command(CLI::App& app, const GlobalOptions& options) {
   cmd->add_option("--record", s->record, "Write the run's input (frame and key per line) to this file");
   cmd->add_option("--replay", s->replay, "Play the input of a recorded run instead of a bot")->check(CLI::ExistingFile);
   cmd->add_flag("--json", s->json, "Print the result as JSON");
+  cmd->add_flag("--online", s->online,
+                "Sign in first, as the title does, so the run's score is stored in the record and ranked");
   cmd->callback([&options, s] {
     int code = play_stage(options, *s);
     if (code != 0) throw CLI::RuntimeError(code);

@@ -14,6 +14,8 @@
 
 namespace cadence {
 
+class Engine;
+
 class SocialManager : public Component {
  public:
   static void reflect(Reflect<SocialManager>& r);
@@ -45,6 +47,13 @@ class StartBtn : public Component {
  private:
   Routine next_scene();
 };
+
+// Signs in the way the title does (platform account, else this device) outside any scene, for the command-line
+// tools: steps frames on the real clock until the answer comes or `seconds` pass. Makes the selection state if
+// there is none. False, with the reason in `why`, when it fails.
+bool sign_in_and_wait(Engine& engine, std::string* why = nullptr, double seconds = 15);
+// Steps frames on the real clock until every backend call sent so far has been answered (or `seconds` pass).
+void settle_requests(Engine& engine, double seconds = 10);
 
 class UserId : public Component {
  public:

@@ -32,7 +32,8 @@ RunResult run_stage(Engine& e, const RunOptions& options) {
     return result;
   }
   // The choices the song selection and the character screens would have made.
-  auto& chosen = e.create_object("CharaMgr").add_component<CharaMgr>();
+  // (The one a sign-in made, when the run is played signed in.)
+  auto& chosen = CharaMgr::instance ? *CharaMgr::instance : e.create_object("CharaMgr").add_component<CharaMgr>();
   chosen.ChooseStage = options.stage;
   UserData& record = UserDataManager::Instance().User();
   record.CurrentCharacter = static_cast<Character>(options.character);

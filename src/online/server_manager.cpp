@@ -106,7 +106,8 @@ void ServerManager::LoginWithDevice(bool createAccount, std::function<void()> su
               {"info_request", me->InfoRequestParams.to_json()}};
       path = api::kLoginCustomId;
       platform = "Guest";
-      NetLog("LoginWithCustomID : " + device, NetType::Send);
+      // The device id is what signs a guest in: it stays out of the log, like any password would.
+      NetLog("LoginWithCustomID : send", NetType::Send);
     }
     net.backend().call(
         path, std::move(body),
@@ -123,7 +124,7 @@ void ServerManager::LoginWithDevice(bool createAccount, std::function<void()> su
 void ServerManager::LoginWithPlatform(const std::string& userId, bool createAccount,
                                       std::function<void(const LoginResult&)> success, std::function<void(int)> failed) {
   Init();
-  NetLog("LoginWithPlatform : " + userId, NetType::Send);
+  NetLog("LoginWithPlatform : send", NetType::Send);  // the id signs in: not logged
   Network& net = Network::instance();
   Ref<ServerManager> self = this;
   auto fail = [self, failed](const BackendError& e) {
@@ -156,7 +157,7 @@ void ServerManager::LoginWithPlatform(const std::string& userId, bool createAcco
 
 void ServerManager::LinkWithPlatform(const std::string& userId, bool forceLink, std::function<void()> success,
                                      std::function<void(int)> failed) {
-  NetLog("LinkCustomID : " + userId, NetType::Send);
+  NetLog("LinkCustomID : send", NetType::Send);
   Network::instance().backend().call(
       api::kLinkCustomId, {{"custom_id", userId}, {"force_link", forceLink}},
       [success](const json&) {
@@ -171,7 +172,7 @@ void ServerManager::LinkWithPlatform(const std::string& userId, bool forceLink, 
 
 void ServerManager::UnlinkWithDevice(const std::string& deviceId, std::function<void()> success,
                                      std::function<void(int)> failed) {
-  NetLog("UnlinkCustomID : " + deviceId, NetType::Send);
+  NetLog("UnlinkCustomID : send", NetType::Send);
   Network::instance().backend().call(
       api::kUnlinkCustomId, {{"custom_id", deviceId}},
       [success](const json&) {

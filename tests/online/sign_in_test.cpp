@@ -225,3 +225,23 @@ TEST(EmbeddedBackend, WithNoAddressTheGameRunsItsOwnBackendInTheDataFolder) {
 
 }  // namespace
 }  // namespace cadence::testing
+
+namespace cadence::testing {
+namespace {
+
+TEST_F(OnlineTest, WhatSignsAPlayerInNeverReachesTheLog) {
+  Network::instance().platform().set_account("player@platform", kTestSecret);
+  ASSERT_TRUE(sign_in_as_device());
+  bool linked = false;
+  ServerManager::Instance().LinkWithPlatform("my-secret-custom-id", false, [&] { linked = true; }, nullptr);
+  ASSERT_TRUE(pump_until([&] { return linked; }));
+  Network::instance().platform().set_account("", "");
+  ASSERT_TRUE(sign_in_as_device());  // as a guest, with the device id
+  const std::string secrets[] = {engine->app().device_id(), "my-secret-custom-id", kTestSecret,
+                                 Network::instance().backend().session_ticket()};
+  for (const auto& line : engine.log().texts())
+    for (const auto& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace cadence::testing

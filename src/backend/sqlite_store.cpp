@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <optional>
 #include <unordered_map>
@@ -190,6 +191,7 @@ class SqliteStore::Db {
     return Stmt(db_, it->second);
   }
   int64_t last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+  void checkpoint() { sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
   // Runs statements with no parameters and no rows (set-up, pragmas).
   void exec(const char* sql) {
     char* error = nullptr;
@@ -248,7 +250,12 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
     throw StoreError(file.string() + ": database version " + std::to_string(version) + ", this server reads " +
                      std::to_string(kSchemaVersion));
   }
+  // The writer checkpoints only as a backstop, when the log has grown large; the checkpointer keeps it short.
+  db.exec("PRAGMA wal_autocheckpoint=20000");
+  checkpoint_db_ = std::make_unique<Db>(file);
   writer_ = std::thread([this] { writer_loop(); });
+  checkpointer_ = std::thread([this] { checkpoint_loop(); });
+  pthread_setname_np(checkpointer_.native_handle(), "store-ckpt");
   notifier_ = std::thread([this] { notifier_loop(); });
   pthread_setname_np(writer_.native_handle(), "store-writer");
   pthread_setname_np(notifier_.native_handle(), "store-notify");
@@ -267,6 +274,13 @@ SqliteStore::~SqliteStore() {
   }
   finished_cv_.notify_all();
   if (notifier_.joinable()) notifier_.join();
+  {
+    std::lock_guard lock(queue_mutex_);
+    checkpoint_stop_ = true;
+  }
+  checkpoint_cv_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+  checkpoint_db_.reset();
   idle_readers_.clear();
   writer_db_.reset();
 }
@@ -321,6 +335,17 @@ void SqliteStore::writer_loop() {
       finished_.push_back({std::move(group), std::move(errors)});
     }
     finished_cv_.notify_one();
+  }
+}
+
+void SqliteStore::checkpoint_loop() {
+  for (;;) {
+    {
+      std::unique_lock lock(queue_mutex_);
+      if (checkpoint_cv_.wait_for(lock, std::chrono::milliseconds(100), [&] { return checkpoint_stop_; })) return;
+    }
+    // Passive: copies what no reader still needs and never blocks the writer or the readers.
+    checkpoint_db_->checkpoint();
   }
 }
 

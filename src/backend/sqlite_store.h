@@ -1,7 +1,7 @@
 // The SQLite store: one database file in WAL mode with synchronous=FULL, so a commit has reached the disk
 // before any request that depends on it is answered. Writes from all request threads go to one writer thread
 // that commits them in groups (one fsync for everything that queued up meanwhile); reads use a small pool of
-// reader connections and never wait for the writer.
+// reader connections and never wait for the writer; checkpoints run on a thread of their own.
 #pragma once
 
 #include <condition_variable>
@@ -70,6 +70,7 @@ class SqliteStore final : public Store {
   auto read(F work) -> decltype(work(std::declval<Db&>()));
   void writer_loop();
   void notifier_loop();
+  void checkpoint_loop();
 
   std::filesystem::path file_;
   std::unique_ptr<Db> writer_db_;
@@ -84,6 +85,12 @@ class SqliteStore final : public Store {
   std::deque<Finished> finished_;
   std::condition_variable finished_cv_;
   bool writer_done_ = false;
+  // Copying the log back into the database (a checkpoint) syncs the database file and takes milliseconds; done
+  // by the writer it would stall every write queued behind it, so a thread of its own does it meanwhile.
+  std::thread checkpointer_;
+  std::unique_ptr<Db> checkpoint_db_;
+  std::condition_variable checkpoint_cv_;
+  bool checkpoint_stop_ = false;
   mutable std::mutex queue_mutex_;
   std::condition_variable queue_cv_;
   std::deque<Job> queue_;

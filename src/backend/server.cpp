@@ -4,6 +4,7 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "backend/sqlite_store.h"
@@ -129,7 +130,14 @@ void BackendServer::bind() {
 
 void BackendServer::start() {
   bind();
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
+  listening_done_ = false;
+  thread_ = std::thread([this] {
+    http_->listen_after_bind();
+    listening_done_ = true;
+  });
+  // The library's stop() does nothing until its accept loop runs, so a stop right after start would leave that
+  // loop running for ever: wait for it here.
+  while (!http_->is_running() && !listening_done_) std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 void BackendServer::run() {

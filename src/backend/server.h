@@ -2,6 +2,7 @@
 // runs as the `cadence-backend` program and inside the game when no backend address is configured.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +40,7 @@ class BackendServer {
   std::shared_ptr<BackendService> service_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
+  std::atomic<bool> listening_done_{false};
   int port_ = 0;
 };
 

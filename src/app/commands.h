@@ -20,7 +20,7 @@ struct GlobalOptions {
   EngineConfig engine_config() const;
 };
 
-void add_play_command(CLI::App& app, const GlobalOptions& options);
+void add_demo_command(CLI::App& app, const GlobalOptions& options);
 void add_levels_command(CLI::App& app, const GlobalOptions& options);
 void add_stage_command(CLI::App& app, const GlobalOptions& options);
 // `cadence online ...` and the --backend option every command shares.

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
                  "$XDG_DATA_HOME/cadence, else ~/.local/share/cadence)");
   app.add_option("--content", options.content_dir, "The game's content folder")->check(CLI::ExistingDirectory);
   app.add_option("--seed", options.seed, "Seed for the game's random numbers (0: from the device)");
-  add_play_command(app, options);
+  add_demo_command(app, options);
   add_levels_command(app, options);
   add_stage_command(app, options);
   add_online_command(app, options);

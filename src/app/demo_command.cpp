@@ -1,4 +1,4 @@
-// `cadence play`: opens the first scene of the build list and runs the game until it quits.
+// `cadence demo`: opens the first scene of the build list (the engine demo) and runs it until it quits.
 #include <iostream>
 
 #include "app/commands.h"
@@ -8,14 +8,14 @@
 
 namespace cadence::app {
 
-void add_play_command(CLI::App& app, const GlobalOptions& options) {
+void add_demo_command(CLI::App& app, const GlobalOptions& options) {
   struct PlayOptions {
     std::filesystem::path script;
     int frames = 60 * 60 * 10;
     bool realtime = false;
   };
   auto play_options = std::make_shared<PlayOptions>();
-  auto* play = app.add_subcommand("play", "Play the game (headless on the deterministic clock for now)");
+  auto* play = app.add_subcommand("demo", "The engine demo: a metronome and a bouncing marker, headless");
   play->add_option("--input", play_options->script, "Scripted input: one \"<frame> press|release|tap KEY\" per line")
       ->check(CLI::ExistingFile);
   play->add_option("--frames", play_options->frames, "Stop after this many frames at 60 per second")

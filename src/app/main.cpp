@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/commands.h"
+#include "app/saves_command.h"
 
 namespace cadence::app {
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   app.add_option("--content", options.content_dir, "The game's content folder")->check(CLI::ExistingDirectory);
   app.add_option("--seed", options.seed, "Seed for the game's random numbers (0: from the device)");
   add_play_command(app, options);
+  add_saves_command(app);
   CLI11_PARSE(app, argc, argv);
   return 0;
 }

@@ -45,7 +45,7 @@ const nlohmann::json* member(const nlohmann::json& object, const char* name) {
 float read_float(const nlohmann::json& value, std::string_view source, const std::string& path) {
   if (!value.is_number()) fail(source, path, fmt::format("expected a number, not {}", value.type_name()));
   const double d = value.get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+  if (!std::isfinite(d) || std::fabs(d) >= 0x1.ffffffp127)
     fail(source, path, "number out of range for a float");
   return static_cast<float>(d);
 }
@@ -109,7 +109,7 @@ LevelModel read_level(std::string_view json_text, std::string_view source_name) 
   nlohmann::json document;
   try {
     document = nlohmann::json::parse(json_text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // parse_error, or out_of_range for a huge number
     throw FormatError(fmt::format("{}: not valid JSON: {}", source_name, e.what()));
   }
   if (!document.is_object()) fail(source_name, "(top)", "expected an object with \"blockList\"");

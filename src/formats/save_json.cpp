@@ -173,7 +173,7 @@ std::vector<SaveFile> saves_from_json(std::string_view json_text, std::string_vi
   Json document;
   try {
     document = Json::parse(json_text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // parse_error, or out_of_range for a huge number
     throw FormatError(fmt::format("{}: not valid JSON: {}", source_name, e.what()));
   }
   const JsonReader reader(source_name);

@@ -81,7 +81,7 @@ Text_Json parse_text_json(std::string_view json_text, std::string_view source_na
   nlohmann::json document;
   try {
     document = nlohmann::json::parse(json_text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // parse_error, or out_of_range for a huge number
     throw FormatError(fmt::format("{}: not valid JSON: {}", source_name, e.what()));
   }
   if (!document.is_object()) throw FormatError(fmt::format("{}: expected an object with \"Data\"", source_name));

@@ -57,6 +57,7 @@ TEST(LevelMap, DamagedOrUnknownContentIsAnErrorThatSaysWhere) {
       {R"({"blockList":[{"enemys":{}}]})", "blockList[0].enemys"},
       {R"([])", "(top)"},
       {R"({"blockList":[)", "not valid JSON"},
+      {R"({"blockList":[{"type":1e400}]})", "not valid JSON"},
   };
   for (const Case& c : cases) {
     try {

@@ -98,6 +98,7 @@ TEST(SaveJson, MistakesAreErrorsThatSayWhere) {
       {R"([{"saved_boolean_stats":{"a":1}}])", "[0].saved_boolean_stats.a"},
       {R"([{"log_categories":[]}])", "[0].log_categories"},
       {R"([{)", "not valid JSON"},
+      {R"([{"time_played":-1e400}])", "not valid JSON"},
   };
   for (const auto& [json, where] : cases) {
     try {

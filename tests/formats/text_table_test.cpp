@@ -94,7 +94,7 @@ TEST(TextTable, LocalesMapToTheFifteenLanguages) {
 
 TEST(TextTable, MalformedResourcesAreErrors) {
   for (const char* bad : {"", "[]", "{\"Data\":{}}", "{\"Data\":[1]}", "{\"Data\":[{\"ID\":12}]}",
-                          "{\"Data\":[{\"ID\":\"1\",\"Korean\":[\"x\"]}]}", "{\"Data\":[{\"ID\":\"1\""}) {
+                          "{\"Data\":[{\"ID\":\"1\",\"Korean\":[\"x\"]}]}", "{\"Data\":[{\"ID\":\"1\"", "{\"Data\":1e400}"}) {
     EXPECT_THROW(parse_text_json(bad, "table"), FormatError) << bad;
   }
   EXPECT_TRUE(parse_text_json("{}", "table").Data.empty());

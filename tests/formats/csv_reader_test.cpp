@@ -1,14 +1,12 @@
 // The story tables: the field splitter against the field pattern itself (run by PCRE2), the grid,
 // and the per-language dictionaries.
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "field_pattern.h"
 #include "formats/csv_reader.h"
 
 namespace cadence::formats {
@@ -18,57 +16,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
-
-// The table's field pattern as written, matched the way the tables were first read: repeatedly
-// from the end of the last match, one character further after an empty match, named groups only.
-class FieldPattern {
- public:
-  FieldPattern() {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
-                          PCRE2_DUPNAMES | PCRE2_NO_AUTO_CAPTURE, &error, &offset, nullptr);
-    if (code_ == nullptr) throw std::runtime_error("field pattern does not compile");
-    data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
-  }
-  ~FieldPattern() {
-    pcre2_match_data_free(data_);
-    pcre2_code_free(code_);
-  }
-
-  std::vector<std::string> split(const std::string& line) const {
-    std::vector<std::string> fields;
-    const auto* subject = reinterpret_cast<PCRE2_SPTR>(line.data());
-    std::size_t start = 0;
-    while (start <= line.size()) {
-      if (pcre2_match(code_, subject, line.size(), start, 0, data_, nullptr) < 0) break;
-      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_);
-      PCRE2_UCHAR* text = nullptr;
-      PCRE2_SIZE length = 0;
-      if (pcre2_substring_get_byname(data_, reinterpret_cast<PCRE2_SPTR>("x"), &text, &length) != 0)
-        throw std::runtime_error("no x in a match");
-      fields.push_back(undouble(std::string(reinterpret_cast<char*>(text), length)));
-      pcre2_substring_free(text);
-      start = ovector[1] == ovector[0] ? ovector[1] + 1 : ovector[1];
-    }
-    return fields;
-  }
-
- private:
-  static constexpr const char* pattern = R"re((((?<x>(?=[,\r\n]+))|"(?<x>([^"]|"")+)"|(?<x>[^,\r\n]+)),?))re";
-
-  static std::string undouble(const std::string& field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-      out += field[i];
-      if (field[i] == '"' && i + 1 < field.size() && field[i + 1] == '"') ++i;
-    }
-    return out;
-  }
-
-  pcre2_code* code_ = nullptr;
-  pcre2_match_data* data_ = nullptr;
-};
 
 struct LineCase {
   std::string line;
@@ -102,7 +49,7 @@ TEST(CsvLine, TrickyLinesSplitAsThePatternDoes) {
       {" a , b ", {" a ", " b "}},
       {"키,안녕,\"헬로, 월드\"", {"키", "안녕", "헬로, 월드"}},
   };
-  const FieldPattern pattern;
+  const testing::FieldPattern pattern;
   for (const LineCase& c : cases) {
     EXPECT_EQ(pattern.split(c.line), c.fields) << "pattern on [" << c.line << "]";
     EXPECT_EQ(CSVReader::SplitCsvLine(c.line), c.fields) << "reader on [" << c.line << "]";
@@ -112,7 +59,7 @@ TEST(CsvLine, TrickyLinesSplitAsThePatternDoes) {
 // Every line of up to seven characters over the characters that matter to the pattern.
 TEST(CsvLine, EveryShortLineSplitsAsThePatternDoes) {
   const std::string alphabet = "a,\"\r";
-  const FieldPattern pattern;
+  const testing::FieldPattern pattern;
   std::string line;
   int checked = 0;
   auto visit = [&](auto& self, std::size_t length) -> void {

@@ -21,5 +21,8 @@ struct GlobalOptions {
 };
 
 void add_play_command(CLI::App& app, const GlobalOptions& options);
+void add_levels_command(CLI::App& app, const GlobalOptions& options);
+// `cadence online ...` and the --backend option every command shares.
+void add_online_command(CLI::App& app, const GlobalOptions& options);
 
 }  // namespace cadence::app

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   app.add_option("--content", options.content_dir, "The game's content folder")->check(CLI::ExistingDirectory);
   app.add_option("--seed", options.seed, "Seed for the game's random numbers (0: from the device)");
   add_play_command(app, options);
+  add_levels_command(app, options);
+  add_online_command(app, options);
   add_saves_command(app);
   CLI11_PARSE(app, argc, argv);
   return 0;

@@ -14,6 +14,9 @@ class GameObject;
 class Transform;
 struct TypeInfo;
 struct Arg;
+class Collider;
+class Collider2D;
+struct Collision;
 
 class Component : public Object {
  public:
@@ -49,6 +52,14 @@ class Component : public Object {
   virtual void on_disable() {}
   // Once, when the component or its object is destroyed (only if awake ran).
   virtual void on_destroy() {}
+  // Contacts of the colliders on this object, delivered after the physics step that found them (physics.h).
+  virtual void on_trigger_enter(Collider& other) {}
+  virtual void on_trigger_stay(Collider& other) {}
+  virtual void on_trigger_exit(Collider& other) {}
+  virtual void on_collision_enter(Collision& collision) {}
+  virtual void on_collision_exit(Collision& collision) {}
+  virtual void on_trigger_enter_2d(Collider2D& other) {}
+  virtual void on_trigger_exit_2d(Collider2D& other) {}
 
   // --- Routines. They stop when stopped here, when the object is deactivated and when it is destroyed.
   // Starts `routine`: it runs to its first wait at once.

@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/render/camera.h"
+#include "engine/animation/animation_system.h"
+#include "engine/audio/audio_system.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/scene_builder.h"
+#include "engine/tween/tweens.h"
+#include "engine/ui/ui.h"
 
 namespace cadence {
 
@@ -35,10 +42,24 @@ Engine::Engine(EngineConfig config)
       scenes_(*this, config_.content_dir) {
   if (g_current) throw std::logic_error("an engine is already running");
   g_current = this;
+  register_ui_types();
+  register_render_types();
+  tweens_ = std::make_unique<Tweens>(&log_);
+  hooks.tween = [this](float) { tweens_->update(time_.delta(), time_.unscaled_delta()); };
   settings_ = std::make_unique<Settings>(config_.data_dir / "settings.json",
                                          Settings::read_defaults_file(config_.content_dir / "settings.json", &log_),
                                          &log_);
   app_ = std::make_unique<Application>(config_.data_dir, &log_);
+  physics_ = std::make_unique<Physics>(*this);
+  physics_2d_ = std::make_unique<Physics2D>(*this);
+  animation_ = std::make_unique<AnimationSystem>(*this);
+  audio_ = std::make_unique<AudioSystem>(*this);
+  hooks.audio = [this](float real_delta) { audio_->advance(real_delta); };
+  hooks.simulate = [this](float step) {
+    physics_->step(step);
+    physics_2d_->step();
+  };
+  hooks.animate = [this](float delta) { animation_->advance(delta, time_.unscaled_delta()); };
   if (std::filesystem::exists(config_.content_dir / "input.json")) input_.load_buttons_file(config_.content_dir / "input.json");
   if (std::filesystem::exists(config_.content_dir / "build.json")) scenes_.read_build_list();
 }
@@ -93,6 +114,7 @@ void Engine::Pass::run(F&& call) {
 void Engine::step(double real_seconds) {
   time_.begin_frame(real_seconds);
   input_.begin_frame();
+  if (hooks.audio) hooks.audio(time_.unscaled_delta());
   run_starts();
   physics_steps();
   run_starts();

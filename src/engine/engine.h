@@ -24,15 +24,23 @@
 
 namespace cadence {
 
+class Tweens;
+class Physics;
+class Physics2D;
+class AnimationSystem;
+class AudioSystem;
+
 struct EngineConfig {
   std::filesystem::path content_dir;  // scenes, build list, resources
   std::filesystem::path data_dir;     // the player's saved data (settings, saves)
   uint32_t random_seed = 0;           // 0: seeded from the device
 };
 
-// Work the other engine parts add to the frame (physics, animation, tweens, drawing); empty until they are set.
+// Work the other engine parts add to the frame (physics, animation, tweens, drawing). The engine sets simulate,
+// animate and audio to its own services; the rest are empty until set.
 struct FrameHooks {
-  std::function<void(float step)> simulate;  // one physics step, contacts delivered
+  std::function<void(float real_delta)> audio;  // sound clocks advance by the real time of the frame
+  std::function<void(float step)> simulate;     // one physics step, contacts delivered
   std::function<void(float delta)> animate;
   std::function<void(float delta)> tween;
   std::function<void()> render;
@@ -58,11 +66,18 @@ class Engine {
   Random& random() { return random_; }
   Application& app() { return *app_; }
   Scheduler& scheduler() { return scheduler_; }
+  // Scale punches, scales and fades; run from hooks.tween (engine/tween/tweens.h).
+  Tweens& tweens() { return *tweens_; }
+  Physics& physics() { return *physics_; }
+  Physics2D& physics_2d() { return *physics_2d_; }
+  AnimationSystem& animation() { return *animation_; }
+  AudioSystem& audio() { return *audio_; }
   const EngineConfig& config() const { return config_; }
   FrameHooks hooks;
 
   // Runs one frame that took `real_seconds` of real time. The order of a frame:
-  //  1. the clock advances (scaled delta = min(real, maximum) × time scale), input is sampled
+  //  1. the clock advances (scaled delta = min(real, maximum) × time scale), input is sampled, playing sounds
+  //     advance by the real frame time
   //  2. start() for components enabled since the last frame
   //  3. physics steps, as many as the scaled time owes: fixed_update(), simulation and contacts,
   //     then routines waiting for the physics step
@@ -152,8 +167,13 @@ class Engine {
   Random random_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Application> app_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Physics2D> physics_2d_;
+  std::unique_ptr<AnimationSystem> animation_;
+  std::unique_ptr<AudioSystem> audio_;
   Scheduler scheduler_;
   SceneManager scenes_;
+  std::unique_ptr<Tweens> tweens_;
   Pass fixed_pass_, update_pass_, late_pass_;
   std::vector<Handle> start_queue_;
   struct TimedDestroy {

@@ -54,6 +54,8 @@ void Input::begin_frame() {
   up_.fill(false);
   pointer_down_ = pointer_up_ = false;
   pointer_presses_.clear();
+  object_clicks_ = std::move(queued_object_clicks_);
+  queued_object_clicks_.clear();
 
   // Once a key has changed this frame, its later events wait for the next frame, in order;
   // the pointer's moves wait behind its press or release too, so positions stay in step.
@@ -182,8 +184,11 @@ void Input::pointer_release(Vec2 position) { queue_.push_back({EventType::Pointe
 
 void Input::pointer_move(Vec2 position) { queue_.push_back({EventType::PointerMove, Key::A, position}); }
 
+void Input::click_object(std::string name_or_path) { queued_object_clicks_.push_back(std::move(name_or_path)); }
+
 void Input::release_all() {
   queue_.clear();
+  queued_object_clicks_.clear();
   for (int i = 0; i < key_count; ++i)
     if (held_[i]) release(static_cast<Key>(i));
   if (pointer_held_) pointer_release(pointer_position_);

@@ -79,6 +79,8 @@ class Input {
   Vec2 pointer_position() const { return pointer_position_; }
   // Where the pointer went down this frame, for the user-interface event system.
   const std::vector<Vec2>& pointer_presses() const { return pointer_presses_; }
+  // User-interface elements (by name or "/"-path) to click this frame, for the event system.
+  const std::vector<std::string>& object_clicks() const { return object_clicks_; }
 
   // Queues a key press for the next frame.
   void press(Key key);
@@ -90,6 +92,9 @@ class Input {
   void pointer_release(Vec2 position);
   // Queues a pointer move for the next frame.
   void pointer_move(Vec2 position);
+  // Queues a click on the user-interface element with this name or path for the next frame (scripts and tests
+  // that should not depend on where a button sits on screen).
+  void click_object(std::string name_or_path);
   // Drops queued events and queues a release of everything held (the window lost focus).
   void release_all();
 
@@ -120,6 +125,7 @@ class Input {
   bool pointer_held_ = false, pointer_down_ = false, pointer_up_ = false;
   Vec2 pointer_position_;
   std::vector<Vec2> pointer_presses_;
+  std::vector<std::string> object_clicks_, queued_object_clicks_;
   std::map<std::string, std::vector<Key>, std::less<>> buttons_;
   mutable std::set<std::string, std::less<>> warned_buttons_;
 };

@@ -19,6 +19,7 @@ const char* action_name(InputScript::Action action) {
     case InputScript::Action::Release: return "release";
     case InputScript::Action::Tap: return "tap";
     case InputScript::Action::Click: return "click";
+    case InputScript::Action::ClickOn: return "click-on";
     case InputScript::Action::Quit: return "quit";
   }
   return "?";
@@ -69,6 +70,11 @@ InputScript InputScript::parse(std::string_view text, std::string_view source) {
       e.action = Action::Click;
       if (w.size() != 4 || !parse_number(w[2], e.position.x) || !parse_number(w[3], e.position.y))
         fail("\"click\" takes two numbers, X and Y");
+    } else if (action == "click-on") {
+      e.action = Action::ClickOn;
+      if (w.size() < 3) fail("\"click-on\" takes the name or path of an element");
+      // Names may hold spaces ("Song image"); the words are joined back with one space each.
+      for (size_t i = 2; i < w.size(); ++i) e.target += (i > 2 ? " " : "") + w[i];
     } else if (action == "quit") {
       e.action = Action::Quit;
       if (w.size() != 2) fail("\"quit\" takes nothing");
@@ -92,6 +98,7 @@ std::string InputScript::text() const {
   for (const Event& e : events_) {
     out += fmt::format("{} {}", e.frame, action_name(e.action));
     if (e.action == Action::Click) out += fmt::format(" {} {}", e.position.x, e.position.y);
+    else if (e.action == Action::ClickOn) out += " " + e.target;
     else if (e.action != Action::Quit) out += fmt::format(" {}", key_name(e.key));
     out += '\n';
   }
@@ -113,6 +120,7 @@ void InputScript::apply(int frame, Input& input) const {
         input.pointer_press(it->position);
         input.pointer_release(it->position);
         break;
+      case Action::ClickOn: input.click_object(it->target); break;
       case Action::Quit: break;
     }
   }

@@ -1,6 +1,7 @@
 // Scripted input: key presses and releases, pointer taps and a quit, each at a frame number, for headless runs,
 // recorded games and replays. One event per line: "<frame> press C", "<frame> release C", "<frame> tap C"
-// (down this frame, up the next), "<frame> click X Y", "<frame> quit"; "#" starts a comment.
+// (down this frame, up the next), "<frame> click X Y", "<frame> click-on <element name or path>", "<frame> quit";
+// "#" starts a comment.
 #pragma once
 
 #include <filesystem>
@@ -14,12 +15,13 @@ namespace cadence {
 
 class InputScript {
  public:
-  enum class Action { Press, Release, Tap, Click, Quit };
+  enum class Action { Press, Release, Tap, Click, ClickOn, Quit };
   struct Event {
     int frame = 0;
     Action action = Action::Press;
     Key key = Key::A;
     Vec2 position;
+    std::string target;  // the element a ClickOn clicks
     bool operator==(const Event&) const = default;
   };
 

@@ -35,6 +35,15 @@ inline Vec3 cross(Vec3 a, Vec3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 inline float length(Vec3 a) { return std::sqrt(dot(a, a)); }
+// Positions closer than this (squared distance) count as the same place.
+inline bool nearly_equal(Vec3 a, Vec3 b) { return dot(a - b, a - b) < 1e-10f; }
+// A step from `from` towards `to` of at most `max_step`, landing exactly on `to` when it is closer than that.
+inline Vec3 move_towards(Vec3 from, Vec3 to, float max_step) {
+  Vec3 d = to - from;
+  float dist = length(d);
+  if (dist <= max_step || dist == 0) return to;
+  return from + d / dist * max_step;
+}
 
 struct Vec4 {
   float x = 0, y = 0, z = 0, w = 0;

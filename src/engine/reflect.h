@@ -135,6 +135,13 @@ struct ArgTraits<GameObject*> {
 template <class A>
 using ArgOf = ArgTraits<std::remove_cvref_t<A>>;
 std::string demangle(const char* mangled);
+// The type whose registration block a pointer to `reflect` belongs to.
+template <class F>
+struct ReflectOwner;
+template <class B>
+struct ReflectOwner<void (*)(Reflect<B>&)> {
+  using type = B;
+};
 }  // namespace detail
 
 // The registration block of one type.
@@ -220,6 +227,10 @@ const TypeInfo& TypeRegistry::ensure() {
   if constexpr (requires(Reflect<T>& r) { T::reflect(r); }) {
     Reflect<T> r(*raw);
     T::reflect(r);
+  } else if constexpr (requires { typename detail::ReflectOwner<decltype(&T::reflect)>::type; }) {
+    // No block of its own, only its base's: it takes the base's fields, operations and routines under its own
+    // name, as if it had written one that says only base<>(). Without this a scene file could not set them.
+    Reflect<T>(*raw).template base<typename detail::ReflectOwner<decltype(&T::reflect)>::type>();
   }
   if (by_name_.count(raw->name))  // two classes of one name in different namespaces: scene files could not tell
     throw std::logic_error("two component types are both called " + raw->name);

@@ -63,11 +63,12 @@ std::unique_ptr<GameObject> SceneBuilder::build_object(const nlohmann::json& j, 
     fail(parent_path, "an object description must be a JSON object, got " + json_kind(j));
     return nullptr;
   }
-  std::string name = j.value("name", std::string());
+  // Checked before it is read: reading a name that is not text would throw out of the loader.
   if (j.contains("name") && !j["name"].is_string()) {
     fail(parent_path, "\"name\" must be a string");
     return nullptr;
   }
+  std::string name = j.value("name", std::string());
   std::unique_ptr<GameObject> o;
   std::string path = parent_path.empty() ? name : parent_path + "/" + name;
 
@@ -76,6 +77,12 @@ std::unique_ptr<GameObject> SceneBuilder::build_object(const nlohmann::json& j, 
     if (!j["template"].is_string()) {
       fail(path, "\"template\" must be a resource path");
       return nullptr;
+    }
+    if (name.empty()) {
+      // Until the template is read and names the copy, messages call it by the template's own name.
+      std::string tp = j["template"].get<std::string>();
+      std::string shown = tp.substr(tp.find_last_of("/\\") + 1);
+      path = parent_path.empty() ? shown : parent_path + "/" + shown;
     }
     if (depth_ >= kMaxTemplateDepth) {
       fail(path, "templates nest more than " + std::to_string(kMaxTemplateDepth) + " deep (one includes itself?)");

@@ -74,7 +74,20 @@ void Scheduler::resume(size_t i) {
         engine_.log().error("a routine ended with an unknown exception");
       }
     }
+    const uint64_t id = e.id;
     finish(e);
+    // Whoever waits on this routine goes on at once, in the same pass, as if the wait had just returned; the
+    // waiter usually sits earlier in the list (it started this one), so the pass would not reach it again.
+    for (size_t j = 0; j < routines_.size(); ++j) {
+      Entry& w = routines_[j];
+      if (w.stopped || w.running || !w.target_done) continue;
+      const Wait& wait = w.handle.promise().wait;
+      if (wait.kind != WaitKind::Routine || wait.routine != id) continue;
+      if (object_table::find(w.owner))
+        resume(j);
+      else
+        finish(w);
+    }
     return;
   }
   note_suspended(e);
@@ -101,7 +114,7 @@ void Scheduler::stop_all(const Component& owner, const std::string* name) {
     if (!e.stopped && e.owner == h && (!name || (e.name && *e.name == *name))) finish(e);
 }
 
-bool Scheduler::due(const Entry& e, int64_t frame, double scaled, double real) const {
+bool Scheduler::due(Entry& e, int64_t frame, double scaled, double real) {
   const Wait& w = e.handle.promise().wait;
   // Nothing that waits for a later frame resumes in the frame in which it began waiting.
   if (e.frame >= frame) return false;
@@ -109,7 +122,20 @@ bool Scheduler::due(const Entry& e, int64_t frame, double scaled, double real) c
     case WaitKind::NextFrame: return true;
     case WaitKind::Scaled: return scaled >= w.until;
     case WaitKind::Real: return real >= w.until;
-    case WaitKind::Condition: return !w.condition || w.condition();
+    case WaitKind::Condition: {
+      if (!w.condition) return true;
+      // The condition is the routine's own code: if it throws, the routine fails as if its body had. It may also
+      // start routines, which moves the entries, so the failed one is stopped by its id.
+      const Handle owner = e.owner;
+      const uint64_t id = e.id;
+      try {
+        return w.condition();
+      } catch (const std::exception& ex) {
+        if (Object* o = object_table::find(owner)) engine_.report(ex, *static_cast<Component*>(o), "a routine");
+        stop(RoutineId{id});
+        return false;
+      }
+    }
     case WaitKind::Routine: return e.target_done;
     default: return false;
   }
@@ -121,13 +147,13 @@ void Scheduler::run_pass(Ready&& ready) {
   size_t n = routines_.size();  // routines started during the pass wait for the next one
   for (size_t i = 0; i < n; ++i) {
     Entry& e = routines_[i];
-    if (e.stopped || e.pass >= pass) continue;
-    Object* owner = object_table::find(e.owner);
-    if (!owner) {
+    if (e.stopped || e.pass >= pass || !ready(e)) continue;
+    // Owners stop their routines as they go; this only catches one that vanished some other way.
+    if (!object_table::find(e.owner)) {
       finish(e);
       continue;
     }
-    if (ready(e)) resume(i);
+    resume(i);
   }
   compact();
 }
@@ -160,15 +186,17 @@ void Scheduler::after_update() {
     else
       inv.due += std::max(inv.repeat, 1e-4f);
     auto* c = static_cast<Component*>(owner);
+    // The call may add delayed calls, which moves the list: `inv` is not to be touched after it.
+    const Handle owner_handle = inv.owner;
     try {
       op->call(*c, Arg{});
     } catch (const std::exception& ex) {
-      if (object_table::find(inv.owner)) engine_.report(ex, *c, op->name);
+      if (object_table::find(owner_handle)) engine_.report(ex, *c, op->name);
     }
   }
   std::erase_if(invocations_, [](const Invocation& i) { return i.cancelled; });
 
-  run_pass([&](const Entry& e) { return due(e, frame, scaled, real); });
+  run_pass([&](Entry& e) { return due(e, frame, scaled, real); });
 }
 
 void Scheduler::compact() {

@@ -64,7 +64,8 @@ class Scheduler {
   void resume(size_t i);
   void note_suspended(Entry& e);
   void finish(Entry& e);
-  bool due(const Entry& e, int64_t frame, double scaled, double real) const;
+  // Whether the entry's wait is over; a condition that throws fails the routine and reads false.
+  bool due(Entry& e, int64_t frame, double scaled, double real);
   void compact();
   template <class Ready>
   void run_pass(Ready&& ready);

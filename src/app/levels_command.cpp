@@ -1,0 +1,47 @@
+// `cadence levels build`: turns the level descriptions in content/levels/ into the stage templates the game loads
+// (content/resources/Stages/<name>.json). The templates are committed; run this after editing a description.
+#include <filesystem>
+#include <iostream>
+
+#include "app/commands.h"
+#include "engine/atomic_file.h"
+#include "stage/level_description.h"
+
+namespace cadence::app {
+
+void add_levels_command(CLI::App& app, const GlobalOptions& options) {
+  auto* levels = app.add_subcommand("levels", "Level descriptions and the stage templates made from them");
+  levels->require_subcommand(1);
+  auto* build = levels->add_subcommand("build", "Rebuild content/resources/Stages/ from content/levels/*.level");
+  build->callback([&options] {
+    auto content = options.engine_config().content_dir;
+    int built = 0;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(content / "levels"))
+      if (entry.path().extension() == ".level") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      std::string error;
+      auto text = read_file(file, &error);
+      if (!text) throw CLI::RuntimeError("cadence: " + error, 1);
+      try {
+        auto level = stage::parse_level(*text, file.string());
+        auto out = content / "resources" / "Stages" / (level.name + ".json");
+        if (!write_file_atomic(out, stage::level_template_text(level), &error))
+          throw CLI::RuntimeError("cadence: " + error, 1);
+        // Until the songs are recorded, each is described by its length (a little past the end marker).
+        auto song = content / "resources" / "Songs" / (level.name + ".clip.json");
+        nlohmann::json clip = {{"length", level.song_seconds_or_measured() + 2}};
+        if (!write_file_atomic(song, clip.dump() + "\n", &error)) throw CLI::RuntimeError("cadence: " + error, 1);
+        std::cout << file.filename().string() << " -> " << out.string() << " (" << level.total_score()
+                  << " points)\n";
+        ++built;
+      } catch (const std::runtime_error& e) {
+        throw CLI::RuntimeError(std::string("cadence: ") + e.what(), 1);
+      }
+    }
+    if (built == 0) throw CLI::RuntimeError("cadence: no .level files in " + (content / "levels").string(), 1);
+  });
+}
+
+}  // namespace cadence::app

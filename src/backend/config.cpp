@@ -1,0 +1,126 @@
+#include "backend/config.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "backend/crypto.h"
+
+namespace cadence::backend {
+
+namespace {
+using nlohmann::json;
+
+template <class T>
+void take(const json& j, const char* key, T& out, const char* kind) {
+  auto it = j.find(key);
+  if (it == j.end()) return;
+  bool ok = false;
+  if constexpr (std::is_same_v<T, std::string>) ok = it->is_string();
+  else if constexpr (std::is_integral_v<T>) ok = it->is_number_integer() || it->is_number_unsigned();
+  if (!ok) throw ConfigError(std::string("\"") + key + "\" must be " + kind);
+  out = it->get<T>();
+}
+
+std::string read_all(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ConfigError(file.string() + ": cannot be read");
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string trim_line_ends(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+}  // namespace
+
+BackendConfig BackendConfig::from_json(const json& j, const std::filesystem::path& base_dir) {
+  if (!j.is_object()) throw ConfigError("the configuration must be a JSON object");
+  BackendConfig c;
+  take(j, "host", c.host, "a text");
+  take(j, "port", c.port, "a whole number");
+  if (c.port < 0 || c.port > 65535) throw ConfigError("\"port\" must be 0 to 65535");
+  if (j.contains("database")) {
+    std::string database;
+    take(j, "database", database, "a path");
+    c.database = std::filesystem::path(database).is_absolute() ? std::filesystem::path(database) : base_dir / database;
+  }
+  take(j, "title_id", c.title_id, "a text");
+  take(j, "threads", c.threads, "a whole number");
+  if (c.threads < 1 || c.threads > 1024) throw ConfigError("\"threads\" must be 1 to 1024");
+  take(j, "session_seconds", c.session_seconds, "a whole number");
+  if (c.session_seconds < 60) throw ConfigError("\"session_seconds\" must be at least 60");
+  take(j, "max_body_bytes", c.max_body_bytes, "a whole number");
+  take(j, "max_record_bytes", c.max_record_bytes, "a whole number");
+  if (c.max_record_bytes > c.max_body_bytes) throw ConfigError("\"max_record_bytes\" cannot exceed \"max_body_bytes\"");
+  take(j, "latest_version", c.latest_version, "a text");
+  take(j, "platform_secret", c.platform_secret, "a text");
+  if (auto it = j.find("platform_secret_file"); it != j.end()) {
+    if (!it->is_string()) throw ConfigError("\"platform_secret_file\" must be a path");
+    std::filesystem::path file = it->get<std::string>();
+    c.platform_secret = load_or_create_secret(file.is_absolute() ? file : base_dir / file);
+  }
+  if (!c.platform_secret.empty() && c.platform_secret.size() < 16)
+    throw ConfigError("the platform secret must be at least 16 characters");
+  if (auto it = j.find("title_data"); it != j.end()) {
+    if (!it->is_object()) throw ConfigError("\"title_data\" must be an object");
+    // Title data values are texts; a JSON value written in the file is kept as its JSON text.
+    for (auto& [key, value] : it->items()) c.title_data[key] = value.is_string() ? value.get<std::string>() : value.dump();
+  }
+  if (auto it = j.find("catalog"); it != j.end()) {
+    if (!it->is_array()) throw ConfigError("\"catalog\" must be an array");
+    for (size_t i = 0; i < it->size(); ++i) {
+      const json& item = (*it)[i];
+      if (!item.is_object() || !item.contains("ItemId") || !item["ItemId"].is_string())
+        throw ConfigError("\"catalog\"[" + std::to_string(i) + "] must be an object with a text \"ItemId\"");
+    }
+    c.catalog = *it;
+  }
+  return c;
+}
+
+BackendConfig BackendConfig::load(const std::filesystem::path& file) {
+  json j;
+  try {
+    j = json::parse(read_all(file));
+  } catch (const json::exception& e) {
+    throw ConfigError(file.string() + ": " + e.what());
+  }
+  try {
+    return from_json(j, file.parent_path());
+  } catch (const ConfigError& e) {
+    throw ConfigError(file.string() + ": " + e.what());
+  }
+}
+
+std::string load_or_create_secret(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    std::string secret = trim_line_ends(read_all(file));
+    if (secret.size() < 16) throw ConfigError(file.string() + ": the secret must be at least 16 characters");
+    return secret;
+  }
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::string secret = random_hex(32);
+  // Made with owner-only permissions from the start, never readable by others even for a moment.
+  std::string tmp = file.string() + ".new";
+  mode_t old = ::umask(077);
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << secret << '\n';
+    out.flush();
+    if (!out) {
+      ::umask(old);
+      throw ConfigError(file.string() + ": cannot be written");
+    }
+  }
+  ::umask(old);
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) throw ConfigError(file.string() + ": " + ec.message());
+  return secret;
+}
+
+}  // namespace cadence::backend

@@ -1,0 +1,48 @@
+// The backend's configuration, read from one JSON file: where it listens, where its database lives, the
+// title's data and catalog, the latest version text, and the secret that proves platform sign-in codes.
+// Nothing here has a built-in secret: without one, platform sign-in is refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace cadence::backend {
+
+// A configuration that cannot be used; the message names the field.
+class ConfigError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct BackendConfig {
+  std::string host = "127.0.0.1";  // loopback unless the operator opens it up
+  int port = 8790;                 // 0: any free port
+  std::filesystem::path database = "cadence-backend.db";  // relative paths in the file are from its folder
+  std::string title_id = "CADENCE";
+  int threads = 64;  // request threads; a keep-alive connection holds one while it is open
+  int64_t session_seconds = 24 * 3600;
+  size_t max_body_bytes = 256 * 1024;   // larger requests are refused before they are read
+  size_t max_record_bytes = 64 * 1024;  // largest stored player record
+  std::string latest_version;           // the body of GET /versioncheck, exactly
+  std::string platform_secret;          // empty: platform sign-in is refused
+  std::map<std::string, std::string> title_data;
+  nlohmann::json catalog = nlohmann::json::array();
+
+  // Reads a configuration object. Relative paths ("database", "platform_secret_file") are taken from
+  // `base_dir`. Throws ConfigError naming the bad field.
+  static BackendConfig from_json(const nlohmann::json& j, const std::filesystem::path& base_dir);
+  // Reads a configuration file; throws ConfigError naming the file and field.
+  static BackendConfig load(const std::filesystem::path& file);
+};
+
+// The platform secret kept in `file`; made (random, readable by the owner only) when the file is missing.
+// Throws ConfigError when it cannot be read or made.
+std::string load_or_create_secret(const std::filesystem::path& file);
+
+}  // namespace cadence::backend

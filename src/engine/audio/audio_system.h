@@ -1,0 +1,61 @@
+// The sound desk of the engine: every enabled audio source, the global listener (volume and pause), and the clock
+// that moves the playheads by the real time of each frame. Owned by the engine (engine().audio()).
+#pragma once
+
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/object.h"
+#include "engine/resources.h"
+
+namespace cadence {
+
+class Engine;
+class AudioSource;
+
+// One sound that is playing, as the front-end needs it.
+struct PlayingSound {
+  Handle source;
+  Resource<AudioClip> clip;
+  double time;   // seconds into the clip
+  float pitch;
+  float volume;  // effective: source, mute, listener and mixer group
+  bool loop;
+};
+
+class AudioSystem {
+ public:
+  explicit AudioSystem(Engine& engine);
+
+  // The listener's volume multiplies every sound (0 silent, 1 as mixed).
+  float listener_volume() const { return listener_volume_; }
+  void set_listener_volume(float v) { listener_volume_ = v; }
+  // While the listener is paused no playhead moves; sources keep their playing state.
+  bool listener_paused() const { return listener_paused_; }
+  void set_listener_paused(bool p) { listener_paused_ = p; }
+
+  // Moves every playing source's playhead by `real_seconds` × its pitch (the frame loop calls this).
+  void advance(float real_seconds);
+  // What is playing now and where, in the order the sources were enabled.
+  std::vector<PlayingSound> playing() const;
+  size_t source_count() const { return sources_.size(); }
+
+ private:
+  friend class AudioSource;
+  void add(AudioSource& s);
+  void remove(AudioSource& s);
+
+  std::vector<AudioSource*> sources_;
+  float listener_volume_ = 1;
+  bool listener_paused_ = false;
+};
+
+// The engine's global listener, under the name the game's code uses for it.
+struct AudioListener {
+  static float volume();
+  static void set_volume(float v);
+  static bool pause();
+  static void set_pause(bool p);
+};
+
+}  // namespace cadence

@@ -1,0 +1,233 @@
+#include "engine/ui/event_system.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/engine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/selectable.h"
+
+namespace cadence {
+
+void report_listener_failure(const std::exception& e) {
+  engine().log().error(std::string("an event listener failed: ") + e.what());
+}
+
+void EventTrigger::reflect(Reflect<EventTrigger>& r) {
+  r.name("EventTrigger")
+      .field("on_pointer_down", &EventTrigger::pointer_down)
+      .field("on_pointer_up", &EventTrigger::pointer_up)
+      .field("on_pointer_click", &EventTrigger::pointer_click);
+}
+
+namespace {
+std::vector<EventSystem*>& systems() {
+  static std::vector<EventSystem*> list;
+  return list;
+}
+
+// Collects the hits in `o`'s subtree, top-most first: later siblings are drawn over earlier ones and children over
+// their parent, so the walk goes last child first and the object itself after its children.
+void collect(GameObject& o, const RectFrame& parent, CanvasGroup::State groups, std::optional<Rect> clip, Vec2 p,
+             std::vector<Graphic*>& out) {
+  if (!o.active_in_hierarchy()) return;
+  RectFrame f = child_frame(parent, o);
+  for (auto* g : o.get_components<CanvasGroup>())
+    if (g->enabled()) groups = g->combine(groups);
+  Rect mine = f.screen();
+  if (auto* m = o.get_component<RectMask2D>(); m && m->enabled()) clip = clip ? clip->intersect(mine) : mine;
+  for (size_t i = o.child_count(); i-- > 0;) collect(*o.child(i), f, groups, clip, p, out);
+  if (!groups.blocks_raycasts || (clip && !clip->contains(p)) || !mine.contains(p)) return;
+  for (auto* g : o.get_components<Graphic>())
+    if (g->raycast_target && g->is_active_and_enabled()) out.push_back(g);
+}
+
+template <class Call>
+void dispatch_to(GameObject* target, unsigned kind, Call&& call) {
+  if (!target) return;
+  // Handles first: a handler may destroy the others (or the object).
+  std::vector<Handle> handlers;
+  for (const auto& c : target->components())
+    if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && (h->pointer_events() & kind) && c->is_active_and_enabled())
+      handlers.push_back(c->handle());
+  for (Handle h : handlers) {
+    auto* c = static_cast<Component*>(object_table::find(h));
+    if (!c || !c->is_active_and_enabled()) continue;
+    try {
+      call(*dynamic_cast<PointerHandler*>(c));
+    } catch (const std::exception& e) {
+      engine().report(e, *c, "pointer event");
+    }
+  }
+}
+}  // namespace
+
+GameObject* pointer_handler_object(GameObject* from, unsigned kind) {
+  for (GameObject* o = from; o; o = o->parent())
+    for (const auto& c : o->components())
+      if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && (h->pointer_events() & kind) && c->is_active_and_enabled())
+        return o;
+  return nullptr;
+}
+
+void EventSystem::reflect(Reflect<EventSystem>& r) {
+  // Early in the frame, so a tap reaches the widgets before the game's own update reads what they did.
+  r.name("EventSystem")
+      .order(-1000)
+      .field("first_selected", &EventSystem::first_selected)
+      .field("drag_threshold", &EventSystem::drag_threshold);
+}
+
+EventSystem* EventSystem::current() { return systems().empty() ? nullptr : systems().front(); }
+
+void EventSystem::on_enable() { systems().push_back(this); }
+
+void EventSystem::on_disable() {
+  std::erase(systems(), this);
+  pressing_ = dragging_ = false;
+}
+
+void EventSystem::start() {
+  if (first_selected) set_selected(first_selected.get());
+}
+
+void EventSystem::set_selected(GameObject* object) {
+  GameObject* old = selected_.get();
+  if (old == object) return;
+  selected_ = object;
+  if (old)
+    for (auto* s : old->get_components<Selectable>()) s->on_deselect();
+  if (object && selected_.get() == object)
+    for (auto* s : object->get_components<Selectable>()) s->on_select();
+}
+
+std::vector<Graphic*> EventSystem::raycast_all(Vec2 screen) const {
+  std::vector<Graphic*> out;
+  auto canvases = Canvas::root_canvases();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    GameObject& root = (*it)->game_object();
+    CanvasGroup::State above = root.parent() ? CanvasGroup::effective(*root.parent()) : CanvasGroup::State{};
+    collect(root, (*it)->frame(), above, std::nullopt, screen, out);
+  }
+  return out;
+}
+
+Graphic* EventSystem::raycast(Vec2 screen) const {
+  auto all = raycast_all(screen);
+  return all.empty() ? nullptr : all.front();
+}
+
+void EventSystem::dispatch(GameObject* target, unsigned kind, const PointerEvent& e) {
+  dispatch_to(target, kind, [&](PointerHandler& h) {
+    switch (kind) {
+      case PointerHandler::Down: h.on_pointer_down(e); break;
+      case PointerHandler::Up: h.on_pointer_up(e); break;
+      case PointerHandler::Click: h.on_pointer_click(e); break;
+      default: break;
+    }
+  });
+}
+
+void EventSystem::press(Vec2 screen) {
+  if (pressing_) release(screen);
+  pressing_ = true;
+  dragging_ = false;
+  press_position_ = last_position_ = screen;
+  Graphic* g = raycast(screen);
+  GameObject* hit = g ? &g->game_object() : nullptr;
+  pressed_ = hit;
+  Selectable* sel = hit ? hit->get_component_in_parent<Selectable>() : nullptr;
+  // Work out every receiver before telling any of them: a handler may change the tree.
+  GameObject* down = hit ? pointer_handler_object(hit, PointerHandler::Down) : nullptr;
+  GameObject* drag = hit ? pointer_handler_object(hit, PointerHandler::Drag) : nullptr;
+  GameObject* click = hit ? pointer_handler_object(hit, PointerHandler::Click) : nullptr;
+  down_target_ = down;
+  drag_target_ = drag;
+  // A tap is a click at once, so touch buttons answer on the beat. Under something that drags (a scroll view)
+  // the click waits for the release instead, and a swipe over a page's buttons presses none of them.
+  click_target_ = drag ? click : nullptr;
+  Ref<GameObject> click_now = drag ? nullptr : click;
+  set_selected(sel && sel->is_interactable() ? &sel->game_object() : nullptr);
+  PointerEvent e{screen, {}, pressed_};
+  dispatch(down_target_.get(), PointerHandler::Down, e);
+  dispatch(click_now.get(), PointerHandler::Click, e);
+}
+
+void EventSystem::move(Vec2 screen) {
+  if (!pressing_ || !drag_target_) return;
+  if (!dragging_) {
+    Vec2 d = screen - press_position_;
+    if (d.x * d.x + d.y * d.y < drag_threshold * drag_threshold) return;
+    dragging_ = true;
+    click_target_ = nullptr;
+    last_position_ = press_position_;
+    PointerEvent begin{press_position_, {}, pressed_};
+    dispatch_to(drag_target_.get(), PointerHandler::Drag, [&](PointerHandler& h) { h.on_begin_drag(begin); });
+  }
+  if (screen == last_position_) return;
+  PointerEvent e{screen, screen - last_position_, pressed_};
+  last_position_ = screen;
+  dispatch_to(drag_target_.get(), PointerHandler::Drag, [&](PointerHandler& h) { h.on_drag(e); });
+}
+
+void EventSystem::release(Vec2 screen) {
+  if (!pressing_) return;
+  move(screen);
+  pressing_ = false;
+  PointerEvent e{screen, {}, pressed_};
+  if (dragging_) dispatch_to(drag_target_.get(), PointerHandler::Drag, [&](PointerHandler& h) { h.on_end_drag(e); });
+  dispatch(down_target_.get(), PointerHandler::Up, e);
+  if (click_target_ && !dragging_) {
+    // A held click counts only if the pointer is let go over the same widget.
+    Graphic* g = raycast(screen);
+    GameObject* now = g ? pointer_handler_object(&g->game_object(), PointerHandler::Click) : nullptr;
+    if (now == click_target_.get()) dispatch(now, PointerHandler::Click, e);
+  }
+  dragging_ = false;
+  down_target_ = drag_target_ = click_target_ = pressed_ = nullptr;
+}
+
+void EventSystem::click_at(Vec2 screen) {
+  press(screen);
+  release(screen);
+}
+
+bool EventSystem::click(GameObject& object) {
+  GameObject* target = pointer_handler_object(&object, PointerHandler::Click);
+  if (!target) return false;
+  Selectable* sel = object.get_component_in_parent<Selectable>();
+  set_selected(sel && sel->is_interactable() ? &sel->game_object() : nullptr);
+  Rect r = frame_of(object).screen();
+  dispatch(target, PointerHandler::Click, {r.center(), {}, &object});
+  return true;
+}
+
+bool EventSystem::click(std::string_view name_or_path) {
+  GameObject* o = engine().find(name_or_path);
+  if (!o) {
+    engine().log().warning("no active element '" + std::string(name_or_path) + "' to click");
+    return false;
+  }
+  if (!click(*o)) {
+    engine().log().warning("'" + std::string(name_or_path) + "' takes no clicks", o->path());
+    return false;
+  }
+  return true;
+}
+
+void EventSystem::type_text(std::string_view text) {
+  if (GameObject* s = selected_.get())
+    if (auto* field = s->get_component<InputField>()) field->type_text(text);
+}
+
+void EventSystem::update() {
+  if (current() != this) return;
+  Input& in = engine().input();
+  for (const auto& name : in.object_clicks()) click(name);
+  for (Vec2 p : in.pointer_presses()) press(p);
+  if (pressing_ && in.pointer_held()) move(in.pointer_position());
+  if (pressing_ && in.pointer_up()) release(in.pointer_position());
+}
+
+}  // namespace cadence

@@ -1,0 +1,152 @@
+#include "engine/ui/text.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/scene_builder.h"
+
+namespace cadence {
+
+size_t utf8_length(std::string_view s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string utf8_truncate(std::string_view s, size_t count) {
+  size_t seen = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (seen == count) return std::string(s.substr(0, i));
+      ++seen;
+    }
+  }
+  return std::string(s);
+}
+
+std::shared_ptr<Font> Font::from_file(const std::filesystem::path& file, std::string& error) {
+  auto f = std::make_shared<Font>();
+  std::string name = file.filename().string();
+  if (!name.ends_with(".font.json")) {
+    f->file = file.string();
+    return f;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": cannot be read";
+    return nullptr;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  nlohmann::json j;
+  if (!SceneBuilder::parse(s.str(), file.string(), j, error)) return nullptr;
+  if (!j.is_object()) {
+    error = file.string() + ": a font is described by a JSON object";
+    return nullptr;
+  }
+  for (const auto& [key, value] : j.items()) {
+    if ((key == "advance" || key == "line_height") && value.is_number() && value.get<float>() > 0) {
+      (key == "advance" ? f->advance : f->line_height) = value.get<float>();
+    } else if (key == "file" && value.is_string()) {
+      f->file = (file.parent_path() / value.get<std::string>()).string();
+    } else {
+      error = file.string() + ": " + key +
+              ": expected advance and line_height (positive numbers) and file (a file name beside it)";
+      return nullptr;
+    }
+  }
+  return f;
+}
+
+void Text::reflect(Reflect<Text>& r) {
+  r.name("Text")
+      .base<Graphic>()
+      .field("text", &Text::text)
+      .field("font", &Text::font)
+      .field("font_size", &Text::font_size)
+      .field("best_fit", &Text::best_fit)
+      .field("min_size", &Text::min_size)
+      .field("max_size", &Text::max_size)
+      .field("alignment", &Text::alignment)
+      .field("line_spacing", &Text::line_spacing)
+      .field("wrap", &Text::wrap);
+}
+
+const Font& Text::metrics() const {
+  static const Font fallback;
+  return font ? *font : fallback;
+}
+
+std::vector<std::string> Text::lines(int size, float width) const {
+  const float advance = metrics().advance * static_cast<float>(size);
+  std::vector<std::string> out;
+  std::string_view rest = text;
+  while (true) {
+    auto nl = rest.find('\n');
+    std::string_view paragraph = rest.substr(0, nl);
+    if (!wrap || width <= 0) {
+      out.emplace_back(paragraph);
+    } else {
+      std::string line;
+      float line_width = 0;
+      size_t start = 0;
+      while (start <= paragraph.size()) {
+        auto space = paragraph.find(' ', start);
+        std::string_view word = paragraph.substr(start, space == std::string_view::npos ? space : space - start);
+        float w = static_cast<float>(utf8_length(word)) * advance;
+        if (line.empty() && line_width == 0) {
+          line = word;
+          line_width = w;
+        } else if (line_width + advance + w <= width) {
+          line += ' ';
+          line += word;
+          line_width += advance + w;
+        } else {
+          out.push_back(line);
+          line = word;
+          line_width = w;
+        }
+        if (space == std::string_view::npos) break;
+        start = space + 1;
+      }
+      out.push_back(line);
+    }
+    if (nl == std::string_view::npos) break;
+    rest = rest.substr(nl + 1);
+  }
+  return out;
+}
+
+bool Text::fits(int size, Vec2 box) const {
+  const float advance = metrics().advance * static_cast<float>(size);
+  auto ls = lines(size, box.x);
+  float height = static_cast<float>(ls.size()) * metrics().line_height * static_cast<float>(size) * line_spacing;
+  if (height > box.y) return false;
+  for (const auto& l : ls)
+    if (static_cast<float>(utf8_length(l)) * advance > box.x) return false;
+  return true;
+}
+
+int Text::shown_font_size() const {
+  if (!best_fit) return font_size;
+  Vec2 box = rect_transform().size();
+  for (int s = max_size; s > min_size; --s)
+    if (fits(s, box)) return s;
+  return min_size;
+}
+
+float Text::preferred_width() const {
+  float widest = 0;
+  for (const auto& l : lines(font_size, 0))
+    widest = std::max(widest, static_cast<float>(utf8_length(l)) * metrics().advance * static_cast<float>(font_size));
+  return widest;
+}
+
+float Text::preferred_height() const {
+  auto ls = lines(font_size, rect_transform().size().x);
+  return static_cast<float>(ls.size()) * metrics().line_height * static_cast<float>(font_size) * line_spacing;
+}
+
+}  // namespace cadence

@@ -1,0 +1,68 @@
+// A text element and the fonts it is set in. Without a window the engine measures text with each font's
+// described metrics (an average advance and a line height), which is what best fit and layouts work from.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/resources.h"
+#include "engine/ui/graphic.h"
+
+namespace cadence {
+
+// A font resource: "Fonts/<name>" as a description (.font.json: advance, line_height, file) or a font file
+// (.ttf, .otf) measured with the usual metrics. The resource's name is the font's name.
+struct Font {
+  static constexpr const char* kind = "font";
+  static std::vector<std::string> extensions() { return {".font.json", ".ttf", ".otf"}; }
+  static std::shared_ptr<Font> from_file(const std::filesystem::path& file, std::string& error);
+  float advance = 0.5f;       // average character width, in font sizes
+  float line_height = 1.15f;  // distance between lines, in font sizes
+  std::string file;           // the font file the front-end draws with
+};
+
+enum class TextAnchor {
+  UpperLeft, UpperCenter, UpperRight,
+  MiddleLeft, MiddleCenter, MiddleRight,
+  LowerLeft, LowerCenter, LowerRight,
+};
+
+class Text : public Graphic {
+ public:
+  static void reflect(Reflect<Text>& r);
+
+  std::string text;
+  Resource<Font> font;
+  int font_size = 14;
+  // Shrink to fit: the largest size from min_size to max_size at which the text fits the rectangle.
+  bool best_fit = false;
+  int min_size = 10;
+  int max_size = 40;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  float line_spacing = 1;
+  // Break lines at spaces to stay inside the rectangle's width.
+  bool wrap = true;
+
+  // The size the text is drawn at (font_size, or the best fit).
+  int shown_font_size() const;
+  // The lines the text breaks into at `size` inside `width` (no limit when wrapping is off).
+  std::vector<std::string> lines(int size, float width) const;
+  // The size the text asks a layout for at its font size: its widest line unbroken, and its height when broken
+  // at the rectangle's current width.
+  float preferred_width() const;
+  float preferred_height() const;
+
+ private:
+  const Font& metrics() const;
+  bool fits(int size, Vec2 box) const;
+};
+
+// Characters (code points) in UTF-8 text.
+size_t utf8_length(std::string_view s);
+// The text cut to at most `count` characters, never inside one.
+std::string utf8_truncate(std::string_view s, size_t count);
+
+}  // namespace cadence

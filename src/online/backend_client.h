@@ -1,0 +1,49 @@
+// The game's side of the backend's HTTP/JSON interface: one call per request, the session ticket kept from the
+// last sign-in and sent with every later call, and the answer handed back as JSON or as a BackendError.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/api.h"
+
+namespace cadence {
+
+class HttpClient;
+
+struct BackendError {
+  int code = 0;  // backend::api::Error
+  std::string name;
+  std::string message;
+  int http_status = 0;  // 0 when no answer came
+  // The text the logs carry: "InvalidSessionTicket (1011): the session ticket is not valid".
+  std::string report() const;
+};
+
+class BackendClient {
+ public:
+  using Success = std::function<void(const nlohmann::json&)>;
+  using Failure = std::function<void(const BackendError&)>;
+
+  // `base_url` is asked on every call: the embedded backend's address is known only once it runs.
+  BackendClient(HttpClient& http, std::function<std::string()> base_url);
+
+  // The title this game is on the backend (its settings say which).
+  std::string title_id = "CADENCE";
+
+  // Sends `body` to `path`; with the session ticket unless it is a sign-in. A sign-in that succeeds keeps the
+  // answer's ticket before `ok` runs.
+  void call(const char* path, nlohmann::json body, Success ok, Failure fail);
+
+  const std::string& session_ticket() const { return ticket_; }
+  void forget_session() { ticket_.clear(); }
+
+ private:
+  HttpClient& http_;
+  std::function<std::string()> base_url_;
+  std::string ticket_;
+};
+
+}  // namespace cadence

@@ -1,0 +1,42 @@
+#include "online/score_upload.h"
+
+#include "engine/engine.h"
+#include "online/server_manager.h"
+#include "online/user_data.h"
+
+namespace cadence {
+
+nlohmann::ordered_json to_json(const UpdateRankModel& m) {
+  nlohmann::ordered_json j;
+  j["LeaderName"] = m.LeaderName;
+  j["Value"] = m.Value;
+  return j;
+}
+
+std::map<std::string, std::string> leaderboard_argument(int current) {
+  const auto& scores = UserDataManager::Instance().User().SongScoreList;
+  UpdateRankModel model{"Song_" + std::to_string(current),
+                        current >= 0 && static_cast<size_t>(current) < scores.size() ? scores[current] : 0};
+  return {{"Data", to_json(model).dump()}};
+}
+
+void UpdateScore(int current) {
+  // One shared handler for every upload, doing nothing either way: failures are already in the log.
+  static const std::function<void(bool)> ignore = [](bool) {};
+  ServerManager::Send("UpdateLeaderBoard", leaderboard_argument(current), ignore);
+}
+
+void store_stage_score(int stage, int32_t score) {
+  if (stage < 0) {
+    engine().log().warning("SongScoreList: no stage " + std::to_string(stage) + "; the score is not kept");
+    return;
+  }
+  auto& scores = UserDataManager::Instance().User().SongScoreList;
+  // A stage past the end of the list (a song count below the stages in play) still keeps its score.
+  if (static_cast<size_t>(stage) >= scores.size()) scores.resize(static_cast<size_t>(stage) + 1, 0);
+  scores[stage] = score;
+  UserDataManager::Save();
+  UpdateScore(stage);
+}
+
+}  // namespace cadence

@@ -1,0 +1,239 @@
+#include "online/server_data.h"
+
+#include <charconv>
+
+#include "engine/engine.h"
+#include "online/user_data.h"
+
+namespace cadence {
+
+using nlohmann::json;
+
+json CombinedInfoRequest::to_json() const {
+  return {{"character_inventories", GetCharacterInventories},
+          {"character_list", GetCharacterList},
+          {"player_profile", GetPlayerProfile},
+          {"player_statistics", GetPlayerStatistics},
+          {"title_data", GetTitleData},
+          {"user_account_info", GetUserAccountInfo},
+          {"user_data", GetUserData},
+          {"user_inventory", GetUserInventory},
+          {"user_read_only_data", GetUserReadOnlyData},
+          {"user_virtual_currency", GetUserVirtualCurrency}};
+}
+
+namespace {
+
+std::string text_or_empty(const json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::map<std::string, BackendDataRecord> data_records(const json& j) {
+  std::map<std::string, BackendDataRecord> out;
+  if (!j.is_object()) throw std::runtime_error("a user data block is not an object");
+  for (auto& [key, record] : j.items()) {
+    if (!record.is_object() || !record.contains("value") || !record["value"].is_string())
+      throw std::runtime_error("user data \"" + key + "\" has no text value");
+    out[key] = BackendDataRecord{record["value"].get<std::string>(), text_or_empty(record, "last_updated")};
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<LoginResult> parse_login_result(const json& answer, std::string* error) {
+  try {
+    LoginResult r;
+    if (!answer.is_object() || !answer.contains("player_id") || !answer["player_id"].is_string())
+      throw std::runtime_error("the answer has no player id");
+    r.PlayerId = answer["player_id"].get<std::string>();
+    r.SessionTicket = text_or_empty(answer, "session_ticket");
+    r.NewlyCreated = answer.value("newly_created", false);
+    if (auto it = answer.find("info"); it != answer.end() && it->is_object()) {
+      const json& info = *it;
+      CombinedInfo c;
+      if (auto t = info.find("title_data"); t != info.end()) {
+        std::map<std::string, std::string> data;
+        for (auto& [k, v] : t->items()) {
+          if (!v.is_string()) throw std::runtime_error("title data \"" + k + "\" is not a text");
+          data[k] = v.get<std::string>();
+        }
+        c.TitleData = std::move(data);
+      }
+      if (auto t = info.find("user_inventory"); t != info.end()) {
+        std::vector<BackendItemInstance> items;
+        for (auto& item : *t)
+          items.push_back({text_or_empty(item, "item_id"), text_or_empty(item, "item_instance_id"),
+                           text_or_empty(item, "display_name")});
+        c.UserInventory = std::move(items);
+      }
+      if (auto t = info.find("user_read_only_data"); t != info.end()) c.UserReadOnlyData = data_records(*t);
+      if (auto t = info.find("user_data"); t != info.end()) c.UserData = data_records(*t);
+      if (auto t = info.find("user_account_info"); t != info.end() && t->is_object()) {
+        BackendAccountInfo a;
+        a.PlayerId = text_or_empty(*t, "player_id");
+        if (auto ti = t->find("title_info"); ti != t->end() && ti->is_object()) {
+          a.HasTitleInfo = true;
+          if (auto n = ti->find("display_name"); n != ti->end() && n->is_string()) a.TitleDisplayName = n->get<std::string>();
+        }
+        c.AccountInfo = std::move(a);
+      }
+      if (auto t = info.find("user_virtual_currency"); t != info.end()) {
+        std::map<std::string, int32_t> money;
+        for (auto& [k, v] : t->items()) money[k] = v.get<int32_t>();
+        c.UserVirtualCurrency = std::move(money);
+      }
+      r.InfoResultPayload = std::move(c);
+    }
+    return r;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return std::nullopt;
+  }
+}
+
+std::vector<BackendLeaderboardEntry> parse_leaderboard(const json& answer) {
+  std::vector<BackendLeaderboardEntry> out;
+  for (auto& e : answer.value("leaderboard", json::array()))
+    out.push_back({e.value("position", 0), text_or_empty(e, "player_id"), text_or_empty(e, "display_name"),
+                   e.value("value", 0)});
+  return out;
+}
+
+std::vector<BackendCatalogItem> parse_catalog(const json& answer) {
+  std::vector<BackendCatalogItem> out;
+  for (auto& e : answer.value("catalog", json::array()))
+    out.push_back({text_or_empty(e, "ItemId"), text_or_empty(e, "DisplayName"), text_or_empty(e, "ItemClass"), e});
+  return out;
+}
+
+// --- ServerData -----------------------------------------------------------------------------------------------------
+
+void ServerData::reflect(Reflect<ServerData>& r) { r.name("ServerData"); }
+
+int64_t ServerData::UnixTimeStamp() const {
+  double elapsed = engine().time().realtime_since_startup() - static_cast<double>(_recvServerTimeSecond);
+  return static_cast<int64_t>(_serverTimeSecond) + static_cast<int64_t>(elapsed);  // truncated toward zero
+}
+
+std::chrono::sys_seconds ServerData::ServerDateTime() const {
+  return _serverDateTime + std::chrono::seconds(UnixTimeStamp());
+}
+
+void ServerData::ResultSignInSuccess(const LoginResult& result) {
+  Log& log = engine().log();
+  log.info("로그인 성공 데이터 읽기 시작");
+  _playerId = result.PlayerId;
+  if (result.InfoResultPayload) {
+    const CombinedInfo& info = *result.InfoResultPayload;
+    UserDataManager& owner = UserDataManager::Instance();
+    if (info.TitleData) {
+      log.info("타이틀 데이터 읽기 성공");
+      TitleData_ = *info.TitleData;
+      // A title without a readable skin table or song count keeps what the game had, so the fresh record made
+      // below is still usable (an empty or earlier skin list, the default or earlier song count).
+      if (auto it = info.TitleData->find("GachaSkinTable"); it != info.TitleData->end()) {
+        std::string why;
+        if (auto model = gacha_model_from_json(it->second, &why)) owner.GachaModel = std::move(model);
+        else log.warning("GachaSkinTable: " + why);
+      } else {
+        log.warning("GachaSkinTable: missing from the title data");
+      }
+      if (auto it = info.TitleData->find("SongLength"); it != info.TitleData->end()) {
+        int32_t n = 0;
+        const std::string& s = it->second;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+        if (ec == std::errc() && p == s.data() + s.size() && n >= 0) owner.SongLength = n;
+        else log.warning("SongLength: not a whole number: " + s);
+      } else {
+        log.warning("SongLength: missing from the title data");
+      }
+    } else {
+      log.info("타이틀 데이터 없음");
+    }
+    if (info.UserInventory) _inventory = *info.UserInventory;
+    if (info.UserReadOnlyData) {
+      log.info("읽기전용 데이터 읽기 시작");
+      UserReadOnlyData_ = *info.UserReadOnlyData;
+      if (auto it = info.UserReadOnlyData->find("UserData"); it != info.UserReadOnlyData->end()) {
+        log.info("읽기전용 데이터 읽기 성공");
+        std::string why;
+        if (auto record = user_data_from_json(it->second.Value, &why)) {
+          owner.SetUserData(std::move(*record));
+        } else {
+          // A stored record we cannot read is not replaced by a save of a fresh one without a trace in the log.
+          log.error("UserData: the stored record cannot be read (" + why + "); starting from a fresh one");
+          owner.Init();
+        }
+      } else {
+        log.info("읽기전용 데이터 없음, 초기화");
+        owner.Init();
+      }
+    } else {
+      owner.Init();
+    }
+    if (info.UserData) UserPlayerData_ = *info.UserData;
+    if (info.AccountInfo && info.AccountInfo->HasTitleInfo) _displayName = info.AccountInfo->TitleDisplayName;
+    if (info.UserVirtualCurrency) _virtualCurrency = *info.UserVirtualCurrency;
+  }
+  _isLogin = true;
+}
+
+void ServerData::clear_cache() {
+  _playerId.reset();
+  TitleData_.reset();
+  UserReadOnlyData_.reset();
+  UserPlayerData_.reset();
+  _displayName.reset();
+  _virtualCurrency.reset();
+  _inventory.reset();
+  _leaderboard.reset();
+  _leaderboardAround.reset();
+  _catalogItems.reset();
+}
+
+void ServerData::ResultSingInFailed(const std::string&) {
+  clear_cache();
+  _isLogin = false;
+}
+
+void ServerData::ResultServerTimeSuccess(int64_t server_time_unix) {
+  _recvServerTimeSecond = static_cast<float>(engine().time().realtime_since_startup());
+  _serverTimeSecond = static_cast<int32_t>(server_time_unix);
+}
+
+void ServerData::ResultGetInventory(std::vector<BackendItemInstance> inventory, std::map<std::string, int32_t> currency) {
+  _inventory = std::move(inventory);
+  _virtualCurrency = std::move(currency);
+}
+
+void ServerData::ResultGetUserReadonlyData(std::map<std::string, BackendDataRecord> data) {
+  UserReadOnlyData_ = std::move(data);
+}
+
+void ServerData::ResultUpdateDisplayName(const std::string& name) { _displayName = name; }
+
+void ServerData::ResultGetTitleData(std::map<std::string, std::string> data) { TitleData_ = std::move(data); }
+
+void ServerData::ResultGetLeaderboard(std::vector<BackendLeaderboardEntry> list) { _leaderboard = std::move(list); }
+
+void ServerData::ResultGetLeaderboardAroundPlayer(std::vector<BackendLeaderboardEntry> list) {
+  _leaderboardAround = std::move(list);
+}
+
+void ServerData::ResultGetCatalogItems(std::vector<BackendCatalogItem> list) { _catalogItems = std::move(list); }
+
+void ServerData::ResultVirtualCurrencySuccess(const std::string& code, int32_t balance) {
+  if (!_virtualCurrency) _virtualCurrency.emplace();
+  (*_virtualCurrency)[code] = balance;
+}
+
+void ServerData::ResultDeletePlayer() { clear_cache(); }
+
+void ServerData::ResultCloudScript(const std::string& function_name, const std::string& text) {
+  if (!_funtionResultData) _funtionResultData.emplace();
+  (*_funtionResultData)[function_name] = text;
+}
+
+}  // namespace cadence

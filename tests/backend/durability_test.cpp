@@ -1,0 +1,146 @@
+// An acknowledged save survives the server process being killed outright: several clients save as fast as they
+// can, the server gets SIGKILL in the middle of the burst, and after a restart on the same database every
+// client's stored record is at least as new as the last save the server had acknowledged to it.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "test_backend.h"
+
+namespace cadence::testing {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+int free_loopback_port() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+// The server program as a child process.
+class ServerProcess {
+ public:
+  ServerProcess(const std::filesystem::path& config, int port, const std::filesystem::path& log) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      std::string port_text = std::to_string(port);
+      ::execl(CADENCE_BACKEND_BIN, CADENCE_BACKEND_BIN, "--config", config.c_str(), "--port", port_text.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~ServerProcess() { kill(SIGTERM); }
+  void kill(int signal) {
+    if (pid_ <= 0) return;
+    ::kill(pid_, signal);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  // Waits until the server answers its health page.
+  bool wait_ready(int port) {
+    httplib::Client c("127.0.0.1", port);
+    c.set_connection_timeout(0, 100000);
+    for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
+      if (auto r = c.Get("/v1/health"); r && r->status == 200) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+json record_with(int n) {
+  json r;
+  r["SongScoreList"] = json::array({n});
+  r["CurrentSkin"] = 0;
+  r["CurrentCharacter"] = -1;
+  r["IsTutorial"] = false;
+  r["SongLength"] = 0;
+  r["GameVersion"] = 0;
+  r["GDPRagree"] = false;
+  r["SkinOpenList"] = json::array();
+  for (int c = 1; c <= 9; ++c) r["Chara0" + std::to_string(c)] = false;
+  return r;
+}
+
+TEST(Durability, AcknowledgedSavesSurviveAKillDuringABurst) {
+  auto dir = fresh_temp_dir("durability");
+  auto config = dir / "backend.json";
+  std::ofstream(config) << json{{"database", "players.db"}, {"threads", 32}}.dump();
+  int port = free_loopback_port();
+  auto server = std::make_unique<ServerProcess>(config, port, dir / "server.log");
+  ASSERT_TRUE(server->wait_ready(port));
+
+  constexpr int kClients = 8;
+  std::vector<std::string> tickets(kClients);
+  for (int i = 0; i < kClients; ++i) {
+    ApiCaller api("http://127.0.0.1:" + std::to_string(port));
+    tickets[i] = api.sign_in("client-" + std::to_string(i)).body["session_ticket"];
+    ASSERT_FALSE(tickets[i].empty());
+  }
+  std::vector<std::atomic<int>> acked(kClients), sent(kClients);
+  std::atomic<int> total_acked{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.emplace_back([&, i] {
+      ApiCaller api("http://127.0.0.1:" + std::to_string(port));
+      auto until = std::chrono::steady_clock::now() + 20s;
+      for (int n = 1; n <= 20000 && std::chrono::steady_clock::now() < until; ++n) {
+        sent[i] = n;
+        auto a = api.call_function(tickets[i], "UserDataSave", record_with(n).dump());
+        if (a.status != 200) return;  // the server is gone
+        acked[i] = n;
+        ++total_acked;
+      }
+    });
+  }
+  // Kill in the middle of the burst, with every client's next save on the wire.
+  for (auto until = std::chrono::steady_clock::now() + 15s;
+       total_acked < 400 && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(1ms);
+  server->kill(SIGKILL);
+  for (auto& t : clients) t.join();
+  ASSERT_GE(total_acked.load(), 400);
+
+  server = std::make_unique<ServerProcess>(config, port, dir / "server.log");
+  ASSERT_TRUE(server->wait_ready(port));
+  ApiCaller api("http://127.0.0.1:" + std::to_string(port));
+  for (int i = 0; i < kClients; ++i) {
+    auto s = api.sign_in("client-" + std::to_string(i), false);
+    ASSERT_EQ(s.status, 200);
+    json stored = json::parse(s.body["info"]["user_read_only_data"]["UserData"]["value"].get<std::string>());
+    int n = stored["SongScoreList"][0];
+    EXPECT_GE(n, acked[i].load()) << "client " << i << " lost an acknowledged save";
+    EXPECT_LE(n, sent[i].load()) << "client " << i;
+  }
+  server.reset();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace cadence::testing

@@ -1,0 +1,67 @@
+// A headless game run signed in against a real backend on loopback: the engine, the backend, the selection
+// state, and waiting on frames until an answer has come (bounded by real time, since answers come from sockets).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "online/network.h"
+#include "online/server_manager.h"
+#include "online/user_data.h"
+#include "shop/chara_mgr.h"
+#include "test_backend.h"
+#include "test_engine.h"
+
+namespace cadence::testing {
+
+class OnlineTest : public ::testing::Test {
+ protected:
+  OnlineTest() {
+    engine->settings().set_string("BackendUrl", server.url());
+    chara = &engine->create_object("CharaMgr").add_component<CharaMgr>();
+  }
+
+  // Steps frames until `done` holds; false if real seconds run out first.
+  bool pump_until(const std::function<bool()>& done, double seconds = 10) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      engine.run(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+  }
+
+  // Signs in the way the title does and waits for the outcome; true on success.
+  bool sign_in_as_device(bool create = true) {
+    ServerManager& server_manager = ServerManager::Instance();
+    engine.run(1);  // its start() configures the platform client
+    int outcome = 0;
+    server_manager.LoginWithDevice(create, [&] { outcome = 1; }, [&] { outcome = 2; });
+    EXPECT_TRUE(pump_until([&] { return outcome != 0; }));
+    return outcome == 1;
+  }
+
+  // Waits until every request sent so far has been answered: one more on the same ordered connection.
+  void settle() {
+    bool done = false;
+    ServerManager::Instance().GetServerTime([&](bool) { done = true; });
+    ASSERT_TRUE(pump_until([&] { return done; }));
+  }
+
+  // The record the backend holds for this device, as JSON (null when none).
+  nlohmann::json stored_record() {
+    ApiCaller api(server.url());
+    auto a = api.sign_in(engine->app().device_id(), false);
+    auto& data = a.body["info"]["user_read_only_data"];
+    return data.contains("UserData") ? nlohmann::json::parse(data["UserData"]["value"].get<std::string>())
+                                     : nlohmann::json();
+  }
+
+  TestBackend server;
+  TestEngine engine;
+  CharaMgr* chara = nullptr;
+};
+
+}  // namespace cadence::testing

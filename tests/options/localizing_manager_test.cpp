@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "options/localizing_manager.h"
+#include "options/text_localize.h"
 #include "test_engine.h"
 
 namespace cadence {
@@ -58,6 +59,38 @@ TEST_F(LocalizingManagerTest, LookupsFollowTheDeviceLanguageWithEnglishForTheRes
   }
   engine->app().set_system_locale("zh_TW");
   EXPECT_EQ(manager.getSystemLanguage(), SystemLanguage::ChineseTraditional);
+}
+
+TEST_F(LocalizingManagerTest, TextLocalizeShowsItsRowEachTimeItIsEnabled) {
+  engine->app().set_system_locale("ko_KR");
+  GameObject& label = engine->create_object("Label");
+  label.set_active(false);
+  Text& text = label.add_component<Text>();
+  label.add_component<TextLocalize>()._ID = "305";
+  label.set_active(true);
+  EXPECT_EQ(text.text, "삼백오");
+
+  engine->app().set_system_locale("nl_NL");
+  label.set_active(false);
+  label.set_active(true);
+  EXPECT_EQ(text.text, "three hundred and five");
+}
+
+TEST_F(LocalizingManagerTest, TextForLocalShowsItsLineAHundredthOfASecondAfterWaking) {
+  engine->app().set_system_locale("th_TH");
+  GameObject& box = engine->create_object("TalkBox");
+  box.set_active(false);
+  Text& text = box.add_component<Text>();
+  text.text = "before";
+  auto& talk = box.add_component<TextForLocal>();
+  talk.TextObject = &text;
+  talk.LocalNumber = 12;
+  box.set_active(true);
+  engine.run(1, 0.009);
+  EXPECT_EQ(text.text, "before");
+  engine.run(1, 0.002);
+  EXPECT_EQ(text.text, "สิบสอง (ใหม่)");
+  EXPECT_EQ(talk.Talk, "สิบสอง (ใหม่)");
 }
 
 TEST(LocalizingManagerMissing, AMissingTableIsLoggedAndEveryLookupIsEmpty) {

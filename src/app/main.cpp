@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/commands.h"
+#include "app/saves_command.h"
 
 namespace cadence::app {
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   add_levels_command(app, options);
   add_stage_command(app, options);
   add_online_command(app, options);
+  add_saves_command(app);
   CLI11_PARSE(app, argc, argv);
   return 0;
 }

@@ -20,6 +20,9 @@ struct GlobalOptions {
   EngineConfig engine_config() const;
 };
 
+// Stops the command with a message on stderr and exit code 1 (CLI11 itself prints nothing for a RuntimeError).
+[[noreturn]] void fail(const std::string& message);
+
 void add_demo_command(CLI::App& app, const GlobalOptions& options);
 void add_levels_command(CLI::App& app, const GlobalOptions& options);
 void add_stage_command(CLI::App& app, const GlobalOptions& options);

@@ -27,15 +27,15 @@ void add_demo_command(CLI::App& app, const GlobalOptions& options) {
       try {
         script = InputScript::load(play_options->script);
       } catch (const std::exception& e) {
-        throw CLI::RuntimeError(std::string("cadence: ") + e.what(), 1);
+        fail(e.what());
       }
     }
     register_demo_types();
     Engine engine(options.engine_config());
-    if (engine.scenes().build_count() == 0) throw CLI::RuntimeError("cadence: the build list names no scenes", 1);
+    if (engine.scenes().build_count() == 0) fail("the build list names no scenes");
     std::string error;
     if (!engine.scenes().open(engine.config().content_dir / engine.scenes().build_file(0), LoadMode::Single, &error))
-      throw CLI::RuntimeError("cadence: " + error, 1);
+      fail(error);
     if (play_options->realtime) {
       RealtimeDriver(engine).run(play_options->frames / 60.0);
     } else {

@@ -1,6 +1,8 @@
 // The game binary: every command players and tools use.
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+
 #include "app/commands.h"
 #include "app/saves_command.h"
 
@@ -9,6 +11,11 @@ namespace cadence::app {
 EngineConfig GlobalOptions::engine_config() const {
   return EngineConfig{content_dir.empty() ? std::filesystem::path(CADENCE_CONTENT_DIR) : content_dir,
                       resolve_data_dir(data_dir), seed};
+}
+
+void fail(const std::string& message) {
+  std::cerr << "cadence: " << message << "\n";
+  throw CLI::RuntimeError(1);
 }
 
 }  // namespace cadence::app

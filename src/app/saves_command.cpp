@@ -7,17 +7,14 @@
 
 #include "formats/format_error.h"
 #include "formats/save_file.h"
+#include "app/commands.h"
 #include "formats/save_json.h"
 
 namespace cadence::app {
 
 namespace {
 
-// CLI11 prints nothing for a RuntimeError, so the reason goes to stderr first.
-[[noreturn]] void fail(const std::string& message) {
-  std::cerr << "cadence saves: " << message << "\n";
-  throw CLI::RuntimeError(1);
-}
+[[noreturn]] void fail_saves(const std::string& message) { fail("saves: " + message); }
 
 }  // namespace
 
@@ -32,7 +29,7 @@ void add_saves_command(CLI::App& app) {
     try {
       std::cout << formats::saves_to_json(formats::read_saves_file(*dump_path));
     } catch (const formats::FormatError& e) {
-      fail(e.what());
+      fail_saves(e.what());
     }
   });
 
@@ -41,13 +38,13 @@ void add_saves_command(CLI::App& app) {
   write->add_option("FILE", *write_path, "The save file")->required();
   write->callback([write_path] {
     const std::string json{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    if (std::cin.bad()) fail("cannot read standard input");
+    if (std::cin.bad()) fail_saves("cannot read standard input");
     try {
       const auto records = formats::saves_from_json(json, "standard input");
       formats::write_saves_file(*write_path, records);
       std::cerr << "cadence saves: wrote " << records.size() << " saves to " << *write_path << "\n";
     } catch (const formats::FormatError& e) {
-      fail(e.what());
+      fail_saves(e.what());
     }
   });
 }

@@ -1,27 +1,11 @@
 // What one frame of the engine costs per behaviour, and the price of a named delayed call and of a reference check.
-// Heap allocations are counted by replacing the global operator new, so "allocs/frame" shows the steady state.
+// Heap allocations are counted through the global operator new (allocations.h): "allocs/frame" is the steady state.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 
+#include "allocations.h"
 #include "engine/engine.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -56,9 +40,9 @@ void BM_FramePerBehaviour(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) b.engine.step(1.0 / 60);  // starts, first waits, vectors at their size
   long allocations = 0, frames = 0;
   for (auto _ : state) {
-    long before = g_allocations.load(std::memory_order_relaxed);
+    long before = bench::allocation_count();
     b.engine.step(1.0 / 60);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::allocation_count() - before;
     ++frames;
   }
   state.SetItemsProcessed(state.iterations() * n);

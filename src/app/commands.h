@@ -20,7 +20,10 @@ struct GlobalOptions {
   EngineConfig engine_config() const;
 };
 
-void add_play_command(CLI::App& app, const GlobalOptions& options);
+// Stops the command with a message on stderr and exit code 1 (CLI11 itself prints nothing for a RuntimeError).
+[[noreturn]] void fail(const std::string& message);
+
+void add_demo_command(CLI::App& app, const GlobalOptions& options);
 void add_levels_command(CLI::App& app, const GlobalOptions& options);
 void add_stage_command(CLI::App& app, const GlobalOptions& options);
 // `cadence online ...` and the --backend option every command shares.

@@ -17,30 +17,31 @@ void add_levels_command(CLI::App& app, const GlobalOptions& options) {
     auto content = options.engine_config().content_dir;
     int built = 0;
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(content / "levels"))
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(content / "levels", ec))
       if (entry.path().extension() == ".level") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
       std::string error;
       auto text = read_file(file, &error);
-      if (!text) throw CLI::RuntimeError("cadence: " + error, 1);
+      if (!text) fail(error);
       try {
         auto level = stage::parse_level(*text, file.string());
         auto out = content / "resources" / "Stages" / (level.name + ".json");
         if (!write_file_atomic(out, stage::level_template_text(level), &error))
-          throw CLI::RuntimeError("cadence: " + error, 1);
+          fail(error);
         // Until the songs are recorded, each is described by its length (a little past the end marker).
         auto song = content / "resources" / "Songs" / (level.name + ".clip.json");
         nlohmann::json clip = {{"length", level.song_seconds_or_measured() + 2}};
-        if (!write_file_atomic(song, clip.dump() + "\n", &error)) throw CLI::RuntimeError("cadence: " + error, 1);
+        if (!write_file_atomic(song, clip.dump() + "\n", &error)) fail(error);
         std::cout << file.filename().string() << " -> " << out.string() << " (" << level.total_score()
                   << " points)\n";
         ++built;
       } catch (const std::runtime_error& e) {
-        throw CLI::RuntimeError(std::string("cadence: ") + e.what(), 1);
+        fail(e.what());
       }
     }
-    if (built == 0) throw CLI::RuntimeError("cadence: no .level files in " + (content / "levels").string(), 1);
+    if (built == 0) fail("no .level files in " + (content / "levels").string());
   });
 }
 

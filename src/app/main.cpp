@@ -1,13 +1,21 @@
 // The game binary: every command players and tools use.
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+
 #include "app/commands.h"
+#include "app/saves_command.h"
 
 namespace cadence::app {
 
 EngineConfig GlobalOptions::engine_config() const {
   return EngineConfig{content_dir.empty() ? std::filesystem::path(CADENCE_CONTENT_DIR) : content_dir,
                       resolve_data_dir(data_dir), seed};
+}
+
+void fail(const std::string& message) {
+  std::cerr << "cadence: " << message << "\n";
+  throw CLI::RuntimeError(1);
 }
 
 }  // namespace cadence::app
@@ -22,10 +30,11 @@ int main(int argc, char** argv) {
                  "$XDG_DATA_HOME/cadence, else ~/.local/share/cadence)");
   app.add_option("--content", options.content_dir, "The game's content folder")->check(CLI::ExistingDirectory);
   app.add_option("--seed", options.seed, "Seed for the game's random numbers (0: from the device)");
-  add_play_command(app, options);
+  add_demo_command(app, options);
   add_levels_command(app, options);
   add_stage_command(app, options);
   add_online_command(app, options);
+  add_saves_command(app);
   CLI11_PARSE(app, argc, argv);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <deque>
 #include <random>
 
 #include "engine/render/camera.h"
@@ -215,6 +216,31 @@ void Engine::on_component_disabled(Component& c) {
 }
 
 namespace {
+// Lists for one activation or deactivation. Callbacks may (de)activate other trees, so each nesting level has its
+// own pair; they are kept, so pooled objects going on and off allocate nothing once the lists have grown.
+struct ActivationLists {
+  std::vector<Handle> comps;
+  std::vector<GameObject*> objects;
+};
+class ScratchLists {
+ public:
+  ScratchLists() {
+    if (depth_ == levels_.size()) levels_.emplace_back();
+    lists_ = &levels_[depth_++];
+    lists_->comps.clear();
+    lists_->objects.clear();
+  }
+  ~ScratchLists() { --depth_; }
+  ScratchLists(const ScratchLists&) = delete;
+  ScratchLists& operator=(const ScratchLists&) = delete;
+  ActivationLists* operator->() { return lists_; }
+
+ private:
+  static inline std::deque<ActivationLists> levels_;  // a deque: deeper levels never move the shallower ones
+  static inline size_t depth_ = 0;
+  ActivationLists* lists_;
+};
+
 void mark_active(GameObject& o, std::vector<Handle>& comps, std::vector<GameObject*>& objects) {
   objects.push_back(&o);
   for (const auto& c : o.components()) comps.push_back(c->handle());
@@ -223,9 +249,17 @@ void mark_active(GameObject& o, std::vector<Handle>& comps, std::vector<GameObje
 }
 }  // namespace
 
-void Engine::activate_trees(const std::vector<GameObject*>& roots) {
-  std::vector<Handle> comps;
-  std::vector<GameObject*> objects;
+void Engine::mark_inactive(GameObject& o, std::vector<Handle>& comps) {
+  if (!o.active_in_hierarchy_) return;
+  o.active_in_hierarchy_ = false;
+  for (const auto& c : o.components()) comps.push_back(c->handle());
+  for (size_t i = 0; i < o.child_count(); ++i) mark_inactive(*o.child(i), comps);
+}
+
+void Engine::activate_trees(std::span<GameObject* const> roots) {
+  ScratchLists lists;
+  auto& comps = lists->comps;
+  auto& objects = lists->objects;
   for (GameObject* r : roots)
     if (r->active_self_ && !r->destroying_ && (!r->parent_ || r->parent_->active_in_hierarchy_))
       mark_active(*r, comps, objects);
@@ -253,16 +287,10 @@ void Engine::activate_trees(const std::vector<GameObject*>& roots) {
 }
 
 void Engine::deactivate_tree(GameObject& root) {
-  std::vector<Handle> comps;
-  std::vector<GameObject*> objects;
+  ScratchLists lists;
+  auto& comps = lists->comps;
   // Only the part of the tree that was active goes inactive.
-  std::function<void(GameObject&)> walk = [&](GameObject& o) {
-    if (!o.active_in_hierarchy_) return;
-    o.active_in_hierarchy_ = false;
-    for (const auto& c : o.components()) comps.push_back(c->handle());
-    for (size_t i = 0; i < o.child_count(); ++i) walk(*o.child(i));
-  };
-  walk(root);
+  mark_inactive(root, comps);
   for (Handle h : comps) {
     auto* c = static_cast<Component*>(object_table::find(h));
     if (!c) continue;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,8 +150,12 @@ class Engine {
   void process_destroys();
   GameObject& place(std::unique_ptr<GameObject> owned, GameObject* parent, const Vec3* position, const Quat* rotation);
   // Wakes (awake, on_enable) the components of trees that have just become active, by execution order.
-  void activate_trees(const std::vector<GameObject*>& roots);
-  void activate_tree(GameObject& root) { activate_trees({&root}); }
+  void activate_trees(std::span<GameObject* const> roots);
+  void activate_tree(GameObject& root) {
+    GameObject* one = &root;
+    activate_trees({&one, 1});
+  }
+  static void mark_inactive(GameObject& o, std::vector<Handle>& comps);
   void deactivate_tree(GameObject& root);
   void on_component_enabled(Component& c);
   void on_component_disabled(Component& c);

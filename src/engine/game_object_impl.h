@@ -44,10 +44,13 @@ void GameObject::collect_in_children(std::vector<T*>& out, bool include_inactive
 
 template <class T>
 T* GameObject::get_component_in_children(bool include_inactive) const {
-  std::vector<T*> out;
-  // The object itself is searched even when inactive, as long as include_inactive or it is active.
-  collect_in_children(out, include_inactive, true);
-  return out.empty() ? nullptr : out.front();
+  // Depth first, this object before its children; called every frame by some behaviours, so it allocates nothing.
+  if (!include_inactive && !active_in_hierarchy_) return nullptr;
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t) return t;
+  for (const auto& child : children_)
+    if (T* t = child->get_component_in_children<T>(include_inactive)) return t;
+  return nullptr;
 }
 
 template <class T>

@@ -54,14 +54,15 @@ void Input::begin_frame() {
   up_.fill(false);
   pointer_down_ = pointer_up_ = false;
   pointer_presses_.clear();
-  object_clicks_ = std::move(queued_object_clicks_);
+  object_clicks_.swap(queued_object_clicks_);
   queued_object_clicks_.clear();
 
   // Once a key has changed this frame, its later events wait for the next frame, in order;
   // the pointer's moves wait behind its press or release too, so positions stay in step.
   std::bitset<key_count> changed;
   bool pointer_changed = false;
-  std::vector<Event> later;
+  std::vector<Event>& later = later_;  // kept between frames, so queuing events allocates nothing once grown
+  later.clear();
   for (const Event& e : queue_) {
     switch (e.type) {
       case EventType::KeyPress:
@@ -101,7 +102,7 @@ void Input::begin_frame() {
         break;
     }
   }
-  queue_ = std::move(later);
+  queue_.swap(later);
 }
 
 bool Input::key_down(Key key) const {

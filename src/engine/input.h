@@ -121,6 +121,7 @@ class Input {
 
   Log* log_;
   std::vector<Event> queue_;
+  std::vector<Event> later_;  // events held over to the next frame, while begin_frame sorts them
   std::array<bool, key_count> held_{}, down_{}, up_{};
   bool pointer_held_ = false, pointer_down_ = false, pointer_up_ = false;
   Vec2 pointer_position_;

@@ -39,6 +39,10 @@ class [[nodiscard]] Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
+    // Routine frames come from a recycling pool: games start routines all the time (a judgement, a pulse,
+    // a cue sound), and steady play should not go to the heap for each.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -501,11 +501,10 @@ namespace {
 // Calls `call` on each enabled component of the collider's object, re-checking both colliders before each call
 // since a callback may destroy either of them.
 template <class F>
-void tell_object(Engine& engine, Handle self, Handle other, const char* what, F&& call) {
+void tell_object(Engine& engine, std::vector<Handle>& comps, Handle self, Handle other, const char* what, F&& call) {
   auto* me = static_cast<Collider*>(object_table::find(self));
   if (!me || !object_table::find(other)) return;
-  std::vector<Handle> comps;
-  comps.reserve(me->game_object().components().size());
+  comps.clear();  // reused from call to call, so delivering allocates nothing once it has grown
   for (const auto& c : me->game_object().components()) comps.push_back(c->handle());
   for (Handle h : comps) {
     auto* c = static_cast<Component*>(object_table::find(h));
@@ -525,8 +524,8 @@ void tell_object(Engine& engine, Handle self, Handle other, const char* what, F&
 void Physics::deliver() {
   if (exits_.empty() && enters_.empty() && stays_.empty()) return;
   // Taken out first: callbacks may disable colliders, which queues more exits for the next step.
-  std::vector<Event> events;
-  events.reserve(exits_.size() + enters_.size() + stays_.size());
+  std::vector<Event>& events = delivering_;
+  events.clear();
   // Exits first, so an object handed from one volume to the next is seen to leave before it arrives.
   events.insert(events.end(), exits_.begin(), exits_.end());
   events.insert(events.end(), enters_.begin(), enters_.end());
@@ -541,13 +540,13 @@ void Physics::deliver() {
       auto tell = [&](Handle self, Handle other) {
         switch (e.kind) {
           case EventKind::Enter:
-            tell_object(engine_, self, other, "on_trigger_enter", [](Component& c, Collider& o) { c.on_trigger_enter(o); });
+            tell_object(engine_, receivers_, self, other, "on_trigger_enter", [](Component& c, Collider& o) { c.on_trigger_enter(o); });
             break;
           case EventKind::Stay:
-            tell_object(engine_, self, other, "on_trigger_stay", [](Component& c, Collider& o) { c.on_trigger_stay(o); });
+            tell_object(engine_, receivers_, self, other, "on_trigger_stay", [](Component& c, Collider& o) { c.on_trigger_stay(o); });
             break;
           case EventKind::Exit:
-            tell_object(engine_, self, other, "on_trigger_exit", [](Component& c, Collider& o) { c.on_trigger_exit(o); });
+            tell_object(engine_, receivers_, self, other, "on_trigger_exit", [](Component& c, Collider& o) { c.on_trigger_exit(o); });
             break;
         }
       };
@@ -556,7 +555,7 @@ void Physics::deliver() {
     } else {
       auto tell = [&](Handle self, Handle other, Vec3 normal, Vec3 rel) {
         const bool enter = e.kind == EventKind::Enter;
-        tell_object(engine_, self, other, enter ? "on_collision_enter" : "on_collision_exit",
+        tell_object(engine_, receivers_, self, other, enter ? "on_collision_enter" : "on_collision_exit",
                     [&](Component& c, Collider& o) {
                       Collision col{&o, o.attached_rigidbody(), normal, rel};
                       if (enter)

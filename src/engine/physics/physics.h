@@ -141,6 +141,8 @@ class Physics {
   std::vector<Contact> contacts_;        // sorted by key
   std::vector<Contact> next_contacts_;
   std::vector<Event> exits_, enters_, stays_;
+  std::vector<Event> delivering_;  // the events being delivered (kept to reuse its storage)
+  std::vector<Handle> receivers_;  // the components told of one contact (the same)
   bool stepping_ = false;
 };
 

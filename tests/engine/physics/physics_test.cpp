@@ -94,7 +94,7 @@ TEST(Physics, ForceModesChangeVelocityAsOneStepImplies) {
       // The jump: 920 over one 0.02 s step.
       {"force", ForceMode::Force, 920, 1, false, 920 * 0.02f},
       {"force, heavier", ForceMode::Force, 920, 2, false, 920 / 2.f * 0.02f},
-      {"force with gravity", ForceMode::Force, 920, 1, true, (920 - 9.81f) * 0.02f},
+      {"force with gravity", ForceMode::Force, 920, 1, true, 0},  // worked out below from the world's gravity
       {"acceleration", ForceMode::Acceleration, 10, 2, false, 10 * 0.02f},
       {"impulse", ForceMode::Impulse, 10, 2, false, 5},
       {"velocity change", ForceMode::VelocityChange, 10, 2, false, 10},
@@ -109,13 +109,14 @@ TEST(Physics, ForceModesChangeVelocityAsOneStepImplies) {
     body.use_gravity = c.gravity;
     body.add_force({0, c.force, 0}, c.mode);
     e.run(1, 0.02);
-    EXPECT_NEAR(body.velocity.y, c.expected, 1e-4);
+    const float expected = c.gravity ? (c.force / c.mass + e->physics().gravity().y) * 0.02f : c.expected;
+    EXPECT_NEAR(body.velocity.y, expected, 1e-4);
     // The body moved by the new velocity over the step.
-    EXPECT_NEAR(o.transform().position().y, c.expected * 0.02f, 1e-5);
+    EXPECT_NEAR(o.transform().position().y, expected * 0.02f, 1e-5);
     // The force was spent in that step: without gravity nothing changes any more.
     float before = body.velocity.y;
     e.run(1, 0.02);
-    EXPECT_NEAR(body.velocity.y, c.gravity ? before - 9.81f * 0.02f : before, 1e-4);
+    EXPECT_NEAR(body.velocity.y, c.gravity ? before + e->physics().gravity().y * 0.02f : before, 1e-4);
   }
 }
 

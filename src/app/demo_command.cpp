@@ -1,0 +1,47 @@
+// `cadence demo`: opens the first scene of the build list (the engine demo) and runs it until it quits.
+#include <iostream>
+
+#include "app/commands.h"
+#include "app/demo.h"
+#include "engine/driver.h"
+#include "engine/input_script.h"
+
+namespace cadence::app {
+
+void add_demo_command(CLI::App& app, const GlobalOptions& options) {
+  struct PlayOptions {
+    std::filesystem::path script;
+    int frames = 60 * 60 * 10;
+    bool realtime = false;
+  };
+  auto play_options = std::make_shared<PlayOptions>();
+  auto* play = app.add_subcommand("demo", "The engine demo: a metronome and a bouncing marker, headless");
+  play->add_option("--input", play_options->script, "Scripted input: one \"<frame> press|release|tap KEY\" per line")
+      ->check(CLI::ExistingFile);
+  play->add_option("--frames", play_options->frames, "Stop after this many frames at 60 per second")
+      ->check(CLI::PositiveNumber);
+  play->add_flag("--realtime", play_options->realtime, "Step the game on the wall clock instead");
+  play->callback([&options, play_options] {
+    InputScript script;
+    if (!play_options->script.empty()) {
+      try {
+        script = InputScript::load(play_options->script);
+      } catch (const std::exception& e) {
+        fail(e.what());
+      }
+    }
+    register_demo_types();
+    Engine engine(options.engine_config());
+    if (engine.scenes().build_count() == 0) fail("the build list names no scenes");
+    std::string error;
+    if (!engine.scenes().open(engine.config().content_dir / engine.scenes().build_file(0), LoadMode::Single, &error))
+      fail(error);
+    if (play_options->realtime) {
+      RealtimeDriver(engine).run(play_options->frames / 60.0);
+    } else {
+      HeadlessDriver(engine, &script).run(play_options->frames);
+    }
+  });
+}
+
+}  // namespace cadence::app

@@ -1,0 +1,41 @@
+// The game's text table at run time: loads "LocalizeText/LocalizeMonkey" once, keeps it across
+// scenes, and answers lookups by identifier in the device language with English as the fallback.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "formats/text_table.h"
+
+namespace cadence {
+
+class LocalizingManager : public Component {
+ public:
+  // The registered instance; else one found in the loaded scenes, else a new object
+  // "LocalizingManager". Its table is loaded (and the device language read) before it is given.
+  static LocalizingManager& Instance();
+
+  Resource<TextAsset> _jsonFile;                                              // the loaded table resource
+  formats::SystemLanguage _sysLanguage = formats::SystemLanguage::English;  // the lookup language
+  formats::Text_Json _data;                                                   // the parsed resource
+  formats::TextTable _dicData;                                                // identifier -> texts
+
+  static void reflect(Reflect<LocalizingManager>& r);
+  void awake() override;
+
+  // Builds _dicData from _data's resource; repeated identifiers are logged "SameKey : " + ID.
+  void PaserData();
+  // The text of row `id` in the device language; English for a language without a column; empty
+  // for an identifier without a row.
+  std::string GetValue(std::string_view id);
+  // Sets _sysLanguage to the device language and gives it.
+  formats::SystemLanguage getSystemLanguage();
+
+ private:
+  static Ref<LocalizingManager> _instance;
+  // Loads the resource if it is not loaded yet; true when it is.
+  bool load_resource();
+};
+
+}  // namespace cadence

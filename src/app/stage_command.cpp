@@ -31,11 +31,9 @@ int play_stage(const GlobalOptions& options, const StageOptions& s) {
   if (config.random_seed == 0) config.random_seed = run.seed;
   Engine engine(config);
   if (s.online) {
+    // Offline the game still plays; the song end's save and upload then fail quietly.
     std::string why;
-    if (!sign_in_and_wait(engine, &why)) {
-      std::cerr << "cadence: " << why << "\n";
-      return 1;
-    }
+    if (!sign_in_and_wait(engine, &why)) std::cerr << "cadence: not signed in (" << why << "); playing offline\n";
   }
   stage::RunResult result = stage::run_stage(engine, run);
   // The song end's save and score upload are on their way; let them land before the engine goes.
@@ -69,7 +67,8 @@ void add_stage_command(CLI::App& app, const GlobalOptions& options) {
   cmd->add_option("--replay", s->replay, "Play the input of a recorded run instead of a bot")->check(CLI::ExistingFile);
   cmd->add_flag("--json", s->json, "Print the result as JSON");
   cmd->add_flag("--online", s->online,
-                "Sign in first, as the title does, so the run's score is stored in the record and ranked");
+                "Sign in first, as the title does, so the run's score is stored in the record and ranked (offline, the "
+                "run is played all the same)");
   cmd->callback([&options, s] {
     int code = play_stage(options, *s);
     if (code != 0) throw CLI::RuntimeError(code);

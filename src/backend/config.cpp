@@ -53,6 +53,8 @@ BackendConfig BackendConfig::from_json(const json& j, const std::filesystem::pat
   if (c.threads < 1 || c.threads > 1024) throw ConfigError("\"threads\" must be 1 to 1024");
   take(j, "session_seconds", c.session_seconds, "a whole number");
   if (c.session_seconds < 60) throw ConfigError("\"session_seconds\" must be at least 60");
+  take(j, "keep_alive_seconds", c.keep_alive_seconds, "a whole number");
+  if (c.keep_alive_seconds < 1 || c.keep_alive_seconds > 300) throw ConfigError("\"keep_alive_seconds\" must be 1 to 300");
   take(j, "max_body_bytes", c.max_body_bytes, "a whole number");
   take(j, "max_record_bytes", c.max_record_bytes, "a whole number");
   if (c.max_record_bytes > c.max_body_bytes) throw ConfigError("\"max_record_bytes\" cannot exceed \"max_body_bytes\"");

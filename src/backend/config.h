@@ -27,6 +27,8 @@ struct BackendConfig {
   std::string title_id = "CADENCE";
   int threads = 64;  // request threads; a keep-alive connection holds one while it is open
   int64_t session_seconds = 24 * 3600;
+  // How long an idle connection is kept open. Stopping the server waits for idle connections this long.
+  int keep_alive_seconds = 5;
   size_t max_body_bytes = 256 * 1024;   // larger requests are refused before they are read
   size_t max_record_bytes = 64 * 1024;  // largest stored player record
   std::string latest_version;           // the body of GET /versioncheck, exactly

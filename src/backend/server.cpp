@@ -68,7 +68,7 @@ BackendServer::BackendServer(std::shared_ptr<BackendService> service)
   // Small JSON answers: without no-delay each would wait on the peer's delayed acknowledgement.
   http.set_tcp_nodelay(true);
   http.set_keep_alive_max_count(100000);
-  http.set_keep_alive_timeout(30);
+  http.set_keep_alive_timeout(config.keep_alive_seconds);
   http.set_read_timeout(10);
   http.set_write_timeout(10);
   http.set_payload_max_length(config.max_body_bytes);

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+
 namespace cadence {
 
 void CompletionQueue::push(int64_t sent_frame, std::function<void()> done) {
@@ -98,6 +100,11 @@ class HttpClient::Channel {
   }
 
   HttpResponse send(const Job& job) {
+    // A connection left idle a while may be closed by the server just as a request goes out on it, and that
+    // request would be lost. Servers keep idle connections for seconds; dropping ours after one never races.
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_used_ > std::chrono::seconds(1)) client_.stop();
+    last_used_ = now;
     httplib::Headers headers;
     for (auto& [k, v] : job.headers) headers.emplace(k, v);
     httplib::Result result = job.method == "GET"
@@ -119,6 +126,7 @@ class HttpClient::Channel {
 
   CompletionQueue& queue_;
   httplib::Client client_;
+  std::chrono::steady_clock::time_point last_used_{};
   std::thread worker_;
   std::mutex mutex_;
   std::condition_variable cv_;

@@ -162,12 +162,16 @@ TEST_F(OnlineTest, OtherOperationsReportTheirOutcome) {
 }
 
 TEST_F(OnlineTest, WithTheBackendDownTheSignInFailsAndSavesAreLostQuietly) {
+  ASSERT_TRUE(sign_in_as_device());
+  std::string player = *ServerManager::Instance().PlayerId();
   int port = server.port();
   server.stop();
   engine->settings().set_string("BackendUrl", "http://127.0.0.1:" + std::to_string(port));
   EXPECT_FALSE(sign_in_as_device());
-  EXPECT_FALSE(chara->LoadingEnd);
-  EXPECT_FALSE(ServerManager::Instance().IsLogin());
+  // A failed device sign-in leaves what the last one brought.
+  EXPECT_TRUE(ServerManager::Instance().IsLogin());
+  EXPECT_EQ(*ServerManager::Instance().PlayerId(), player);
+  EXPECT_TRUE(ServerManager::Instance().TitleData());
   UserDataManager::Instance().User().SongScoreList[2] = 999;
   bool result = true, answered = false;
   ServerManager::Send("UserDataSave", to_json_text(UserDataManager::Instance().User()), [&](bool ok) {

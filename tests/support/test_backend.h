@@ -38,6 +38,7 @@ class TestBackend {
     config_.database = dir_ / "backend.db";
     config_.platform_secret = kTestSecret;
     config_.latest_version = "1.0.0";
+    config_.keep_alive_seconds = 2;  // stop() waits this long for a client's idle connection
     if (tune) tune(config_);
     start();
   }

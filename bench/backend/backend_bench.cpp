@@ -196,4 +196,12 @@ BENCHMARK(BM_UserDataSave)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseManualTim
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::AddCustomContext("durability", "SQLite WAL, synchronous=FULL (the log is synced before each answer), "
+                                            "group commit, checkpoints on their own thread");
+  benchmark::AddCustomContext("database", std::filesystem::temp_directory_path().string());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

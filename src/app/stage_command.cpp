@@ -29,7 +29,11 @@ int play_stage(const GlobalOptions& options, const StageOptions& s) {
   if (config.random_seed == 0) config.random_seed = run.seed;
   Engine engine(config);
   stage::RunResult result = stage::run_stage(engine, run);
-  if (!s.record.empty() && result.error.empty()) {
+  if (!result.error.empty()) {
+    std::cerr << "cadence: " << result.error << "\n";
+    return 2;
+  }
+  if (!s.record.empty()) {
     std::string error;
     if (!write_file_atomic(s.record, result.input.text(), &error)) {
       std::cerr << "cadence: " << error << "\n";
@@ -40,7 +44,7 @@ int play_stage(const GlobalOptions& options, const StageOptions& s) {
     std::cout << result.to_json().dump(2) << "\n";
   else
     std::cout << result.to_text();
-  return result.error.empty() ? 0 : 2;
+  return 0;
 }
 
 }  // namespace

@@ -38,7 +38,11 @@ int play_stage(const GlobalOptions& options, const StageOptions& s) {
   stage::RunResult result = stage::run_stage(engine, run);
   // The song end's save and score upload are on their way; let them land before the engine goes.
   if (s.online) settle_requests(engine);
-  if (!s.record.empty() && result.error.empty()) {
+  if (!result.error.empty()) {
+    std::cerr << "cadence: " << result.error << "\n";
+    return 2;
+  }
+  if (!s.record.empty()) {
     std::string error;
     if (!write_file_atomic(s.record, result.input.text(), &error)) {
       std::cerr << "cadence: " << error << "\n";
@@ -49,7 +53,7 @@ int play_stage(const GlobalOptions& options, const StageOptions& s) {
     std::cout << result.to_json().dump(2) << "\n";
   else
     std::cout << result.to_text();
-  return result.error.empty() ? 0 : 2;
+  return 0;
 }
 
 }  // namespace

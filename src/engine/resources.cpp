@@ -51,6 +51,11 @@ std::filesystem::path Resources::locate(std::string_view path, const std::vector
   return {};
 }
 
+bool read_json_file(const std::filesystem::path& file, nlohmann::json& out, std::string& error) {
+  std::string text;
+  return read_all(file, text, error) && SceneBuilder::parse(text, file.string(), out, error);
+}
+
 std::shared_ptr<TextAsset> TextAsset::from_file(const std::filesystem::path& file, std::string& error) {
   auto t = std::make_shared<TextAsset>();
   if (!read_all(file, t->text, error)) return nullptr;
@@ -58,9 +63,8 @@ std::shared_ptr<TextAsset> TextAsset::from_file(const std::filesystem::path& fil
 }
 
 std::shared_ptr<Sprite> Sprite::from_file(const std::filesystem::path& file, std::string& error) {
-  std::string text;
   nlohmann::json j;
-  if (!read_all(file, text, error) || !SceneBuilder::parse(text, file.string(), j, error)) return nullptr;
+  if (!read_json_file(file, j, error)) return nullptr;
   if (!j.is_object()) {
     error = file.string() + ": a sprite is described by a JSON object";
     return nullptr;
@@ -87,9 +91,8 @@ std::shared_ptr<Sprite> Sprite::from_file(const std::filesystem::path& file, std
 }
 
 std::shared_ptr<Template> Template::from_file(const std::filesystem::path& file, std::string& error) {
-  std::string text;
   nlohmann::json j;
-  if (!read_all(file, text, error) || !SceneBuilder::parse(text, file.string(), j, error)) return nullptr;
+  if (!read_json_file(file, j, error)) return nullptr;
   if (!j.is_object() || !j.contains("object") || j.size() != 1) {
     error = file.string() + ": a template holds one \"object\"";
     return nullptr;

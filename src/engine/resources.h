@@ -68,6 +68,9 @@ struct Template {
   std::string file;       // for messages
 };
 
+// Reads a resource file holding JSON; false, with a message naming the file (and where the JSON breaks), if not.
+bool read_json_file(const std::filesystem::path& file, nlohmann::json& out, std::string& error);
+
 class Resources {
  public:
   explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}

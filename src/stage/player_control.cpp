@@ -105,42 +105,38 @@ void PlayerControl::update() {
   }
 }
 
-void PlayerControl::Attacking() {
-  bool ground = canJumping;
-  float delay = life ? life->ACool : 0;
-  if (canAttacking && !dead()) {
-    canAttacking = false;
-    if (Attack* a = attacksys.get()) a->CheckTiming();
+// Attacks and dodges alternate between a first and a second action; the first of either kind arms both seconds,
+// the second of either kind re-arms both firsts, each after the character's cooldown.
+void PlayerControl::act(const Action& a) {
+  const bool ground = canJumping;
+  const float delay = life ? life->ACool : 0;
+  const char* state;
+  if (this->*a.first && !dead()) {
+    this->*a.first = false;
     invoke("ADCool", delay);
-    play(ground ? "attack1" : "Aattack1");
-  } else if (DBAttacking && !dead()) {
-    DBAttacking = false;
-    if (Attack* a = attacksys.get()) a->CheckTiming();
+    state = ground ? a.ground_first : a.air_first;
+  } else if (this->*a.second && !dead()) {
+    this->*a.second = false;
     invoke("ACool", delay);
-    play(ground ? "attack2" : "Aattack2");
+    state = ground ? a.ground_second : a.air_second;
   } else {
     return;
   }
-  if (Songinfo* s = sound.get()) s->start_routine(NewSound ? "NewAttackPlay" : "AttackPlay");
+  if (Attack* judge = attacksys.get()) (judge->*a.judge)();
+  play(state);
+  if (Songinfo* s = sound.get()) s->start_routine(NewSound ? a.new_cue : a.cue);
+}
+
+void PlayerControl::Attacking() {
+  static const Action attack{&PlayerControl::canAttacking, &PlayerControl::DBAttacking, &Attack::CheckTiming,
+                             "attack1", "Aattack1", "attack2", "Aattack2", "AttackPlay", "NewAttackPlay"};
+  act(attack);
 }
 
 void PlayerControl::Dodging() {
-  bool ground = canJumping;
-  float delay = life ? life->ACool : 0;
-  if (canDodging && !dead()) {
-    canDodging = false;
-    if (Attack* a = attacksys.get()) a->DheckTiming();
-    invoke("ADCool", delay);
-    play(ground ? "dodge1" : "Ddodge1");
-  } else if (DBDodging && !dead()) {
-    DBDodging = false;
-    if (Attack* a = attacksys.get()) a->DheckTiming();
-    invoke("ACool", delay);
-    play(ground ? "dodge2" : "Ddodge2");
-  } else {
-    return;
-  }
-  if (Songinfo* s = sound.get()) s->start_routine(NewSound ? "NewDodgePlay" : "DodgePlay");
+  static const Action dodge{&PlayerControl::canDodging, &PlayerControl::DBDodging, &Attack::DheckTiming,
+                            "dodge1", "Ddodge1", "dodge2", "Ddodge2", "DodgePlay", "NewDodgePlay"};
+  act(dodge);
 }
 
 void PlayerControl::Jumping() {

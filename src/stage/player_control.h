@@ -66,6 +66,15 @@ class PlayerControl : public Component {
   Routine Hurt();
 
  private:
+  // One of the two alternating actions: its arming flags, its judging and its animation and cue names.
+  struct Action {
+    bool PlayerControl::*first;
+    bool PlayerControl::*second;
+    void (Attack::*judge)();
+    const char *ground_first, *air_first, *ground_second, *air_second;
+    const char *cue, *new_cue;
+  };
+  void act(const Action& action);
   void play(const char* state);
   bool dead() const;
   Animator* animator() const;

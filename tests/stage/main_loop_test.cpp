@@ -90,3 +90,45 @@ TEST(MainLoop, HaltedRunJudgesNothing) {
   EXPECT_EQ(s.state().badcount, 1);  // far from the band: judged, but Bad
   EXPECT_EQ(s.state().nowcombo, 0);
 }
+
+namespace {
+// The level's enemies, in level order.
+std::vector<GameObject*> enemies(StageFixture& s) {
+  std::vector<GameObject*> out;
+  GameObject* level = s.e->find("LevelMaker");
+  for (size_t i = 0; level && i < level->child_count(); ++i)
+    if (level->child(i)->get_component<enemydie>()) out.push_back(level->child(i));
+  return out;
+}
+// Puts an obstacle at world x by moving it along the level.
+void place_at(GameObject& o, float x) {
+  Vec3 p = o.transform().position();
+  o.transform().set_position({x, p.y, p.z});
+}
+}  // namespace
+
+TEST(MainLoop, FirstEnteredObstacleIsJudgedFirstAndItsVerdictPopsUpOnce) {
+  StageFixture s;
+  s.run(5);
+  auto found = enemies(s);
+  ASSERT_GE(found.size(), 2u);
+  auto* attack = s.e->find_object_of_type<Attack>();
+  place_at(*found[0], -4.3f);  // in the Cool band
+  place_at(*found[1], -3.4f);  // on the approaching side's Good band
+  attack->enemyNoteList = {found[0], found[1]};
+  attack->CheckTiming();
+  EXPECT_EQ(attack->enemyNoteList.size(), 1u);
+  EXPECT_EQ(attack->enemyNoteList.front().get(), found[1]);
+  EXPECT_EQ(s.state().nowscore, 100);
+  EXPECT_EQ(s.state().coolcount, 1);
+  EXPECT_TRUE(s.state().thiscool);
+  s.run(1);
+  EXPECT_FALSE(s.state().thiscool);  // cleared at the end of the frame that saw it
+  EXPECT_EQ(s.e.log().count("docool"), 1);
+  attack->CheckTiming();
+  EXPECT_EQ(s.state().nowscore, 150);
+  EXPECT_EQ(s.state().goodcount, 1);
+  EXPECT_EQ(s.state().nowcombo, 2);
+  s.run(1);
+  EXPECT_EQ(s.e.log().count("dogool"), 1);
+}

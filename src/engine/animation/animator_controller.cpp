@@ -31,15 +31,8 @@ int AnimatorController::find_parameter(std::string_view n) const {
 
 std::shared_ptr<AnimatorController> AnimatorController::from_file(const std::filesystem::path& file,
                                                                   std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return nullptr;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
   nlohmann::json j;
-  if (!SceneBuilder::parse(text.str(), file.string(), j, error)) return nullptr;
+  if (!read_json_file(file, j, error)) return nullptr;
   auto c = from_json(j, file.string(), error);
   if (c) {
     std::string stem = file.filename().string();

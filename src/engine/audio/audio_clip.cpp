@@ -72,15 +72,8 @@ std::shared_ptr<AudioClip> read_wav(const std::filesystem::path& file, std::stri
 }
 
 std::shared_ptr<AudioClip> read_description(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return nullptr;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
   nlohmann::json j;
-  if (!SceneBuilder::parse(text.str(), file.string(), j, error)) return nullptr;
+  if (!read_json_file(file, j, error)) return nullptr;
   auto fail = [&](const std::string& what) {
     error = file.string() + ": " + what;
     return nullptr;

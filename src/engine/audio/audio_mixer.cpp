@@ -12,15 +12,8 @@ namespace cadence {
 float decibels_to_gain(float db) { return db <= -80.f ? 0.f : std::pow(10.f, db / 20.f); }
 
 std::shared_ptr<AudioMixer> AudioMixer::from_file(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return nullptr;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
   nlohmann::json j;
-  if (!SceneBuilder::parse(text.str(), file.string(), j, error)) return nullptr;
+  if (!read_json_file(file, j, error)) return nullptr;
   auto m = from_json(j, file.string(), error);
   if (m) {
     std::string n = file.filename().string();

@@ -9,15 +9,8 @@
 namespace cadence {
 
 std::shared_ptr<Shader> Shader::from_file(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return nullptr;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
   nlohmann::json j;
-  if (!SceneBuilder::parse(s.str(), file.string(), j, error)) return nullptr;
+  if (!read_json_file(file, j, error)) return nullptr;
   const auto* props = j.is_object() && j.size() == 1 && j.contains("properties") ? &j["properties"] : nullptr;
   if (!props || !props->is_object()) {
     error = file.string() + ": a shader is described as {\"properties\": {\"<name>\": <default>, ...}}";

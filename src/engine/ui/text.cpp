@@ -33,15 +33,8 @@ std::shared_ptr<Font> Font::from_file(const std::filesystem::path& file, std::st
     f->file = file.string();
     return f;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return nullptr;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
   nlohmann::json j;
-  if (!SceneBuilder::parse(s.str(), file.string(), j, error)) return nullptr;
+  if (!read_json_file(file, j, error)) return nullptr;
   if (!j.is_object()) {
     error = file.string() + ": a font is described by a JSON object";
     return nullptr;

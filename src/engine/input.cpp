@@ -149,30 +149,27 @@ bool Input::button(std::string_view name) const {
   return std::any_of(keys->begin(), keys->end(), [&](Key k) { return key(k); });
 }
 
-bool Input::button_down(std::string_view name) const {
+bool Input::button_held(std::string_view name, bool& before, bool& now) const {
   const auto* keys = button_keys(name);
   if (!keys) return false;
-  bool before = false, now = false;
+  before = now = false;
   for (Key k : *keys) {
     int i = index_of(k);
     if (i < 0) continue;
     before = before || was_held(i);
     now = now || held_[i];
   }
-  return now && !before;
+  return true;
+}
+
+bool Input::button_down(std::string_view name) const {
+  bool before, now;
+  return button_held(name, before, now) && now && !before;
 }
 
 bool Input::button_up(std::string_view name) const {
-  const auto* keys = button_keys(name);
-  if (!keys) return false;
-  bool before = false, now = false;
-  for (Key k : *keys) {
-    int i = index_of(k);
-    if (i < 0) continue;
-    before = before || was_held(i);
-    now = now || held_[i];
-  }
-  return before && !now;
+  bool before, now;
+  return button_held(name, before, now) && before && !now;
 }
 
 void Input::press(Key key) { queue_.push_back({EventType::KeyPress, key, {}}); }

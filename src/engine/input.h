@@ -116,6 +116,9 @@ class Input {
   };
 
   const std::vector<Key>* button_keys(std::string_view name) const;
+  // Whether any of the button's keys was held at the end of the last frame (`before`) and is held now; false for
+  // an unknown button.
+  bool button_held(std::string_view name, bool& before, bool& now) const;
   // Whether the key was held at the end of the previous frame.
   bool was_held(int index) const;
 

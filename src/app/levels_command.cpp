@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "app/commands.h"
-#include "engine/atomic_file.h"
+#include "formats/atomic_file.h"
 #include "stage/level_description.h"
 
 namespace cadence::app {

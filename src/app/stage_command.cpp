@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "app/commands.h"
-#include "engine/atomic_file.h"
+#include "formats/atomic_file.h"
 #include "online/sign_in.h"
 #include "stage/runner.h"
 

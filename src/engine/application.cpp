@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/atomic_file.h"
+#include "formats/atomic_file.h"
 #include "engine/log.h"
 
 namespace cadence {

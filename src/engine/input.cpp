@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/atomic_file.h"
+#include "formats/atomic_file.h"
 #include "engine/log.h"
 
 namespace cadence {

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/atomic_file.h"
+#include "formats/atomic_file.h"
 
 namespace cadence {
 

@@ -12,7 +12,7 @@ namespace cadence::formats {
 // Reads the whole file; throws FormatError when it cannot be read or is larger than max_bytes.
 std::string read_whole_file(const std::filesystem::path& path, std::size_t max_bytes);
 
-// Replaces the file with bytes: writes a temporary file beside it, flushes it to disk, renames it.
+// write_file_atomic (atomic_file.h) for the readers and writers here, which report failures as FormatError.
 void write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace cadence::formats

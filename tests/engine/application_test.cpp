@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "engine/application.h"
-#include "engine/atomic_file.h"
+#include "formats/atomic_file.h"
 #include "engine/log.h"
 
 using namespace cadence;

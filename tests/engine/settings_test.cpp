@@ -6,7 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "engine/atomic_file.h"
+#include "formats/atomic_file.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 

@@ -2,7 +2,7 @@
 // same result, nobody at the keys ends in game over, and the runner's clear messages for impossible choices.
 #include <gtest/gtest.h>
 
-#include "engine/atomic_file.h"
+#include "formats/atomic_file.h"
 #include "stage/level_description.h"
 #include "stage/runner.h"
 #include "test_engine.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/atomic_file.h"
+#include "formats/atomic_file.h"
 
 using namespace cadence;
 namespace fs = std::filesystem;

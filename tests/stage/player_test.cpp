@@ -104,3 +104,23 @@ TEST(Player, FallingBelowTheLevelKillsWithoutTheDeathAnimationAndEndsTheGame) {
   s.run(1);
   EXPECT_EQ(p.canAttacking, armed);  // no actions once dead
 }
+
+TEST(Player, ThePauseIgnoresKeysAndButtonsButNotAnOwedAutomaticAttack) {
+  StageFixture s;
+  s.run(30);
+  auto& p = s.player();
+  auto* pause = s.main().game_object().get_component<Pause>();
+  pause->SetPause();
+  s.run(1);
+  s.tap(Key::C);
+  s.e->find("Canvas/AttackButton")->get_component<Green>()->StartClick();
+  EXPECT_TRUE(s.state().Attack);  // the button's pulse is set all the same
+  s.run(1);
+  EXPECT_TRUE(p.isstop);
+  EXPECT_TRUE(p.canAttacking);  // neither the key nor the button attacked
+  s.state().autoattack = true;
+  s.run(1);
+  EXPECT_FALSE(p.canAttacking);  // the owed attack was made
+  EXPECT_FALSE(s.state().autoattack);
+  pause->OutPause();
+}

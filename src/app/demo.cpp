@@ -28,7 +28,7 @@ class Metronome : public Component {
     for (count = 1; count <= beats; ++count) {
       co_await wait_seconds(60.0 / bpm);
       beat = true;  // routines resume after update(), so readers see the beat in late_update()
-      engine().log().info(fmt::format("Beat {}", count), game_object().path());
+      engine().log().info(fmt::format("Beat {}", count), game_object());
       co_await end_of_frame();
       beat = false;
     }
@@ -53,7 +53,7 @@ class Bouncer : public Component {
     else lift_ = std::max(0.f, lift_ - 4 * height * engine().time().delta() * m->bpm / 60);
     Vec3 p = transform().local_position();
     transform().set_local_position({p.x, lift_, p.z});
-    if (m->beat) engine().log().info(fmt::format("up to {:.2f}", lift_), game_object().path());
+    if (m->beat) engine().log().info(fmt::format("up to {:.2f}", lift_), game_object());
   }
 
  private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/game_object.h"
+
 namespace cadence {
 
 std::string_view log_level_name(LogLevel level) {
@@ -26,7 +28,25 @@ void Log::error(std::string_view text, std::string_view context) {
   write(LogLevel::Error, text, context);
 }
 
+void Log::info(std::string_view text, const GameObject& context) {
+  if (listening()) write(LogLevel::Info, text, context.path());
+}
+
+void Log::warning(std::string_view text, const GameObject& context) {
+  if (listening()) write(LogLevel::Warning, text, context.path());
+}
+
+void Log::error(std::string_view text, const GameObject& context) {
+  if (listening()) write(LogLevel::Error, text, context.path());
+}
+
+bool Log::listening() const {
+  std::lock_guard lock(mutex_);
+  return (!silenced_ && mutes_ == 0) || !sinks_.empty();
+}
+
 void Log::write(LogLevel level, std::string_view text, std::string_view context) {
+  if (!listening()) return;
   LogEntry entry{level, std::string(text), std::string(context)};
   std::vector<std::shared_ptr<Sink>> sinks;
   {

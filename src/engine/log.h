@@ -11,6 +11,8 @@
 
 namespace cadence {
 
+class GameObject;
+
 // How serious a log line is.
 enum class LogLevel { Info, Warning, Error };
 
@@ -38,6 +40,13 @@ class Log {
   void error(std::string_view text, std::string_view context = {});
   // Writes a line of the given level.
   void write(LogLevel level, std::string_view text, std::string_view context = {});
+  // The same with an object as the context: its path is worked out only when someone reads the line, so a quiet
+  // log costs a game's frame nothing.
+  void info(std::string_view text, const GameObject& context);
+  void warning(std::string_view text, const GameObject& context);
+  void error(std::string_view text, const GameObject& context);
+  // Whether a line written now would go anywhere (stderr or a sink).
+  bool listening() const;
 
   // Attaches a sink that sees every later line; returns the id to remove it with.
   int add_sink(Sink sink);

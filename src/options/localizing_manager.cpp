@@ -51,7 +51,7 @@ void LocalizingManager::PaserData() {
   try {
     _data = formats::parse_text_json(_jsonFile->text, resource_path);
   } catch (const formats::FormatError& e) {
-    engine().log().error(e.what(), game_object().path());
+    engine().log().error(e.what(), game_object());
     _data = {};
   }
   _dicData = formats::TextTable::from_rows(

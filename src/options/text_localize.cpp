@@ -9,7 +9,7 @@ void TextLocalize::reflect(Reflect<TextLocalize>& r) { r.name("TextLocalize").fi
 void TextLocalize::on_enable() {
   Text* text = game_object().get_component<Text>();
   if (text == nullptr) {
-    engine().log().error("TextLocalize: no text element on this object", game_object().path());
+    engine().log().error("TextLocalize: no text element on this object", game_object());
     return;
   }
   text->text = LocalizingManager::Instance().GetValue(_ID);
@@ -30,7 +30,7 @@ void TextForLocal::textshow() {
   if (Text* text = TextObject.get()) {
     text->text = Talk;
   } else {
-    engine().log().error("TextForLocal: TextObject is not set", game_object().path());
+    engine().log().error("TextForLocal: TextObject is not set", game_object());
   }
 }
 

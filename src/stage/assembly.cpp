@@ -44,11 +44,11 @@ void ReSpwan::start() {
   int character = static_cast<int>(UserDataManager::Instance().User().CurrentCharacter);
   // No character chosen yet (the tutorial comes first): run with the first one rather than with nobody.
   if (character < 0) {
-    engine().log().warning("No current character; the first character runs", game_object().path());
+    engine().log().warning("No current character; the first character runs", game_object());
     character = 0;
   }
   if (static_cast<size_t>(character) >= charPrefabs.size() || !charPrefabs[character]) {
-    engine().log().error(fmt::format("There is no player for character {}", character), game_object().path());
+    engine().log().error(fmt::format("There is no player for character {}", character), game_object());
     return;
   }
   GameObject* p = engine().instantiate(*charPrefabs[character], transform().position(), Quat{});

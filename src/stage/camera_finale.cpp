@@ -43,7 +43,7 @@ void CameraEnd::on_trigger_enter(Collider& other) {
   if (!other.game_object().compare_tag("Player")) return;
   start_routine(CameraActive());
   if (MainSys* m = mainsys.get()) play_on(m->Ninjafan.get(), "ninjagood");
-  engine().log().info("otsukaresan", game_object().path());
+  engine().log().info("otsukaresan", game_object());
   start_routine(JudgeHeight());
 }
 
@@ -56,7 +56,7 @@ Routine CameraEnd::JudgeHeight() {
   auto verdict = camera_verdict(j->Hight);
   if (!verdict) co_return;
   j->*verdict->flag = true;
-  engine().log().info(verdict->log, game_object().path());
+  engine().log().info(verdict->log, game_object());
   j->nowscore += verdict->points;
   start_routine(CoolDown());
 }

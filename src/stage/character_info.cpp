@@ -67,13 +67,13 @@ void CharacterInfo::pop_up(const char* name, const char* log) {
   GameObject* at = JudgeLocation.get();
   Transform& where = at ? at->transform() : transform();
   ObjectPooling::Create(name, where.position(), where.rotation(), transform());
-  engine().log().info(log, game_object().path());
+  engine().log().info(log, game_object());
 }
 
 Routine CharacterInfo::OpenPicture() {
   co_await wait_seconds(1);
   if (GameObject* p = Picture.get()) p->set_active(true);
-  engine().log().info("hereyouare", game_object().path());
+  engine().log().info("hereyouare", game_object());
   co_await wait_seconds(2);
   if (GameObject* p = Picture.get()) p->set_active(false);
 }
@@ -95,7 +95,7 @@ void CharacterInfo::update() {
     if (!(j.*camera_flags[i])) continue;
     if (GameObject* c = Chara.get()) c->transform().set_local_position({0, shifts[i], 0});
     start_routine(OpenPicture());
-    engine().log().info(i == 0 ? "안이동" : "이동", game_object().path());
+    engine().log().info(i == 0 ? "안이동" : "이동", game_object());
     break;
   }
 }

@@ -96,7 +96,7 @@ Routine MainSys::OpenResult() {
   halt();
   show(Gameclear, true);
   Judgement::instance->musicend = false;
-  engine().log().info("yataa", game_object().path());
+  engine().log().info("yataa", game_object());
 }
 
 Routine MainSys::Cameraend() {

@@ -88,7 +88,7 @@ void Obstacle::diedie() {
   pos = {p.x, p.y};
   start_routine(Judge());
   play(kind_.dies);
-  engine().log().info(fmt::format("{:.7g}", p.x), game_object().path());
+  engine().log().info(fmt::format("{:.7g}", p.x), game_object());
 }
 
 Routine Obstacle::Judge() {
@@ -100,7 +100,7 @@ Routine Obstacle::Judge() {
   if (v != Verdict::Bad) j.nowcombo += 1;
   (v == Verdict::Cool ? j.coolcount : v == Verdict::Good ? j.goodcount : j.badcount) += 1;
   j.*(v == Verdict::Cool ? kind_.cool : v == Verdict::Good ? kind_.good : kind_.bad) = true;
-  engine().log().info(verdict_log(v), game_object().path());
+  engine().log().info(verdict_log(v), game_object());
   co_await end_of_frame();
   if (Judgement* s = state.get()) s->*kind_.cool = s->*kind_.good = s->*kind_.bad = false;
   co_await wait_seconds(2);
@@ -205,7 +205,7 @@ void DodgePerpect::start() {
 
 void DodgePerpect::on_trigger_enter(cadence::Collider& other) {
   if (!other.game_object().compare_tag("Dodge")) return;
-  engine().log().info("isCool", game_object().path());
+  engine().log().info("isCool", game_object());
   if (Judgement* j = Judgement::instance.get()) j->thisdcool = true;
 }
 
@@ -234,7 +234,7 @@ Routine Dodgelocation::toCool() {
     engine().instantiate(*dCool, p, q);
   }
   co_await wait_real_seconds(0.2);
-  engine().log().info("dCool", game_object().path());
+  engine().log().info("dCool", game_object());
 }
 
 void Dodgelocation::on_trigger_enter(cadence::Collider& other) {

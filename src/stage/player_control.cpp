@@ -92,7 +92,7 @@ void PlayerControl::update() {
   CharacterInfo* c = life.get();
   if (!c) return;
   if (c->Life == 0 && !c->Dead) {
-    engine().log().info("YOUDIED", game_object().path());
+    engine().log().info("YOUDIED", game_object());
     c->Dead = true;
     play("die");
     if (auto* body = game_object().get_component<Rigidbody>()) body->add_force({0, death_force, 0});
@@ -101,7 +101,7 @@ void PlayerControl::update() {
     Jumpkill = true;
   } else if (transform().position().y <= fall_death_y && !c->Dead) {
     c->Dead = true;
-    engine().log().info("falldown", game_object().path());
+    engine().log().info("falldown", game_object());
   }
 }
 
@@ -185,7 +185,7 @@ void PlayerControl::on_trigger_enter(Collider& other) {
   if (o.compare_tag("MuteOn")) SoundMute = true;
   if (o.compare_tag("Jumpkill")) start_routine(Killaction());
   if (o.compare_tag("Wall")) {
-    engine().log().info("HitTheWall", game_object().path());
+    engine().log().info("HitTheWall", game_object());
     play("ouch");
     Judgement::instance->misscount += 1;
     start_routine(Hurt());
@@ -197,7 +197,7 @@ void PlayerControl::on_trigger_enter(Collider& other) {
     pos = {p.x, p.y};
     height = p.y + 2.5f;
     Judgement::instance->Hight = height;
-    engine().log().info(fmt::format("{:.7g}", p.y), game_object().path());
+    engine().log().info(fmt::format("{:.7g}", p.y), game_object());
   }
 }
 
@@ -212,7 +212,7 @@ Routine PlayerControl::hit_by(const char* log) {
   co_await end_of_frame();
   CharacterInfo* c = life.get();
   if (c && c->AutoHitting > 0) co_return;  // a spent charge made the character act by itself instead
-  engine().log().info(log, game_object().path());
+  engine().log().info(log, game_object());
   play("ouch");
   start_routine(Hurt());
   Judgement::instance->misscount += 1;
@@ -270,7 +270,7 @@ void RgbOpen::on_trigger_enter(Collider& other) {
   const char* logs[] = {"Get Red", "Get Green", "Get Blue"};
   Ref<GameObject>* buttons[] = {&Red, &Green, &Blue};
   if (index < 1 || index > 3) return;
-  engine().log().info(logs[index - 1], game_object().path());
+  engine().log().info(logs[index - 1], game_object());
   if (GameObject* b = buttons[index - 1]->get()) b->set_active(true);
 }
 

@@ -26,7 +26,7 @@ void Portal::start() {
 
 void Portal::on_trigger_enter(Collider& other) {
   if (!other.game_object().compare_tag("Player")) return;
-  engine().log().info("아군 건드림", game_object().path());
+  engine().log().info("아군 건드림", game_object());
   start_routine(getwhite());
 }
 

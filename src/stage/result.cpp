@@ -59,7 +59,7 @@ void ScoreCounter::start() {
       shot->transform().set_local_scale({j.resolution, j.resolution, 1});
     }
   } else {
-    engine().log().warning("No result picture \"" + picture + "\": " + why, game_object().path());
+    engine().log().warning("No result picture \"" + picture + "\": " + why, game_object());
   }
   start_routine(OpenMenu());
   set_text(EndScore, std::to_string(j.nowscore));

@@ -84,12 +84,12 @@ void MusicStarter::on_trigger_enter(Collider& other) {
   AudioSource* song = audioData.get();
   const GameObject& marker = other.game_object();
   if (marker.compare_tag("MusicStarter")) {
-    engine().log().info("musicstart", game_object().path());
+    engine().log().info("musicstart", game_object());
     if (song) song->play();
     if (j) j->musicstart = j->getpause = true;
   }
   if (marker.compare_tag("End")) {
-    engine().log().info("musicend = true", game_object().path());
+    engine().log().info("musicend = true", game_object());
     if (song) song->pause();
     if (j) {
       j->musicend = true;
@@ -102,7 +102,7 @@ void MusicStarter::on_trigger_enter(Collider& other) {
     }
   }
   if (marker.compare_tag("SpeedChange")) {
-    engine().log().info("SpeedUp", game_object().path());
+    engine().log().info("SpeedUp", game_object());
     if (song) song->pitch += AudioAccel;
   }
 }
@@ -126,7 +126,7 @@ void SoundChanger::on_trigger_enter(Collider& other) {
     s->attackSound = NewattackSound;
     s->dodgeSound = NewdodgeSound;
   }
-  engine().log().info("소리가 바뀌나요?", game_object().path());
+  engine().log().info("소리가 바뀌나요?", game_object());
 }
 
 void debugsound::reflect(Reflect<debugsound>& r) {
@@ -142,7 +142,7 @@ void debugsound::on_trigger_enter(Collider& other) {
     a->set_clip(attackSound);
     a->play();
   }
-  engine().log().info("소리가 나야해", game_object().path());
+  engine().log().info("소리가 나야해", game_object());
 }
 
 }  // namespace cadence::stage

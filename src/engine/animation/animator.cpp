@@ -71,7 +71,7 @@ void Animator::bind() {
         std::unique_ptr<StateMachineBehaviour> made;
         // Checked when the controller loaded, so this fails only if the type changed since.
         if (std::string err = BehaviourRegistry::make(*b.type, b.fields, made); !err.empty())
-          engine().log().error(machine_.path() + ": " + err, game_object().path());
+          engine().log().error(machine_.path() + ": " + err, game_object());
         else
           l.behaviours[s].push_back(std::move(made));
       }

@@ -42,15 +42,17 @@ void BM_StageFrame(benchmark::State& state) {
   Engine engine(bench_config());
   engine.log().set_stderr_silenced(true);
   stage::RunOptions options;
-  options.max_frames = 60 * 20;  // 20 s in: music playing, obstacles judged, pop-ups pooled
+  options.max_frames = 60 * 30;  // 30 s in: music playing, obstacles judged, pop-ups pooled, lists grown
   stage::run_stage(engine, options);
   auto bot = stage::make_bot("perfect", 1);
+  std::vector<Key> keys;
   // Frames that judge something write log lines (texts with the object's path); the others should allocate nothing.
   long allocations = 0, frames = 0, quiet_allocations = 0, quiet_frames = 0;
   for (auto _ : state) {
     long before = bench::allocation_count();
     int judged = stage::Judgement::instance->coolcount + stage::Judgement::instance->nowscore;
-    for (Key k : bot->plan(engine)) {
+    bot->plan(engine, keys);
+    for (Key k : keys) {
       engine.input().press(k);
       engine.input().release(k);
     }

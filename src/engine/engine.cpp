@@ -221,6 +221,12 @@ namespace {
 struct ActivationLists {
   std::vector<Handle> comps;
   std::vector<GameObject*> objects;
+  struct Keyed {
+    int order;
+    uint32_t index;  // position in tree order, so sorting by (order, index) keeps tree order within a type
+    Handle handle;
+  };
+  std::vector<Keyed> keyed;
 };
 class ScratchLists {
  public:
@@ -229,6 +235,7 @@ class ScratchLists {
     lists_ = &levels_[depth_++];
     lists_->comps.clear();
     lists_->objects.clear();
+    lists_->keyed.clear();
   }
   ~ScratchLists() { --depth_; }
   ScratchLists(const ScratchLists&) = delete;
@@ -264,11 +271,16 @@ void Engine::activate_trees(std::span<GameObject* const> roots) {
     if (r->active_self_ && !r->destroying_ && (!r->parent_ || r->parent_->active_in_hierarchy_))
       mark_active(*r, comps, objects);
   for (GameObject* o : objects) o->active_in_hierarchy_ = true;
-  // Wake in execution order; within a type, in tree order.
-  std::stable_sort(comps.begin(), comps.end(), [](Handle a, Handle b) {
-    return static_cast<Component*>(object_table::find(a))->type_->order <
-           static_cast<Component*>(object_table::find(b))->type_->order;
+  // Wake in execution order; within a type, in tree order. (A plain sort on unique keys: stable_sort would take
+  // a buffer from the heap each time.)
+  auto& keyed = lists->keyed;
+  for (size_t i = 0; i < comps.size(); ++i)
+    keyed.push_back({static_cast<Component*>(object_table::find(comps[i]))->type_->order, static_cast<uint32_t>(i),
+                     comps[i]});
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return a.order != b.order ? a.order < b.order : a.index < b.index;
   });
+  for (size_t i = 0; i < keyed.size(); ++i) comps[i] = keyed[i].handle;
   for (Handle h : comps) {
     auto* c = static_cast<Component*>(object_table::find(h));
     // Each step re-checks: an earlier callback may have destroyed or deactivated this one.

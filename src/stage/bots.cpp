@@ -30,15 +30,15 @@ class AimingBot : public StageBot {
  public:
   AimingBot(float spread, float skip_rate, uint32_t seed) : spread_(spread), skip_rate_(skip_rate), random_(seed) {}
 
-  std::vector<Key> plan(Engine& e) override {
-    std::vector<Key> keys;
+  void plan(Engine& e, std::vector<Key>& keys) override {
+    keys.clear();
     if (!level_ || !player_) look_around(e);
     Levelplayer* level = level_.get();
     PlayerControl* player = player_.get();
-    if (!level || !level->start_ || !player) return keys;
+    if (!level || !level->start_ || !player) return;
     const float dt = static_cast<float>(std::min(1.0 / 60, static_cast<double>(e.time().maximum_delta()))) *
                      e.time().time_scale();
-    if (dt <= 0) return keys;  // paused
+    if (dt <= 0) return;  // paused
     const float speed = 0.15f * level->BPM;  // world units per scaled second
     const float step = speed * dt;
     const auto* body = body_.get();
@@ -98,7 +98,6 @@ class AimingBot : public StageBot {
       keys.push_back(Key::X);
       finale_done_ = true;
     }
-    return keys;
   }
 
  private:
@@ -167,7 +166,7 @@ class AimingBot : public StageBot {
 
 class IdleBot : public StageBot {
  public:
-  std::vector<Key> plan(Engine&) override { return {}; }
+  void plan(Engine&, std::vector<Key>& keys) override { keys.clear(); }
 };
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace cadence::stage {
 class StageBot {
  public:
   virtual ~StageBot() = default;
-  // The keys to tap in the frame about to run.
-  virtual std::vector<Key> plan(Engine& engine) = 0;
+  // Fills `keys` (cleared first) with the keys to tap in the frame about to run.
+  virtual void plan(Engine& engine, std::vector<Key>& keys) = 0;
 };
 
 // "perfect": every action at the centre of the Cool band, every wall and the finale jumped;

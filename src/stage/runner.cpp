@@ -63,12 +63,14 @@ RunResult run_stage(Engine& e, const RunOptions& options) {
   Ref<MainSys> main_ref = main;
   Ref<ScoreCounter> counter_ref = counter;
 
+  std::vector<Key> keys;
   for (int frame = 0; frame < options.max_frames; ++frame) {
     if (options.replay) {
       options.replay->apply(frame, e.input());
       if (options.replay->wants_quit(frame)) break;
     } else {
-      for (Key k : bot->plan(e)) {
+      bot->plan(e, keys);
+      for (Key k : keys) {
         e.input().press(k);
         e.input().release(k);
         result.input.add({frame, InputScript::Action::Tap, k, {}});

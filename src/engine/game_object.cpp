@@ -187,11 +187,14 @@ Component& GameObject::attach(std::unique_ptr<Component> c, const TypeInfo& type
   components_.push_back(std::move(c));
   if (active_in_hierarchy_) {  // built objects wake later, with their whole tree
     ref.awoken_ = true;
+    const Handle h = ref.handle();
     try {
       ref.awake();
     } catch (const std::exception& e) {
       engine().report(e, ref, "awake");
     }
+    // awake() may have destroyed the component or its object at once (a second singleton removing itself).
+    if (object_table::find(h) != &ref) return ref;
     if (ref.is_active_and_enabled()) engine().on_component_enabled(ref);
   }
   return ref;

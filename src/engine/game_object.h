@@ -99,7 +99,8 @@ class GameObject : public Object {
 
   // --- Components
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-  // Adds a new component of type T (registering T if it is new); it wakes at once if the object is active.
+  // Adds a new component of type T (registering T if it is new); it wakes at once if the object is active. If its
+  // awake() destroys it at once, the reference returned is not to be used (hold a Ref to find out).
   template <class T, class... Args>
   T& add_component(Args&&... args);
   // Adds a component of a registered type by its type information; null for a type that cannot be made.

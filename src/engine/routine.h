@@ -96,6 +96,10 @@ WaitAwaiter end_of_frame();
 // Waits for the next physics step.
 WaitAwaiter next_physics_step();
 // Waits until `condition` holds (checked once per frame).
+// g++ 12 destroys the temporaries of a co_await expression twice, so a condition that captures anything with a
+// destructor (a shared_ptr, a string) must become a named awaiter first, or the capture is released twice:
+//   auto answered = wait_until([answer] { return answer->done; });
+//   co_await std::move(answered);
 WaitAwaiter wait_until(std::function<bool()> condition);
 // Waits while `condition` holds.
 WaitAwaiter wait_while(std::function<bool()> condition);

@@ -47,7 +47,8 @@ void GameUpdate::start() { start_routine(CheckPage()); }
 
 Routine GameUpdate::CheckPage() {
   auto answer = fetch(url.empty() ? version_page_url() : url);
-  co_await wait_until([answer] { return answer->done; });
+  auto answered = wait_until([answer] { return answer->done; });
+  co_await std::move(answered);
   const HttpResponse& r = answer->response;
   if (!r.answered() || r.status >= 400) {
     engine().log().info("error get page");
@@ -80,7 +81,8 @@ void VersionCheck::start() { start_routine(CheckPage()); }
 
 Routine VersionCheck::CheckPage() {
   auto answer = fetch(version_page_url());
-  co_await wait_until([answer] { return answer->done; });
+  auto answered = wait_until([answer] { return answer->done; });
+  co_await std::move(answered);
   const HttpResponse& r = answer->response;
   latsetVersion = r.connection_error ? r.error : r.body;
   VersionChecking();

@@ -99,20 +99,34 @@ const char* const kInfoFlags[] = {"character_inventories", "character_list",  "p
                                   "player_statistics",     "title_data",      "user_account_info",
                                   "user_data",             "user_inventory",  "user_read_only_data",
                                   "user_virtual_currency"};
+// Bit i of a sign-in's info set stands for kInfoFlags[i].
+enum InfoFlag : unsigned {
+  kCharacterInventories = 1u << 0,
+  kCharacterList = 1u << 1,
+  kPlayerProfile = 1u << 2,
+  kPlayerStatistics = 1u << 3,
+  kTitleData = 1u << 4,
+  kUserAccountInfo = 1u << 5,
+  kUserData = 1u << 6,
+  kUserInventory = 1u << 7,
+  kUserReadOnlyData = 1u << 8,
+  kUserVirtualCurrency = 1u << 9,
+};
 
-json info_flags(const json& request) {
+// The info blocks a sign-in asks for, as InfoFlag bits; refuses unknown flags and values that are not booleans.
+unsigned info_flags(const json& request) {
   auto it = request.find("info_request");
-  if (it == request.end()) return json::object();
+  if (it == request.end()) return 0;
   if (!it->is_object()) throw invalid("\"info_request\" must be an object");
+  unsigned flags = 0;
   for (auto& [key, value] : it->items()) {
-    if (std::none_of(std::begin(kInfoFlags), std::end(kInfoFlags), [&](const char* k) { return key == k; }))
-      throw invalid("unknown \"info_request\" flag \"" + key + "\"");
+    auto known = std::find_if(std::begin(kInfoFlags), std::end(kInfoFlags), [&](const char* k) { return key == k; });
+    if (known == std::end(kInfoFlags)) throw invalid("unknown \"info_request\" flag \"" + key + "\"");
     if (!value.is_boolean()) throw invalid("\"info_request\"." + key + " must be true or false");
+    if (value.get<bool>()) flags |= 1u << (known - std::begin(kInfoFlags));
   }
-  return *it;
+  return flags;
 }
-
-bool wants(const json& flags, const char* key) { return flags.value(key, false); }
 
 bool is_int32(const json& v) {
   if (!v.is_number_integer() && !v.is_number_unsigned()) return false;
@@ -164,55 +178,61 @@ std::string BackendService::authenticate(const std::string& ticket) {
   throw ApiError(401, Error::InvalidTicket, "the session ticket is not valid");
 }
 
-json BackendService::combined_info(const std::string& player_id, const json& flags) {
+namespace {
+// The parts of a player's summary the info blocks in `flags` need; none at all when no block is asked for.
+std::optional<unsigned> parts_if_any(unsigned flags) {
+  if (!flags) return std::nullopt;
   unsigned parts = 0;
-  if (wants(flags, "user_account_info")) parts |= kIdentities;
-  if (wants(flags, "player_statistics")) parts |= kStatistics;
-  if (wants(flags, "user_read_only_data")) parts |= kReadOnlyData;
-  auto summary = store_->summary(player_id, parts);
-  if (!summary) throw ApiError(500, Error::Internal, "the signed-in player is missing");
-  const Player& p = summary->player;
+  if (flags & kUserAccountInfo) parts |= kIdentities;
+  if (flags & kPlayerStatistics) parts |= kStatistics;
+  if (flags & kUserReadOnlyData) parts |= kReadOnlyData;
+  return parts;
+}
+}  // namespace
+
+json BackendService::combined_info(const PlayerSummary& summary, unsigned flags) {
+  const Player& p = summary.player;
   auto name_or_null = [](const std::string& n) { return n.empty() ? json(nullptr) : json(n); };
+  std::string created = iso_time(p.created_at * 1000);
   json info = json::object();
-  if (wants(flags, "character_inventories")) info["character_inventories"] = json::array();
-  if (wants(flags, "character_list")) info["character_list"] = json::array();
-  if (wants(flags, "player_profile"))
-    info["player_profile"] = {{"player_id", p.id}, {"display_name", name_or_null(p.display_name)},
-                              {"created", iso_time(p.created_at * 1000)}};
-  if (wants(flags, "player_statistics")) {
+  if (flags & kCharacterInventories) info["character_inventories"] = json::array();
+  if (flags & kCharacterList) info["character_list"] = json::array();
+  if (flags & kPlayerProfile)
+    info["player_profile"] = {{"player_id", p.id}, {"display_name", name_or_null(p.display_name)}, {"created", created}};
+  if (flags & kPlayerStatistics) {
     json stats = json::array();
-    for (auto& s : summary->statistics) stats.push_back({{"statistic_name", s.name}, {"value", s.value}});
+    for (auto& s : summary.statistics) stats.push_back({{"statistic_name", s.name}, {"value", s.value}});
     info["player_statistics"] = std::move(stats);
   }
-  if (wants(flags, "title_data")) info["title_data"] = config_.title_data;
-  if (wants(flags, "user_account_info")) {
+  if (flags & kTitleData) info["title_data"] = config_.title_data;
+  if (flags & kUserAccountInfo) {
     auto first = [](const std::vector<std::string>& v) { return v.empty() ? json(nullptr) : json(v.front()); };
     info["user_account_info"] = {{"player_id", p.id},
-                                 {"created", iso_time(p.created_at * 1000)},
-                                 {"custom_id", first(summary->custom_ids)},
-                                 {"platform_account", first(summary->platform_accounts)},
+                                 {"created", created},
+                                 {"custom_id", first(summary.custom_ids)},
+                                 {"platform_account", first(summary.platform_accounts)},
                                  {"title_info", {{"display_name", name_or_null(p.display_name)}}}};
   }
-  if (wants(flags, "user_data")) info["user_data"] = json::object();
-  if (wants(flags, "user_inventory")) info["user_inventory"] = json::array();
-  if (wants(flags, "user_read_only_data")) {
+  if (flags & kUserData) info["user_data"] = json::object();
+  if (flags & kUserInventory) info["user_inventory"] = json::array();
+  if (flags & kUserReadOnlyData) {
     json data = json::object();
-    for (auto& [key, entry] : summary->read_only_data)
+    for (auto& [key, entry] : summary.read_only_data)
       data[key] = {{"value", entry.value}, {"last_updated", iso_time(entry.updated_at * 1000)}};
     info["user_read_only_data"] = std::move(data);
   }
-  if (wants(flags, "user_virtual_currency")) info["user_virtual_currency"] = json::object();
+  if (flags & kUserVirtualCurrency) info["user_virtual_currency"] = json::object();
   return info;
 }
 
-json BackendService::signed_in(const Store::SignIn& result, const std::string& ticket, const json& request) {
-  json flags = info_flags(request);
+json BackendService::signed_in(const Store::SignIn& result, const std::string& ticket, unsigned flags) {
   json answer = {{"player_id", result.player_id},
                  {"session_ticket", ticket},
                  {"newly_created", result.outcome == Store::SignInOutcome::Created}};
-  bool any = false;
-  for (auto& [k, v] : flags.items()) any = any || v.get<bool>();
-  if (any) answer["info"] = combined_info(result.player_id, flags);
+  if (flags) {
+    if (!result.summary) throw ApiError(500, Error::Internal, "the signed-in player is missing");
+    answer["info"] = combined_info(*result.summary, flags);
+  }
   return answer;
 }
 
@@ -222,15 +242,16 @@ json BackendService::login_custom_id(const json& request) {
   bool create = bool_field(request, "create_account", false);
   if (request.contains("title_id") && text_field(request, "title_id", 64) != config_.title_id)
     throw ApiError(400, Error::InvalidTitleId, "this backend serves another title");
-  info_flags(request);  // refused before anything is written
+  unsigned flags = info_flags(request);  // refused before anything is written
   int64_t now = now_ms();
   maybe_purge(now);
   std::string ticket = random_hex(32);
   NewSession session{sha256(ticket), now / 1000 + config_.session_seconds};
-  auto result = store_->sign_in(IdentityKind::CustomId, custom_id, create, random_hex(8), session, now / 1000);
+  auto result = store_->sign_in(IdentityKind::CustomId, custom_id, create, random_hex(8), session, now / 1000,
+                                parts_if_any(flags));
   if (result.outcome == Store::SignInOutcome::NoSuchAccount)
     throw ApiError(404, Error::AccountNotFound, "no account has this custom id");
-  return signed_in(result, ticket, request);
+  return signed_in(result, ticket, flags);
 }
 
 json BackendService::login_platform(const json& request) {
@@ -239,7 +260,7 @@ json BackendService::login_platform(const json& request) {
   bool create = bool_field(request, "create_account", false);
   if (request.contains("title_id") && text_field(request, "title_id", 64) != config_.title_id)
     throw ApiError(400, Error::InvalidTitleId, "this backend serves another title");
-  info_flags(request);
+  unsigned flags = info_flags(request);
   if (config_.platform_secret.empty())
     throw ApiError(403, Error::PlatformSignInOff, "platform sign-in is not configured on this backend");
   int64_t now = now_ms();
@@ -256,12 +277,12 @@ json BackendService::login_platform(const json& request) {
   std::string ticket = random_hex(32);
   NewSession session{sha256(ticket), now / 1000 + config_.session_seconds};
   auto result = store_->sign_in(IdentityKind::Platform, parsed.account, create, random_hex(8), session, now / 1000,
-                                parsed.nonce, parsed.expires_at);
+                                parts_if_any(flags), parsed.nonce, parsed.expires_at);
   if (result.outcome == Store::SignInOutcome::CodeUsed)
     throw ApiError(401, Error::InvalidPlatformCode, "the platform code has been used already");
   if (result.outcome == Store::SignInOutcome::NoSuchAccount)
     throw ApiError(404, Error::AccountNotFound, "no account has this platform account");
-  return signed_in(result, ticket, request);
+  return signed_in(result, ticket, flags);
 }
 
 json BackendService::link_custom_id(const std::string& ticket, const json& request) {

@@ -57,8 +57,9 @@ class BackendService {
  private:
   // The player a ticket belongs to; throws NotAuthenticated, InvalidTicket or ExpiredTicket.
   std::string authenticate(const std::string& ticket);
-  nlohmann::json signed_in(const Store::SignIn& result, const std::string& ticket, const nlohmann::json& request);
-  nlohmann::json combined_info(const std::string& player_id, const nlohmann::json& flags);
+  // `flags`: the info blocks asked for (bits in the order of the request's "info_request" names).
+  nlohmann::json signed_in(const Store::SignIn& result, const std::string& ticket, unsigned flags);
+  nlohmann::json combined_info(const PlayerSummary& summary, unsigned flags);
   nlohmann::json save_user_data(const std::string& player_id, const nlohmann::json& argument);
   nlohmann::json update_leaderboard(const std::string& player_id, const nlohmann::json& argument);
   void maybe_purge(int64_t now);

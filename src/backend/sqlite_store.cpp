@@ -417,8 +417,13 @@ auto SqliteStore::read(F work) -> decltype(work(std::declval<Db&>())) {
   return work(*db);
 }
 
+namespace {
+std::optional<PlayerSummary> find_summary(SqliteStore::Db& db, const std::string& player_id, unsigned parts);
+}
+
 Store::SignIn SqliteStore::sign_in(IdentityKind kind, const std::string& external_id, bool create,
                                    const std::string& new_player_id, const NewSession& session, int64_t now,
+                                   std::optional<unsigned> summary_parts,
                                    const std::optional<std::string>& code_nonce, int64_t code_expires_at) {
   return write([&](Db& db) -> SignIn {
     SignIn result;
@@ -427,11 +432,11 @@ Store::SignIn SqliteStore::sign_in(IdentityKind kind, const std::string& externa
       find.bind(1, static_cast<int64_t>(kind)).bind(2, external_id);
       if (find.step()) result.player_id = find.text(0);
     }
-    if (result.player_id.empty() && !create) return {SignInOutcome::NoSuchAccount, {}};
+    if (result.player_id.empty() && !create) return {SignInOutcome::NoSuchAccount, {}, {}};
     if (code_nonce) {
       auto claim = db.prepare(kClaimCode);
       claim.bind(1, *code_nonce).bind(2, code_expires_at).run();
-      if (claim.changes() == 0) return {SignInOutcome::CodeUsed, {}};
+      if (claim.changes() == 0) return {SignInOutcome::CodeUsed, {}, {}};
     }
     if (result.player_id.empty()) {
       db.prepare(kInsertPlayer).bind(1, new_player_id).bind(2, now).run();
@@ -442,6 +447,8 @@ Store::SignIn SqliteStore::sign_in(IdentityKind kind, const std::string& externa
       result.outcome = SignInOutcome::SignedIn;
     }
     db.prepare(kInsertSession).bind_blob(1, session.ticket_hash).bind(2, result.player_id).bind(3, session.expires_at).run();
+    // Read here, on the writer connection, the summary needs no reader and no second transaction.
+    if (summary_parts) result.summary = find_summary(db, result.player_id, *summary_parts);
     return result;
   });
 }
@@ -510,19 +517,25 @@ struct ReadTransaction {
 };
 }  // namespace
 
+namespace {
+std::optional<PlayerSummary> find_summary(SqliteStore::Db& db, const std::string& player_id, unsigned parts) {
+  auto p = find_player(db, player_id);
+  if (!p) return std::nullopt;
+  PlayerSummary s{std::move(*p), {}, {}, {}, {}};
+  if (parts & kIdentities) {
+    s.custom_ids = find_identities(db, player_id, IdentityKind::CustomId);
+    s.platform_accounts = find_identities(db, player_id, IdentityKind::Platform);
+  }
+  if (parts & kStatistics) s.statistics = find_statistics(db, player_id);
+  if (parts & kReadOnlyData) s.read_only_data = find_data(db, player_id);
+  return s;
+}
+}  // namespace
+
 std::optional<PlayerSummary> SqliteStore::summary(const std::string& player_id, unsigned parts) {
   return read([&](Db& db) -> std::optional<PlayerSummary> {
     ReadTransaction moment(db);
-    auto p = find_player(db, player_id);
-    if (!p) return std::nullopt;
-    PlayerSummary s{*p, {}, {}, {}, {}};
-    if (parts & kIdentities) {
-      s.custom_ids = find_identities(db, player_id, IdentityKind::CustomId);
-      s.platform_accounts = find_identities(db, player_id, IdentityKind::Platform);
-    }
-    if (parts & kStatistics) s.statistics = find_statistics(db, player_id);
-    if (parts & kReadOnlyData) s.read_only_data = find_data(db, player_id);
-    return s;
+    return find_summary(db, player_id, parts);
   });
 }
 

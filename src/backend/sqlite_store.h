@@ -26,8 +26,8 @@ class SqliteStore final : public Store {
   ~SqliteStore() override;
 
   SignIn sign_in(IdentityKind kind, const std::string& external_id, bool create, const std::string& new_player_id,
-                 const NewSession& session, int64_t now, const std::optional<std::string>& code_nonce,
-                 int64_t code_expires_at) override;
+                 const NewSession& session, int64_t now, std::optional<unsigned> summary_parts,
+                 const std::optional<std::string>& code_nonce, int64_t code_expires_at) override;
   SessionState session(const std::string& ticket_hash, int64_t now, std::string* player_id) override;
   std::optional<Player> player(const std::string& player_id) override;
   std::optional<PlayerSummary> summary(const std::string& player_id, unsigned parts) override;

@@ -66,12 +66,15 @@ class Store {
   struct SignIn {
     SignInOutcome outcome = SignInOutcome::NoSuchAccount;
     std::string player_id;
+    std::optional<PlayerSummary> summary;  // when asked for and signed in
   };
   // Finds the player behind an identity (creating one with `new_player_id` when `create` is set and there is
   // none) and opens `session` for it. `code_nonce`, when given, is claimed in the same transaction and a nonce
-  // seen before refuses the sign-in, so a platform code works once.
+  // seen before refuses the sign-in, so a platform code works once. With `summary_parts` (SummaryPart bits) the
+  // player's summary is read in the same transaction.
   virtual SignIn sign_in(IdentityKind kind, const std::string& external_id, bool create,
                          const std::string& new_player_id, const NewSession& session, int64_t now,
+                         std::optional<unsigned> summary_parts = std::nullopt,
                          const std::optional<std::string>& code_nonce = std::nullopt,
                          int64_t code_expires_at = 0) = 0;
 

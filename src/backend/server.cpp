@@ -26,7 +26,9 @@ class Listener : public httplib::Server {
 
 void answer(httplib::Response& res, int status, const json& body) {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  res.body = body.dump();  // set_content would copy it
+  res.headers.erase("Content-Type");
+  res.set_header("Content-Type", "application/json");
 }
 
 void answer_error(httplib::Response& res, const ApiError& e) { answer(res, e.status, e.to_json()); }

@@ -150,7 +150,7 @@ std::string iso_time(int64_t unix_ms) {
 }
 
 BackendService::BackendService(BackendConfig config, std::unique_ptr<Store> store, Clock clock)
-    : config_(std::move(config)), store_(std::move(store)), clock_(std::move(clock)) {
+    : config_(std::move(config)), title_data_json_(config_.title_data), store_(std::move(store)), clock_(std::move(clock)) {
   if (!clock_)
     clock_ = [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -204,7 +204,7 @@ json BackendService::combined_info(const PlayerSummary& summary, unsigned flags)
     for (auto& s : summary.statistics) stats.push_back({{"statistic_name", s.name}, {"value", s.value}});
     info["player_statistics"] = std::move(stats);
   }
-  if (flags & kTitleData) info["title_data"] = config_.title_data;
+  if (flags & kTitleData) info["title_data"] = title_data_json_;
   if (flags & kUserAccountInfo) {
     auto first = [](const std::vector<std::string>& v) { return v.empty() ? json(nullptr) : json(v.front()); };
     info["user_account_info"] = {{"player_id", p.id},
@@ -326,7 +326,7 @@ json BackendService::update_display_name(const std::string& ticket, const json& 
 json BackendService::title_data(const std::string& ticket, const json& request) {
   authenticate(ticket);
   request_object(request, {"keys"});
-  if (!request.contains("keys")) return {{"data", config_.title_data}};
+  if (!request.contains("keys")) return {{"data", title_data_json_}};
   const json& keys = request["keys"];
   if (!keys.is_array() || keys.size() > 100) throw invalid("\"keys\" must be an array of at most 100 texts");
   json data = json::object();
@@ -385,7 +385,9 @@ json BackendService::execute_function(const std::string& ticket, const json& req
   request_object(request, {"function_name", "argument", "generate_events"});
   std::string name = text_field(request, "function_name", 64);
   bool_field(request, "generate_events", false);
-  json argument = request.value("argument", json(nullptr));
+  static const json no_argument;
+  auto given = request.find("argument");
+  const json& argument = given != request.end() ? *given : no_argument;
   json result;
   if (name == "UserDataSave") result = save_user_data(player, argument);
   else if (name == "UpdateLeaderBoard") result = update_leaderboard(player, argument);

@@ -65,6 +65,8 @@ class BackendService {
   void maybe_purge(int64_t now);
 
   BackendConfig config_;
+  // config_.title_data as JSON, made once: the configuration does not change while the service runs.
+  nlohmann::json title_data_json_;
   std::unique_ptr<Store> store_;
   Clock clock_;
   std::atomic<int64_t> next_purge_{0};

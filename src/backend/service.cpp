@@ -179,6 +179,13 @@ std::string BackendService::authenticate(const std::string& ticket) {
 }
 
 namespace {
+// A session ticket (32 random bytes in hex) and the id a new player would get (8 more), from one draw of the
+// secure random source: each draw costs more than the bytes it gives.
+std::pair<std::string, std::string> new_ticket_and_player_id() {
+  std::string hex = random_hex(40);
+  return {hex.substr(0, 64), hex.substr(64)};
+}
+
 // The parts of a player's summary the info blocks in `flags` need; none at all when no block is asked for.
 std::optional<unsigned> parts_if_any(unsigned flags) {
   if (!flags) return std::nullopt;
@@ -245,9 +252,9 @@ json BackendService::login_custom_id(const json& request) {
   unsigned flags = info_flags(request);  // refused before anything is written
   int64_t now = now_ms();
   maybe_purge(now);
-  std::string ticket = random_hex(32);
+  auto [ticket, new_player_id] = new_ticket_and_player_id();
   NewSession session{sha256(ticket), now / 1000 + config_.session_seconds};
-  auto result = store_->sign_in(IdentityKind::CustomId, custom_id, create, random_hex(8), session, now / 1000,
+  auto result = store_->sign_in(IdentityKind::CustomId, custom_id, create, new_player_id, session, now / 1000,
                                 parts_if_any(flags));
   if (result.outcome == Store::SignInOutcome::NoSuchAccount)
     throw ApiError(404, Error::AccountNotFound, "no account has this custom id");
@@ -274,9 +281,9 @@ json BackendService::login_platform(const json& request) {
   if (parsed.account.empty() || parsed.account.size() > kMaxIdLength)
     throw ApiError(401, Error::InvalidPlatformCode, "the platform code names no usable account");
   maybe_purge(now);
-  std::string ticket = random_hex(32);
+  auto [ticket, new_player_id] = new_ticket_and_player_id();
   NewSession session{sha256(ticket), now / 1000 + config_.session_seconds};
-  auto result = store_->sign_in(IdentityKind::Platform, parsed.account, create, random_hex(8), session, now / 1000,
+  auto result = store_->sign_in(IdentityKind::Platform, parsed.account, create, new_player_id, session, now / 1000,
                                 parts_if_any(flags), parsed.nonce, parsed.expires_at);
   if (result.outcome == Store::SignInOutcome::CodeUsed)
     throw ApiError(401, Error::InvalidPlatformCode, "the platform code has been used already");

@@ -252,6 +252,8 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
   }
   // The writer checkpoints only as a backstop, when the log has grown large; the checkpointer keeps it short.
   db.exec("PRAGMA wal_autocheckpoint=20000");
+  // Every write goes through this connection: a larger page cache keeps the tables it writes in memory.
+  db.exec("PRAGMA cache_size=-65536");
   checkpoint_db_ = std::make_unique<Db>(file);
   writer_ = std::thread([this] { writer_loop(); });
   checkpointer_ = std::thread([this] { checkpoint_loop(); });

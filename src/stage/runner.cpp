@@ -73,7 +73,7 @@ RunResult run_stage(Engine& e, const RunOptions& options) {
       for (Key k : keys) {
         e.input().press(k);
         e.input().release(k);
-        result.input.add({frame, InputScript::Action::Tap, k, {}});
+        result.input.add({frame, InputScript::Action::Tap, k, {}, {}});
       }
     }
     e.step(frame_seconds);

@@ -22,8 +22,8 @@ TEST(InputScript, TextFormRoundTripsInFrameOrder) {
   InputScript script = InputScript::parse(written, "run.txt");
   using A = InputScript::Action;
   const std::vector<InputScript::Event> expected = {
-      {3, A::Press, Key::LeftShift, {}}, {3, A::Click, Key::A, {10.5f, -4}}, {3, A::Tap, Key::Space, {}},
-      {9, A::Release, Key::LeftShift, {}}, {12, A::Tap, Key::C, {}},        {40, A::Quit, Key::A, {}},
+      {3, A::Press, Key::LeftShift, {}, {}}, {3, A::Click, Key::A, {10.5f, -4}, {}}, {3, A::Tap, Key::Space, {}, {}},
+      {9, A::Release, Key::LeftShift, {}, {}}, {12, A::Tap, Key::C, {}, {}}, {40, A::Quit, Key::A, {}, {}},
   };
   EXPECT_EQ(script.events(), expected);
   EXPECT_EQ(script.last_frame(), 40);

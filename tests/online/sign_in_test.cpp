@@ -76,7 +76,9 @@ TEST_F(OnlineTest, TheRecordComesBackThroughUserDataSaveAndIsPaddedToTheSongCoun
     const UserData& back = UserDataManager::Instance().User();
     ASSERT_EQ(back.SongScoreList.size(), c.expected) << c.saved;
     EXPECT_EQ(back.SongScoreList[c.saved - 1], static_cast<int32_t>(100 + c.saved - 1));
-    if (c.expected > c.saved) EXPECT_EQ(back.SongScoreList.back(), 0);
+    if (c.expected > c.saved) {
+      EXPECT_EQ(back.SongScoreList.back(), 0);
+    }
     EXPECT_EQ(back.CurrentCharacter, Character::Chara_2);
     EXPECT_TRUE(back.SkinOpenList[7].IsUnlock);
     EXPECT_TRUE(engine.log().contains("읽기전용 데이터 읽기 성공"));

@@ -20,7 +20,8 @@ class SettingsTest : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(testing::TempDir()) /
-           ("settings_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("settings_" + std::to_string(::getpid()) + "_" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     file_ = dir_ / "prefs" / "settings.json";

@@ -1,6 +1,7 @@
 // The story save file: round trips, the JSON form the tools use, and damaged files that must give
 // an error and never a crash or a huge allocation.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -42,7 +43,8 @@ TEST(SaveFile, RoundTripsUnicodeEmptyAndLargeRecords) {
 }
 
 TEST(SaveFile, WritesAFileAtomicallyAndReadsItBack) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / "saved_games.gd";
+  const auto path =
+      std::filesystem::path(::testing::TempDir()) / ("saved_games_" + std::to_string(::getpid()) + ".gd");
   write_saves_file(path, testing::fixture_saves());
   EXPECT_EQ(read_saves_file(path), testing::fixture_saves());
   std::filesystem::remove(path);

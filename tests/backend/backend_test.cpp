@@ -11,21 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-json record(int first_score, int skins = 45) {
-  json r;
-  r["SongScoreList"] = json::array({first_score, 0, 0});
-  r["CurrentSkin"] = 0;
-  r["CurrentCharacter"] = -1;
-  r["IsTutorial"] = false;
-  r["SongLength"] = 0;
-  r["GameVersion"] = 0;
-  r["GDPRagree"] = false;
-  r["SkinOpenList"] = json::array();
-  for (int i = 0; i < skins; ++i) r["SkinOpenList"].push_back({{"ID", "S" + std::to_string(i)}, {"IsUnlock", false}});
-  for (int c = 1; c <= 9; ++c) r["Chara0" + std::to_string(c)] = false;
-  return r;
-}
-
 std::string stored_record(ApiCaller& api, const std::string& custom_id) {
   auto a = api.sign_in(custom_id, false);
   EXPECT_EQ(a.status, 200) << a.body.dump();
@@ -65,7 +50,7 @@ TEST_F(BackendTest, CustomIdSignInMakesTheAccountOnceAndSendsTheTitleData) {
 TEST_F(BackendTest, UserDataSaveIsWhatTheNextSignInReturns) {
   auto s = api.sign_in("device-1");
   std::string ticket = s.body["session_ticket"];
-  std::string text = record(1234).dump();
+  std::string text = test_record(1234).dump();
   auto saved = api.call_function(ticket, "UserDataSave", text);
   ASSERT_EQ(saved.status, 200) << saved.body.dump();
   EXPECT_EQ(stored_record(api, "device-1"), text);
@@ -77,20 +62,20 @@ TEST_F(BackendTest, UserDataSaveIsWhatTheNextSignInReturns) {
 TEST_F(BackendTest, BadInputIsRefusedAndChangesNothing) {
   auto s = api.sign_in("device-1");
   std::string ticket = s.body["session_ticket"];
-  std::string good = record(777).dump();
+  std::string good = test_record(777).dump();
   ASSERT_EQ(api.call_function(ticket, "UserDataSave", good).status, 200);
   ASSERT_EQ(api.call_function(ticket, "UpdateLeaderBoard", {{"Data", R"({"LeaderName":"Song_1","Value":50})"}}).status,
             200);
 
-  json missing = record(1);
+  json missing = test_record(1);
   missing.erase("IsTutorial");
-  json wrong_type = record(1);
+  json wrong_type = test_record(1);
   wrong_type["CurrentCharacter"] = "one";
-  json extra = record(1);
+  json extra = test_record(1);
   extra["Cheat"] = true;
-  json bad_skin = record(1);
+  json bad_skin = test_record(1);
   bad_skin["SkinOpenList"][3] = {{"ID", 5}, {"IsUnlock", true}};
-  json too_big_score = record(1);
+  json too_big_score = test_record(1);
   too_big_score["SongScoreList"][0] = 4294967296LL;
   std::string huge(300 * 1024, 'x');
   struct Case {
@@ -107,7 +92,7 @@ TEST_F(BackendTest, BadInputIsRefusedAndChangesNothing) {
       {"unknown request field", json{{"function_name", "UserDataSave"}, {"argument", good}, {"x", 1}}.dump(), 400, 1000},
       {"name of the wrong type", json{{"function_name", 5}, {"argument", good}}.dump(), 400, 1000},
       {"unknown function", fn("DropTables", good), 404, 1040},
-      {"record as an object", fn("UserDataSave", record(1)), 400, 1041},
+      {"record as an object", fn("UserDataSave", test_record(1)), 400, 1041},
       {"record text not JSON", fn("UserDataSave", "{oops"), 400, 1041},
       {"record missing a field", fn("UserDataSave", missing.dump()), 400, 1041},
       {"record field of the wrong type", fn("UserDataSave", wrong_type.dump()), 400, 1041},
@@ -118,7 +103,7 @@ TEST_F(BackendTest, BadInputIsRefusedAndChangesNothing) {
       {"field given twice", fn("UserDataSave", good.substr(0, good.size() - 1) + ",\"Chara01\":true}"), 400, 1041},
       {"list inside the score list", fn("UserDataSave", R"({"SongScoreList":[[1]]})"), 400, 1041},
       {"text after the record", fn("UserDataSave", good + " 1"), 400, 1041},
-      {"record over the size limit", fn("UserDataSave", record(1, 1000).dump() + std::string(70000, ' ')), 413, 1041},
+      {"record over the size limit", fn("UserDataSave", test_record(1, 1000).dump() + std::string(70000, ' ')), 413, 1041},
       {"body over the size limit", fn("UserDataSave", huge), 413, 1001},
       {"score as a nested object", fn("UpdateLeaderBoard", {{"Data", {{"LeaderName", "Song_1"}, {"Value", 9}}}}), 400, 1041},
       {"score for a board that is no song", fn("UpdateLeaderBoard", {{"Data", R"({"LeaderName":"Admin","Value":9})"}}), 400, 1041},
@@ -138,7 +123,7 @@ TEST_F(BackendTest, BadInputIsRefusedAndChangesNothing) {
 TEST_F(BackendTest, MissingForgedAndExpiredTicketsAreRefusedAndChangeNothing) {
   auto s = api.sign_in("device-1");
   std::string ticket = s.body["session_ticket"];
-  std::string good = record(5).dump();
+  std::string good = test_record(5).dump();
   ASSERT_EQ(api.call_function(ticket, "UserDataSave", good).status, 200);
 
   std::string forged = backend::random_hex(32);
@@ -147,12 +132,12 @@ TEST_F(BackendTest, MissingForgedAndExpiredTicketsAreRefusedAndChangeNothing) {
   const std::pair<std::string, int> refusals[] = {
       {"", 1010}, {forged, 1011}, {flipped, 1011}, {"not-a-ticket", 1011}, {ticket + "00", 1011}};
   for (auto& [t, code] : refusals) {
-    auto a = api.call_function(t, "UserDataSave", record(666).dump());
+    auto a = api.call_function(t, "UserDataSave", test_record(666).dump());
     EXPECT_EQ(a.status, 401) << t;
     EXPECT_EQ(a.code(), code) << t;
   }
   server.advance_seconds(server.config().session_seconds + 1);
-  auto expired = api.call_function(ticket, "UserDataSave", record(666).dump());
+  auto expired = api.call_function(ticket, "UserDataSave", test_record(666).dump());
   EXPECT_EQ(expired.status, 401);
   EXPECT_EQ(expired.code(), 1012);
   EXPECT_EQ(stored_record(api, "device-1"), good);
@@ -175,9 +160,9 @@ TEST_F(BackendTest, AnotherPlayersDataIsOutOfReach) {
   auto a = api.sign_in("alice");
   auto b = api.sign_in("bob");
   std::string ta = a.body["session_ticket"], tb = b.body["session_ticket"];
-  std::string alice_record = record(900).dump();
+  std::string alice_record = test_record(900).dump();
   ASSERT_EQ(api.call_function(ta, "UserDataSave", alice_record).status, 200);
-  ASSERT_EQ(api.call_function(tb, "UserDataSave", record(1).dump()).status, 200);
+  ASSERT_EQ(api.call_function(tb, "UserDataSave", test_record(1).dump()).status, 200);
   EXPECT_EQ(stored_record(api, "alice"), alice_record);
 
   // Bob cannot take Alice's id without forcing, nor drop it.
@@ -190,7 +175,7 @@ TEST_F(BackendTest, AnotherPlayersDataIsOutOfReach) {
   EXPECT_EQ(api.sign_in("alice", false).body["player_id"], a.body["player_id"]);
   // No call takes a player id to act on: a request naming Alice's id is refused as an unknown field.
   auto aimed = api.post("/v1/function",
-                        {{"function_name", "UserDataSave"}, {"argument", record(2).dump()}, {"player_id", a.body["player_id"]}},
+                        {{"function_name", "UserDataSave"}, {"argument", test_record(2).dump()}, {"player_id", a.body["player_id"]}},
                         tb);
   EXPECT_EQ(aimed.status, 400);
   EXPECT_EQ(stored_record(api, "alice"), alice_record);

@@ -74,20 +74,6 @@ class ServerProcess {
   pid_t pid_ = -1;
 };
 
-json record_with(int n) {
-  json r;
-  r["SongScoreList"] = json::array({n});
-  r["CurrentSkin"] = 0;
-  r["CurrentCharacter"] = -1;
-  r["IsTutorial"] = false;
-  r["SongLength"] = 0;
-  r["GameVersion"] = 0;
-  r["GDPRagree"] = false;
-  r["SkinOpenList"] = json::array();
-  for (int c = 1; c <= 9; ++c) r["Chara0" + std::to_string(c)] = false;
-  return r;
-}
-
 TEST(Durability, AcknowledgedSavesSurviveAKillDuringABurst) {
   auto dir = fresh_temp_dir("durability");
   auto config = dir / "backend.json";
@@ -112,7 +98,7 @@ TEST(Durability, AcknowledgedSavesSurviveAKillDuringABurst) {
       auto until = std::chrono::steady_clock::now() + 20s;
       for (int n = 1; n <= 20000 && std::chrono::steady_clock::now() < until; ++n) {
         sent[i] = n;
-        auto a = api.call_function(tickets[i], "UserDataSave", record_with(n).dump());
+        auto a = api.call_function(tickets[i], "UserDataSave", test_record(n, 0).dump());
         if (a.status != 200) return;  // the server is gone
         acked[i] = n;
         ++total_acked;

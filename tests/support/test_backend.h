@@ -117,4 +117,22 @@ class ApiCaller {
   httplib::Client client_;
 };
 
+// A player's record as the game sends it to "UserDataSave": `first_score` as stage 0's score, `skins` entries in
+// the skin list.
+inline nlohmann::json test_record(int first_score, int skins = 45) {
+  nlohmann::json r;
+  r["SongScoreList"] = nlohmann::json::array({first_score, 0, 0});
+  r["CurrentSkin"] = 0;
+  r["CurrentCharacter"] = -1;
+  r["IsTutorial"] = false;
+  r["SongLength"] = 0;
+  r["GameVersion"] = 0;
+  r["GDPRagree"] = false;
+  r["SkinOpenList"] = nlohmann::json::array();
+  for (int i = 0; i < skins; ++i)
+    r["SkinOpenList"].push_back({{"ID", "S" + std::to_string(i)}, {"IsUnlock", false}});
+  for (int c = 1; c <= 9; ++c) r["Chara0" + std::to_string(c)] = false;
+  return r;
+}
+
 }  // namespace cadence::testing

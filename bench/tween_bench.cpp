@@ -38,11 +38,13 @@ constexpr float kFrame = 1.f / 60;
 constexpr float kLong = 60;
 constexpr int kRestartEvery = 3000;
 
-void PunchUpdate(benchmark::State& state) {
+// Steps one long tween per object, made by `start`, restarting them now and then so none ever ends.
+template <class Start>
+void update_tweens(benchmark::State& state, Start start) {
   Bench b(static_cast<int>(state.range(0)));
   Tweens& tweens = b.engine->tweens();
   std::vector<Tween> handles;
-  for (GameObject* o : b.objects) handles.push_back(tweens.punch_scale(*o, {1, 1, 1}, kLong, 10, 1));
+  for (GameObject* o : b.objects) handles.push_back(start(tweens, *o));
   int frames = 0;
   for (auto _ : state) {
     tweens.update(kFrame, kFrame);
@@ -54,23 +56,14 @@ void PunchUpdate(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void PunchUpdate(benchmark::State& state) {
+  update_tweens(state, [](Tweens& t, GameObject& o) { return t.punch_scale(o, {1, 1, 1}, kLong, 10, 1); });
+}
 BENCHMARK(PunchUpdate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void ScaleUpdate(benchmark::State& state) {
-  Bench b(static_cast<int>(state.range(0)));
-  Tweens& tweens = b.engine->tweens();
-  std::vector<Tween> handles;
-  for (GameObject* o : b.objects) handles.push_back(tweens.scale_to(*o, 2, kLong));
-  int frames = 0;
-  for (auto _ : state) {
-    tweens.update(kFrame, kFrame);
-    if (++frames % kRestartEvery == 0) {
-      state.PauseTiming();
-      for (auto& h : handles) h.restart();
-      state.ResumeTiming();
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  update_tweens(state, [](Tweens& t, GameObject& o) { return t.scale_to(o, 2, kLong); });
 }
 BENCHMARK(ScaleUpdate)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -28,7 +28,11 @@ void PlayerControl::reflect(Reflect<PlayerControl>& r) {
       .routine("Hurt", &PlayerControl::Hurt);
 }
 
-Animator* PlayerControl::animator() const { return game_object().get_component_in_children<Animator>(); }
+Animator* PlayerControl::animator() {
+  // Found once: the frame step plays states and sets the speed every frame.
+  if (!animator_) animator_ = game_object().get_component_in_children<Animator>();
+  return animator_.get();
+}
 
 void PlayerControl::play(const char* state) {
   if (Animator* a = animator()) a->play(state);

@@ -77,8 +77,10 @@ class PlayerControl : public Component {
   void act(const Action& action);
   void play(const char* state);
   bool dead() const;
-  Animator* animator() const;
+  Animator* animator();
   Routine hit_by(const char* log);
+
+  Ref<Animator> animator_;  // the character's animator, in its children
 };
 
 // The on-screen action buttons: a click sets the stage state's pulse for the rest of that frame.

@@ -131,7 +131,8 @@ void Songname::start() {
 }
 
 void Disk::update() {
-  auto* a = game_object().get_component<Animator>();
+  if (!animator_) animator_ = game_object().get_component<Animator>();
+  Animator* a = animator_.get();
   if (!a) return;
   GameObject* pop = diskpop.get();
   a->play(pop && pop->active_self() ? "diskopen" : "diskstop");

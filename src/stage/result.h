@@ -83,6 +83,9 @@ class Disk : public Component {
   Ref<GameObject> diskpop;
   static void reflect(Reflect<Disk>& r) { r.name("Disk").field("diskpop", &Disk::diskpop); }
   void update() override;
+
+ private:
+  Ref<Animator> animator_;  // its own, found once
 };
 
 class RectSize : public Component {

@@ -1,0 +1,73 @@
+// Stage props and cameras: the portal's follow-up story, pooled pop-ups returning themselves, the view fitted to
+// the screen's shape.
+#include <gtest/gtest.h>
+
+#include "stage/camera_finale.h"
+#include "stage/pool/object_pooling.h"
+#include "stage/props.h"
+#include "stage_fixture.h"
+
+using namespace cadence;
+using namespace cadence::stage;
+using cadence::stage::testing::StageFixture;
+
+TEST(Props, PortalSetsTheFollowUpStoryOfTheCurrentCharacter) {
+  struct Case {
+    Character character;
+    int story;  // 0: left as it was
+  };
+  for (const Case c : {Case{Character::Chara_1, 101}, Case{Character::Chara_3, 103}, Case{Character::Chara_5, 102},
+                       Case{Character::Chara_6, 103}, Case{Character::None, 0}}) {
+    SCOPED_TRACE(static_cast<int>(c.character));
+    StageFixture s;
+    CharaMgr::instance->ChooseStory = 0;
+    UserDataManager::Instance().User().CurrentCharacter = c.character;
+    s.e->create_object("Portal").add_component<Portal>();
+    s.run(1);
+    EXPECT_EQ(CharaMgr::instance->ChooseStory, c.story);
+  }
+}
+
+TEST(Props, APopUpReturnsToThePoolAfterItsDelayCountedAfreshEachTime) {
+  StageFixture s;
+  GameObject* pop = ObjectPooling::Create("Cool");
+  ASSERT_TRUE(pop);
+  const float delay = pop->get_component<DestroyObject>()->delay;
+  s.run_seconds(delay - 0.1);
+  EXPECT_TRUE(pop->active_self());
+  s.run_seconds(0.2);
+  EXPECT_FALSE(pop->active_self());  // back on its stack
+  EXPECT_EQ(ObjectPooling::Create("Cool"), pop);
+  s.run_seconds(delay - 0.1);
+  EXPECT_TRUE(pop->active_self());
+}
+
+TEST(Props, TheGameViewKeepsBetweenTwoAspectRatios) {
+  struct Case {
+    int width, height;
+    Rect viewport;
+    float resolution;
+  };
+  const float wide = 2.22223f / (2560.f / 1080.f);
+  const Case cases[] = {
+      {2400, 1080, {0, 0, 1, 1}, 1080.f / 2400 + 1.3f},
+      {2560, 1080, {(1 - wide) * 0.5f, 0, wide, 1}, 1080.f / 2560 + 1.3f},
+      {1024, 768, {0, 0.125f, 1, 0.75f}, 2.05f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    StageFixture s;
+    s.e->app().screen_width = c.width;
+    s.e->app().screen_height = c.height;
+    auto* fit = s.e->find_object_of_type<Gamecamera>();
+    ASSERT_TRUE(fit);
+    fit->cam->viewport_rect = {0, 0, 1, 1};
+    fit->start();
+    const Rect& v = fit->cam->viewport_rect;
+    EXPECT_NEAR(v.x, c.viewport.x, 1e-5);
+    EXPECT_NEAR(v.y, c.viewport.y, 1e-5);
+    EXPECT_NEAR(v.width, c.viewport.width, 1e-5);
+    EXPECT_NEAR(v.height, c.viewport.height, 1e-5);
+    EXPECT_NEAR(s.state().resolution, c.resolution, 1e-5);
+  }
+}

@@ -7,14 +7,13 @@
 
 namespace cadence {
 
-namespace {
-uint32_t next_serial() {
+// Serial numbers of 3D and 2D colliders alike: unique for the process, they order the pairs of a step.
+uint32_t next_collider_serial() {
   static uint32_t n = 0;
   return ++n;
 }
-}  // namespace
 
-Collider::Collider() : serial_(next_serial()) {}
+Collider::Collider() : serial_(next_collider_serial()) {}
 
 void Collider::reflect(Reflect<Collider>& r) { r.name("Collider").field("is_trigger", &Collider::is_trigger); }
 

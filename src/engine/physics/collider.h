@@ -13,6 +13,9 @@ namespace cadence {
 
 class Rigidbody;
 
+// The next collider serial number (3D and 2D share the count).
+uint32_t next_collider_serial();
+
 // A world-space box, lowest and highest corner.
 struct Bounds {
   Vec3 min, max;

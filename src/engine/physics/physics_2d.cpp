@@ -4,18 +4,12 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 
 namespace cadence {
 
-namespace {
-uint32_t next_serial() {
-  static uint32_t n = 0;
-  return ++n;
-}
-}  // namespace
-
-Collider2D::Collider2D() : serial_(next_serial()) {}
+Collider2D::Collider2D() : serial_(next_collider_serial()) {}
 
 void Collider2D::reflect(Reflect<Collider2D>& r) { r.name("Collider2D").field("is_trigger", &Collider2D::is_trigger); }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "online/network.h"
@@ -41,6 +42,17 @@ class OnlineTest : public ::testing::Test {
     server_manager.LoginWithDevice(create, [&] { outcome = 1; }, [&] { outcome = 2; });
     EXPECT_TRUE(pump_until([&] { return outcome != 0; }));
     return outcome == 1;
+  }
+
+  // Sends the live record with "UserDataSave" and waits for the answer; whether it was taken (nothing if no answer).
+  std::optional<bool> save_record() {
+    bool result = false, answered = false;
+    ServerManager::Send("UserDataSave", to_json_text(UserDataManager::Instance().User()), [&](bool ok) {
+      result = ok;
+      answered = true;
+    });
+    if (!pump_until([&] { return answered; })) return std::nullopt;
+    return result;
   }
 
   // Waits until every request sent so far has been answered: one more on the same ordered connection.

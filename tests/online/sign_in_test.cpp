@@ -175,25 +175,17 @@ TEST_F(OnlineTest, WithTheBackendDownTheSignInFailsAndSavesAreLostQuietly) {
   EXPECT_EQ(*ServerManager::Instance().PlayerId(), player);
   EXPECT_TRUE(ServerManager::Instance().TitleData());
   UserDataManager::Instance().User().SongScoreList[2] = 999;
-  bool result = true, answered = false;
-  ServerManager::Send("UserDataSave", to_json_text(UserDataManager::Instance().User()), [&](bool ok) {
-    result = ok;
-    answered = true;
-  });
-  ASSERT_TRUE(pump_until([&] { return answered; }));
-  EXPECT_FALSE(result);
+  auto saved = save_record();
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_FALSE(*saved);
   // The live record keeps the change for the next save that gets through.
   EXPECT_EQ(UserDataManager::Instance().User().SongScoreList[2], 999);
 }
 
 TEST_F(OnlineTest, ASaveBeforeAnySignInIsRefused) {
-  bool result = true, answered = false;
-  ServerManager::Send("UserDataSave", to_json_text(UserDataManager::Instance().User()), [&](bool ok) {
-    result = ok;
-    answered = true;
-  });
-  ASSERT_TRUE(pump_until([&] { return answered; }));
-  EXPECT_FALSE(result);
+  auto saved = save_record();
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_FALSE(*saved);
   EXPECT_TRUE(engine.log().contains("Error_Send : UserDataSave NotAuthenticated (1010): this call needs a session ticket"));
 }
 

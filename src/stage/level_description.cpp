@@ -138,7 +138,7 @@ nlohmann::ordered_json build_level_template(const LevelDescription& level) {
   json song_player = {
       {"name", "SongPlayer"},
       {"components",
-       {{{"type", "AudioSource"}},
+       {{{"type", "AudioSource"}, {"play_on_awake", false}},
         {{"type", "Songinfo"},
          {"TotalScore", level.total_score()},
          {"BG", level.background},
@@ -157,7 +157,8 @@ nlohmann::ordered_json build_level_template(const LevelDescription& level) {
                         {"template", "Stage/MusicTrigger"},
                         {"position", {level.line, 0, 0}},
                         {"components",
-                         {{{"type", "AudioSource"}, {"clip", "Songs/" + level.name}},
+                         // The song waits for its marker; it must not start when the stage wakes.
+                         {{{"type", "AudioSource"}, {"clip", "Songs/" + level.name}, {"play_on_awake", false}},
                           {{"type", "MusicStarter"}, {"AudioAccel", level.accel}}}}};
   json level_maker = {{"name", "LevelMaker"},
                       // A kinematic body: the level moves its obstacles into the volumes that stand still.

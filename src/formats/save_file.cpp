@@ -13,6 +13,7 @@
 
 #include "formats/file_io.h"
 #include "formats/format_error.h"
+#include "formats/utf8.h"
 
 namespace cadence::formats {
 
@@ -104,69 +105,6 @@ std::string record_list_name() {
 }
 
 constexpr std::int64_t ticks_mask = 0x3FFFFFFFFFFFFFFF;
-
-// ---- UTF-8 ------------------------------------------------------------------------------------
-
-// Length of the well-formed sequence at s[i], or 0 when it is not one (overlong forms, surrogates
-// and values past U+10FFFF are not). `*bad` then gets the length of the maximal ill-formed part,
-// which the runtime replaces with one U+FFFD.
-std::size_t utf8_sequence(std::string_view s, std::size_t i, std::size_t* bad) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  std::size_t need = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    *bad = 1;
-    return 0;
-  }
-  for (std::size_t k = 1; k <= need; ++k) {
-    const bool fits = i + k < s.size() && byte(i + k) >= (k == 1 ? low : 0x80) && byte(i + k) <= (k == 1 ? high : 0xBF);
-    if (!fits) {
-      *bad = k;
-      return 0;
-    }
-  }
-  return need + 1;
-}
-
-// The text with each ill-formed part replaced by U+FFFD; the text itself when it is well formed.
-std::string valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  std::size_t bad = 0;
-  while (i < s.size()) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t n = utf8_sequence(s, i, &bad);
-    if (n == 0) break;
-    i += n;
-  }
-  if (i == s.size()) return std::string(s);
-  std::string out(s.substr(0, i));
-  while (i < s.size()) {
-    const std::size_t n = utf8_sequence(s, i, &bad);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      i += bad;
-    } else {
-      out.append(s.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
 
 // ---- Writing ----------------------------------------------------------------------------------
 
@@ -287,7 +225,7 @@ class Writer {
     put_u8(static_cast<std::uint8_t>(n));
     out_.append(bytes);
   }
-  void put_string(std::string_view text) { put_bytes(valid_utf8(text)); }
+  void put_string(std::string_view text) { put_bytes(utf8::sanitized(text)); }
   void put_reference(std::int32_t id) {
     put_u8(MemberReference);
     put_i32(id);
@@ -697,11 +635,10 @@ class GraphReader {
     if (type == Decimal) {
       text();
     } else if (type == Char) {
-      std::size_t bad = 0;
       need(1);
-      const std::size_t n = utf8_sequence(in_, pos_, &bad);
-      if (n == 0) fail("a character that is not UTF-8");
-      pos_ += n;
+      const utf8::CodePoint c = utf8::decode(in_, pos_);
+      if (!c.valid) fail("a character that is not UTF-8");
+      pos_ += c.size;
     } else {
       need(size);
       std::memcpy(&v.bits, in_.data() + pos_, size);
@@ -959,7 +896,7 @@ class RecordReader {
     if (object == nullptr) return {};
     if (object->kind != GraphObject::StringObject) fail(what, "expected a string");
     spend(object->text.size() + sizeof(std::string), what);
-    return valid_utf8(object->text);
+    return utf8::sanitized(object->text);
   }
 
   // Calls fn with each of the first _size items of a List<T> (null for a null item).
@@ -1000,7 +937,7 @@ class RecordReader {
       }
       if (item->kind != GraphObject::StringObject) fail(what, "an item that is not a string");
       spend(item->text.size(), what);
-      out.push_back(valid_utf8(item->text));
+      out.push_back(utf8::sanitized(item->text));
     });
     return out;
   }

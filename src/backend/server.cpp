@@ -33,6 +33,16 @@ void answer(httplib::Response& res, int status, const json& body) {
 
 void answer_error(httplib::Response& res, const ApiError& e) { answer(res, e.status, e.to_json()); }
 
+// The session header as it came. The library's get_header_value hands back a C string, which would end a ticket
+// at a NUL and accept what follows it; repeated headers combine into one comma-separated value, as HTTP reads
+// them, which is no ticket.
+std::string ticket_header(const httplib::Request& req) {
+  auto [first, last] = req.headers.equal_range(std::string(api::kTicketHeader));
+  std::string value;
+  for (auto it = first; it != last; ++it) value += (it == first ? "" : ",") + it->second;
+  return value;
+}
+
 // Runs one operation and turns whatever it throws into an error answer; nothing escapes to the HTTP layer.
 template <class Op>
 void handle(const httplib::Request& req, httplib::Response& res, Op&& op) {
@@ -42,7 +52,7 @@ void handle(const httplib::Request& req, httplib::Response& res, Op&& op) {
       body = json::parse(req.body, nullptr, false);
       if (body.is_discarded()) throw ApiError(400, api::Error::InvalidRequest, "the body is not valid JSON");
     }
-    answer(res, 200, op(req.get_header_value(std::string(api::kTicketHeader)), body));
+    answer(res, 200, op(ticket_header(req), body));
   } catch (const ApiError& e) {
     answer_error(res, e);
   } catch (const StoreError& e) {

@@ -324,6 +324,56 @@ TEST_F(BackendTest, OtherOperationsAnswerWithTheirData) {
   EXPECT_EQ(api.post("/v1/nowhere", json::object(), t).code(), 1002);
 }
 
+TEST_F(BackendTest, EachCallRefusesWithItsDocumentedCodeAndChangesNothing) {
+  std::string t = api.sign_in("device-1").body["session_ticket"];
+  ASSERT_EQ(api.post("/v1/display-name", {{"display_name", "Rhythm Ace"}}, t).status, 200);
+  auto score = [](const std::string& text) {
+    return json{{"function_name", "UpdateLeaderBoard"}, {"argument", {{"Data", text}}}}.dump();
+  };
+  ASSERT_EQ(api.post_raw("/v1/function", score(R"({"LeaderName":"Song_1","Value":5})"), t).status, 200);
+
+  auto name = [](const std::string& n) { return json{{"display_name", n}}.dump(); };
+  const std::string long_board(65, 'a');
+  struct Case {
+    const char* what;
+    const char* path;
+    std::string body;
+    int status, code;
+  };
+  const Case cases[] = {
+      {"zero-width space in a name", "/v1/display-name", name("Beat\u200bKeeper"), 400, 1050},
+      {"right-to-left override in a name", "/v1/display-name", name("\u202eBeat Keeper"), 400, 1050},
+      {"byte order mark in a name", "/v1/display-name", name("\ufeffBeat"), 400, 1050},
+      {"private-use character in a name", "/v1/display-name", name("Beat\ue000"), 400, 1050},
+      {"a 200 KB name", "/v1/display-name", name(std::string(200 * 1024, 'x')), 400, 1050},
+      {"26 characters", "/v1/display-name", name(std::string(26, 'x')), 400, 1050},
+      {"a name that is no text", "/v1/display-name", R"({"display_name": 5})", 400, 1000},
+      {"a 65-character board", "/v1/leaderboard", json{{"statistic_name", long_board}}.dump(), 400, 1060},
+      {"a 65-character board around", "/v1/leaderboard/around", json{{"statistic_name", long_board}}.dump(), 400, 1060},
+      {"server time with a field", "/v1/server-time", R"({"player_id": "x"})", 400, 1000},
+      {"server time with a list", "/v1/server-time", "[1]", 400, 1000},
+      {"catalog with a field", "/v1/catalog", R"({"all": true})", 400, 1000},
+      {"catalog with a text", "/v1/catalog", R"("catalog")", 400, 1000},
+      {"score value given twice", "/v1/function", score(R"({"LeaderName":"Song_1","Value":5,"Value":99999})"), 400, 1041},
+      {"board named twice", "/v1/function", score(R"({"LeaderName":"Song_1","LeaderName":"Song_2","Value":9})"), 400, 1041},
+      {"request field given twice", "/v1/function",
+       R"({"function_name":"UpdateLeaderBoard","argument":{"Data":"{\"LeaderName\":\"Song_1\",\"Value\":7}"},"function_name":"Nope"})",
+       400, 1000},
+  };
+  for (const Case& c : cases) {
+    auto a = api.post_raw(c.path, c.body, t);
+    EXPECT_EQ(a.status, c.status) << c.what << ": " << a.body.dump();
+    EXPECT_EQ(a.code(), c.code) << c.what << ": " << a.body.dump();
+  }
+  auto info = api.sign_in("device-1", false, {{"player_profile", true}, {"player_statistics", true}});
+  EXPECT_EQ(info.body["info"]["player_profile"]["display_name"], "Rhythm Ace");
+  EXPECT_EQ(info.body["info"]["player_statistics"], json::parse(R"([{"statistic_name": "Song_1", "value": 5}])"));
+  // Letters of any script are printable, and the length counts characters, not bytes.
+  EXPECT_EQ(api.post("/v1/display-name", {{"display_name", "리듬 에이스"}}, t).status, 200);
+  EXPECT_EQ(api.post("/v1/display-name", {{"display_name", std::string(25, 'x')}}, t).status, 200);
+  EXPECT_EQ(api.post("/v1/display-name", {{"display_name", "한국어한국어한국어한국어한국어한국어한국어한국어한"}}, t).status, 200);
+}
+
 TEST(BackendVersionPage, BodyIsTheLatestVersionTextExactly) {
   TestBackend server([](backend::BackendConfig& c) { c.latest_version = "1.2.0\n"; });
   ApiCaller api(server.url());

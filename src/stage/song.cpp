@@ -39,7 +39,9 @@ void Songinfo::awake() {
 }
 
 void Songinfo::start() {
-  Judgement& j = *Judgement::instance;
+  Judgement* state = Judgement::instance.get();
+  if (!state) return;  // no stage scene loaded
+  Judgement& j = *state;
   j.speedmult = StartSpeedmult;
   j.totalscore = TotalScore;
   j.atimebonus = Atimebonus;

@@ -79,6 +79,8 @@ class PlayerControl : public Component {
   bool dead() const;
   Animator* animator();
   Routine hit_by(const char* log);
+  // The hurt itself: a life, the combo, and a moment on the hurt layer.
+  Routine hurt_now();
 
   Ref<Animator> animator_;  // the character's animator, in its children
 };

@@ -51,7 +51,15 @@ class MainSys : public Component {
   Routine OpenResult();
   Routine Cameraend();
 
+  // Whether the stage pause is up.
+  bool paused() const { return paused_; }
+  // Whether the run is over for good: the end marker has passed, the clear screen is coming or up, or the player
+  // is dead. The pause no longer opens then.
+  bool run_over() const;
+
  private:
+  bool paused_ = false;
+  bool over_ = false;  // the end marker passed or the clear screen was requested
   void halt();
   void show(const Ref<GameObject>& object, bool on);
   AudioSource* music() const;

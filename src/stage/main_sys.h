@@ -14,6 +14,7 @@ namespace cadence::stage {
 class MusicStarter;
 class Songinfo;
 
+// The main loop on "GameSystem": clock, HUD, time scale, pause, game over and clear screen.
 class MainSys : public Component {
  public:
   Ref<Levelplayer> levelPlayer;

@@ -67,7 +67,7 @@ void add_stage_command(CLI::App& app, const GlobalOptions& options) {
   auto* cmd = app.add_subcommand("stage", "Play one stage headless and print the result screen");
   cmd->add_option("--stage", s->run.stage, "Stage number (the song selection's ChooseStage)");
   cmd->add_option("--character", s->run.character,
-                  "Character: 0 = Chara_1, 1 = Chara_2, ... (default: the record's own; signed in, one the player owns)");
+                  "Character: 0 = Chara_1, 1 = Chara_2, ... (default: the record's own; signed in, an owned one)");
   cmd->add_option("--skin", s->run.skin, "Palette 0 to 4 (default: the record's own; signed in, one the player owns)")
       ->check(CLI::Range(0, 4));
   cmd->add_option("--bot", s->run.bot, "Who plays: perfect, sloppy or none")

@@ -31,7 +31,9 @@ std::string unowned_choice(const UserData& record, const RunOptions& o) {
   if (o.character || o.skin) {
     const int skin = o.skin.value_or(static_cast<int>(record.CurrentSkin));
     const size_t entry = static_cast<size_t>(5 * std::max(character, 0) + skin);
-    if (skin != 0 && (skin < 0 || skin > 4 || entry >= record.SkinOpenList.size() || !record.SkinOpenList[entry].IsUnlock))
+    const bool unlocked = skin >= 0 && skin <= 4 && entry < record.SkinOpenList.size() &&
+                          record.SkinOpenList[entry].IsUnlock;
+    if (skin != 0 && !unlocked)
       return fmt::format("the player does not own palette {} of character {}; the record would be saved with it",
                          skin, character);
   }

@@ -36,7 +36,8 @@ TEST(InputScript, TextFormRoundTripsInFrameOrder) {
 
 TEST(InputScript, AFileInAnyOrderComesOutInFrameOrderKeepingTheOrderWithinAFrame) {
   std::string text;
-  for (int frame = 300; frame > 0; --frame) text += std::to_string(frame) + " press C\n" + std::to_string(frame) + " release C\n";
+  for (int frame = 300; frame > 0; --frame)
+    text += std::to_string(frame) + " press C\n" + std::to_string(frame) + " release C\n";
   const InputScript script = InputScript::parse(text);
   const auto& events = script.events();
   ASSERT_EQ(events.size(), 600u);

@@ -418,12 +418,13 @@ def build_song(score_path, work, target):
     cut = os.path.join(work, stem + ".cut.wav")
     run(["sox", "-R", "-D", raw, "-e", "floating-point", "-b", "32", cut, "pad", "0", str(length), "trim", "0",
          str(length), "fade", "t", "0", str(length), "0.3"])
-    # Loudness to the target with a limiter a little under full scale, then a second pass to settle the level.
+    # Loudness to the target with a limiter a little under full scale (and no DC or rumble under 20 Hz), settled
+    # over a few passes since the limiter takes some of the level.
     gain = 0.0
     mixed = os.path.join(work, stem + ".mix.wav")
     for _ in range(3):
         run(["ffmpeg", "-y", "-hide_banner", "-loglevel", "error", "-i", cut, "-af",
-             f"volume={gain:.3f}dB,alimiter=limit=0.75:level=false:attack=2:release=40", "-c:a", "pcm_f32le",
+             f"highpass=f=20,volume={gain:.3f}dB,alimiter=limit=0.75:level=false:attack=2:release=40", "-c:a", "pcm_f32le",
              mixed])
         lufs, _, _ = loudness(mixed)
         if abs(lufs - target) < 0.2:

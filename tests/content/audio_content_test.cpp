@@ -50,6 +50,32 @@ const nlohmann::json& song(const nlohmann::json& m, const std::string& name) {
   throw std::runtime_error("no song " + name + " in the manifest");
 }
 
+// A stage of the stage scene's list that has a song in the manifest: its number, name and level file.
+struct SongStage {
+  int stage;
+  std::string name;
+  fs::path level;
+};
+
+std::vector<SongStage> song_stages(const nlohmann::json& m) {
+  std::ifstream in(content_dir / "scenes" / "Stage.json");
+  const std::string scene((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<SongStage> out;
+  for (const auto& s : m["songs"]) {
+    const std::string name = s["name"];
+    // The stage number is the template's place in "stagePrefabs".
+    const auto list = scene.find("\"stagePrefabs\"");
+    const auto at = scene.find("\"Stages/" + name + "\"", list);
+    EXPECT_NE(at, std::string::npos) << name << " is in no stage list";
+    if (list == std::string::npos || at == std::string::npos) continue;
+    const int stage = static_cast<int>(std::count(scene.begin() + static_cast<long>(list), scene.begin() +
+                                                  static_cast<long>(at), ','));
+    for (const auto& [file, hash] : s["sources"].items())
+      if (file.ends_with(".level")) out.push_back({stage, name, repo_dir / file});
+  }
+  return out;
+}
+
 }  // namespace
 
 // Editing a score, a level, a recipe or the build script without rebuilding, or touching an output by hand,
@@ -206,14 +232,11 @@ std::vector<double> playhead_at_the_line(int stage, const stage::LevelDescriptio
 TEST(AudioContent, ObstaclesReachTheLineOnTheirAccents) {
   auto m = manifest();
   constexpr double frame = 1.0 / 60, start_latency = 2.5 * frame;
-  struct Case {
-    int stage;
-    const char* name;
-    const char* file;
-  };
-  for (const Case c : {Case{0, "Stage0", "stage0.level"}, Case{1, "Stage1", "stage1.level"}}) {
+  const auto stages = song_stages(m);
+  ASSERT_GE(stages.size(), 2u);
+  for (const SongStage& c : stages) {
     SCOPED_TRACE(c.name);
-    auto level = stage::parse_level(*read_file(content_dir / "levels" / c.file), c.file);
+    auto level = stage::parse_level(*read_file(c.level), c.level.string());
     const auto& accents = song(m, c.name)["accents"];
     auto at = playhead_at_the_line(c.stage, level);
     ASSERT_EQ(at.size(), level.entries.size());
@@ -238,5 +261,24 @@ TEST(AudioContent, ObstaclesReachTheLineOnTheirAccents) {
       ++checked;
     }
     EXPECT_EQ(checked, accents.size()) << "the song strikes accents on no obstacle";
+  }
+}
+
+// A level written to a song is playable as written: the perfect bot clears it with every obstacle Cool.
+TEST(AudioContent, EverySongsLevelIsClearedAllCoolByThePerfectBot) {
+  for (const SongStage& c : song_stages(manifest())) {
+    SCOPED_TRACE(c.name);
+    auto level = stage::parse_level(*read_file(c.level), c.level.string());
+    cadence::testing::TestEngine e;
+    stage::RunOptions o;
+    o.stage = c.stage;
+    stage::RunResult r = stage::run_stage(*e, o);
+    ASSERT_EQ(r.end, stage::RunResult::End::Clear) << r.to_text();
+    EXPECT_EQ(r.title, level.title);
+    const auto attacks = std::count_if(level.entries.begin(), level.entries.end(),
+                                       [](const stage::LevelEntry& x) { return x.kind == 'E' || x.kind == 'T'; });
+    EXPECT_EQ(r.cool, std::to_string(attacks));
+    EXPECT_EQ(r.miss, "0");
+    EXPECT_EQ(r.rank, "S");
   }
 }

@@ -118,21 +118,34 @@ TEST(AudioManifest, EverySourceAndOutputMatchesItsHash) {
 }
 
 // The measurements were taken on the committed files (their hashes match above): no sample reaches full scale,
-// songs sit at the loudness target, effects peak above the music's loudness so they cut through.
-TEST(AudioManifest, NothingClipsAndSongsSitAtTheTarget) {
+// songs sit at the loudness target, and every cue a stage plays is louder at its loudest than the loudest 5 % of
+// any song's moments, so it cuts through the music.
+TEST(AudioManifest, NothingClipsSongsSitAtTheTargetAndCuesCutThrough) {
   auto m = manifest();
   const double target = m["loudness_target_lufs"];
+  double loud_music = -100;
   for (const auto& s : m["songs"]) {
     SCOPED_TRACE(s["name"].get<std::string>());
     EXPECT_LT(s["sample_peak_dbfs"].get<double>(), 0);
     EXPECT_LT(s["true_peak_dbtp"].get<double>(), 0);
     EXPECT_NEAR(s["loudness_lufs"].get<double>(), target, 1.0);
+    loud_music = std::max(loud_music, s["momentary_p95_lufs"].get<double>());
   }
+  std::string stage_templates;
+  for (const auto& f : fs::directory_iterator(content_dir / "resources" / "Stages")) {
+    std::ifstream in(f.path());
+    stage_templates.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int cues = 0;
   for (const auto& e : m["effects"]["files"]) {
-    SCOPED_TRACE(e["name"].get<std::string>());
+    const std::string name = e["name"];
+    SCOPED_TRACE(name);
     EXPECT_LT(e["sample_peak_dbfs"].get<double>(), 0);
-    EXPECT_GT(e["sample_peak_dbfs"].get<double>(), target);
+    if (stage_templates.find("\"Sounds/" + name + "\"") == std::string::npos) continue;
+    EXPECT_GE(e["momentary_max_lufs"].get<double>(), loud_music) << "the cue drowns in the music";
+    ++cues;
   }
+  EXPECT_GE(cues, 6);  // the standard and the alternative attack, dodge and jump
 }
 
 // A song is long enough for its level (the music runs to the end marker), its clip description says the same

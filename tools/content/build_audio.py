@@ -2,7 +2,7 @@
 """Builds the game's songs and sound effects from their sources in content/music/.
 
     python3 tools/content/build_audio.py            # rebuild everything, rewrite the manifest
-    python3 tools/content/build_audio.py Stage0     # rebuild the named songs only
+    python3 tools/content/build_audio.py Stage0     # rebuild the named songs only (the effects always: they are quick)
 
 A song is a text score (content/music/<stage>.score) on the beat grid of its level (content/levels/<stage>.level):
 the level gives the tempo, where the music starts, the speed markers and the end; the score gives the harmony and
@@ -436,13 +436,15 @@ def build_song(score_path, work, target):
     run(["ffmpeg", "-y", "-hide_banner", "-loglevel", "error", "-i", out, "-c:a", "pcm_f32le", decoded])
     lufs, true_peak, sample_peak = loudness(decoded)
     heard, found = accents_heard(decoded, accents)
+    momentary = momentary_loudness(decoded)
+    p95 = momentary[int(len(momentary) * 0.95)]
     stats = run(["sox", decoded, "-n", "stats"]).stderr
     rms = float(re.search(r"RMS lev dB\s+(-?[\d.]+)", stats).group(1))
     length_read = float(run(["soxi", "-D", out]).stdout)
     preview = [float(x) for x in score.settings["preview"]]
     print(f"{stem}: {length_read:.2f} s, {lufs:.1f} LUFS, true peak {true_peak:.1f} dBTP, sample peak "
-          f"{sample_peak:.1f} dBFS, RMS {rms:.1f} dB, {heard}/{len(accents)} obstacle accents heard as onsets "
-          f"(±25 ms; {found} onsets), {os.path.getsize(out) // 1024} KiB")
+          f"{sample_peak:.1f} dBFS, RMS {rms:.1f} dB, momentary p95 {p95:.1f} LUFS, {heard}/{len(accents)} obstacle "
+          f"accents heard as onsets (±25 ms; {found} onsets), {os.path.getsize(out) // 1024} KiB")
     return {
         "name": stem,
         "file": rel(out),
@@ -454,14 +456,31 @@ def build_song(score_path, work, target):
         "loudness_lufs": lufs,
         "true_peak_dbtp": true_peak,
         "sample_peak_dbfs": sample_peak,
+        "momentary_p95_lufs": p95,
         "preview": {"start": preview[0], "length": preview[1]},
         "accents_heard": heard,
         "accents": accents,
     }
 
 
-def build_effects(work):
-    """Each line of effects.txt: NAME: sox arguments after `sox -n OUT` (synth, shaping, fades)."""
+def momentary_loudness(path, pad=0.0):
+    """Every momentary loudness (LUFS, 400 ms windows every 100 ms) ffmpeg's EBU R128 meter reports."""
+    chain = (f"apad=pad_dur={pad}," if pad else "") + "ebur128=framelog=verbose"
+    r = subprocess.run(["ffmpeg", "-hide_banner", "-nostats", "-loglevel", "verbose", "-i", path, "-af", chain,
+                        "-f", "null", "-"], capture_output=True, text=True, check=True)
+    return sorted(float(m) for m in re.findall(r"M:\s*(-?[\d.]+)", r.stderr))
+
+
+def sample_peak(path):
+    stats = run(["sox", path, "-n", "stats"]).stderr
+    return float(re.search(r"Pk lev dB\s+(-?[\d.]+|-inf)", stats).group(1))
+
+
+def build_effects(work, target):
+    """Each line of effects.txt: NAME: sox arguments after `sox -n OUT` (synth, shaping, fades).
+
+    An effect is set to a loudest momentary loudness of `target` (the meter's 400 ms window, the effect padded with
+    silence), or as near as a -1 dBFS peak allows, so every cue stands above the music around it."""
     recipes = os.path.join(MUSIC, "effects.txt")
     built = []
     with open(recipes, encoding="utf-8") as f:
@@ -474,18 +493,20 @@ def build_effects(work):
             fail(f"{rel(recipes)}: line {number}", "NAME: sox effects")
         name = name.strip()
         tmp = os.path.join(work, name + ".fx.wav")
-        run(["sox", "-R", "-n", "-r", str(RATE), "-e", "floating-point", "-b", "32", tmp]
-            + recipe.split())
+        made = run(["sox", "-R", "-r", str(RATE), "-n", "-r", str(RATE), "-e", "floating-point", "-b", "32", tmp] + recipe.split())
+        if "clipped" in made.stderr:
+            fail(f"{rel(recipes)}: line {number}", f"{name} clips inside sox ({made.stderr.strip()}); add a gain -6")
+        mono = os.path.join(work, name + ".mono.wav")
+        run(["sox", "-R", "-D", tmp, "-c", "1", mono])
+        gain = min(target - momentary_loudness(mono, 0.5)[-1], -1.0 - sample_peak(mono))
         out = os.path.join(CONTENT, "resources", "Sounds", name + ".wav")
-        # Effects peak at -3 dBFS: well above the music's level, so a cue is heard over the song.
-        run(["sox", "-R", "-D", tmp, "-e", "signed", "-b", "16", "-c", "1", out, "gain", "-n", "-3"])
-        stats = run(["sox", out, "-n", "stats"]).stderr
-        peak = float(re.search(r"Pk lev dB\s+(-?[\d.]+)", stats).group(1))
-        rms = float(re.search(r"RMS lev dB\s+(-?[\d.]+)", stats).group(1))
+        run(["sox", "-R", "-D", mono, "-e", "signed", "-b", "16", out, "gain", f"{gain:.2f}"])
+        peak = sample_peak(out)
+        loudest = momentary_loudness(out, 0.5)[-1]
         length = float(run(["soxi", "-D", out]).stdout)
-        print(f"{name}: {length:.3f} s, peak {peak:.1f} dBFS, RMS {rms:.1f} dB")
-        built.append({"name": name, "file": rel(out), "sha256": sha256(out),
-                      "length_seconds": round(length, 4), "sample_peak_dbfs": peak, "rms_db": rms})
+        print(f"{name}: {length:.3f} s, peak {peak:.1f} dBFS, loudest momentary {loudest:.1f} LUFS")
+        built.append({"name": name, "file": rel(out), "sha256": sha256(out), "length_seconds": round(length, 4),
+                      "sample_peak_dbfs": peak, "momentary_max_lufs": loudest})
     return built, {rel(recipes): sha256(recipes), rel(os.path.abspath(__file__)): sha256(os.path.abspath(__file__))}
 
 
@@ -502,6 +523,7 @@ def main():
         with open(manifest_path, encoding="utf-8") as f:
             old = json.load(f)
     target = -14.0
+    effect_target = -10.0
     wanted = set(sys.argv[1:])
     scores = sorted(f for f in os.listdir(MUSIC) if f.endswith(".score"))
     songs = {s["name"]: s for s in old.get("songs", [])}
@@ -510,13 +532,14 @@ def main():
             stem = f[0].upper() + f[1:-len(".score")]
             if not wanted or stem in wanted:
                 songs[stem] = build_song(os.path.join(MUSIC, f), work, target)
-        effects, effect_sources = build_effects(work)
+        effects, effect_sources = build_effects(work, effect_target)
     manifest = {
         "notes": "Written by tools/content/build_audio.py: do not edit. Hashes of every source and output, the "
                  "tools that made them, and measurements of the committed files (loudness by ffmpeg's EBU R128 "
                  "meter on the decoded Ogg; sample peaks in dBFS). accents: the clip time of every obstacle the "
                  "song strikes; preview: the song selection's cut (seconds into the song).",
         "loudness_target_lufs": target,
+        "effect_target_lufs": effect_target,
         "tools": tool_versions(),
         "songs": [songs[k] for k in sorted(songs)],
         "effects": {"sources": effect_sources, "files": effects},

@@ -11,9 +11,9 @@ becomes MIDI, FluidSynth plays it with the TimGM6mb General MIDI sound font, ffm
 under a peak limit, and oggenc writes Ogg Vorbis with a fixed stream serial so the bytes come out the same every
 time. Effects are sox recipes (content/music/effects.txt) written as 16-bit WAV.
 
-Tools (Debian): fluidsynth, timgm6mb-soundfont, sox, vorbis-tools, ffmpeg. The game itself needs none of them:
-the outputs are committed, and content/music/manifest.json records the hashes of every source and output and
-the measurements, which a test compares with the files.
+Tools (Debian, listed in tools/content/packages.txt): fluidsynth, timgm6mb-soundfont, sox, vorbis-tools, ffmpeg.
+The game itself needs none of them: the outputs are committed, and content/music/manifest.json records the hashes
+of every source and output and the measurements, which a test compares with the files.
 """
 
 import array
@@ -100,6 +100,7 @@ class BeatGrid:
         self.changes = sorted((s - start) / spb for k, s in level["entries"] if k == "S")
         self.accel = level["accel"]
         self.start_slot, self.spb = start, spb
+        self.entries = level["entries"]
 
     def beat_of_slot(self, slot):
         return (slot - self.start_slot) / self.spb
@@ -308,9 +309,12 @@ def build_midi(score, grid):
                             note(part["channel"], tick, length, 12 * (part["octave"] + 1) + key, 96)
             bar += 1
 
+    # Every obstacle from the music marker on is struck by the accent of its kind.
     accents = []
-    for kind, slot in grid_entries(score, grid):
+    for kind, slot in grid.entries:
         beat = grid.beat_of_slot(slot)
+        if kind not in score.accents or beat < 0:
+            continue
         for drum, velocity in score.accents[kind]:
             note(9, round(beat * TICKS), step_ticks // 2, drum, velocity)
         accents.append({"kind": kind, "slot": slot, "beat": beat, "clip_seconds": round(grid.clip_seconds(beat), 4)})
@@ -320,11 +324,6 @@ def build_midi(score, grid):
     for channel in sorted(tracks):
         out += track_chunk(tracks[channel])
     return out, accents
-
-
-def grid_entries(score, grid):
-    """The level's entries whose kind the score strikes, from the music marker on."""
-    return [(k, s) for k, s in grid.level_entries if k in score.accents and grid.beat_of_slot(s) >= 0]
 
 
 # ---------------------------------------------------------------------------------------------------- measuring
@@ -401,7 +400,6 @@ def build_song(score_path, work, target):
     level_path = os.path.join(CONTENT, "levels", score.settings["level"][0])
     level = read_level(level_path)
     grid = BeatGrid(level)
-    grid.level_entries = level["entries"]
     name = os.path.splitext(os.path.basename(score_path))[0]
     stem = name[0].upper() + name[1:]
     length = float(score.settings["length"][0])

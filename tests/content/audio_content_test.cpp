@@ -3,7 +3,9 @@
 // their songs, and each stage's obstacles reach the Cool line when its song plays the accent struck on them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -57,21 +59,26 @@ struct SongStage {
   fs::path level;
 };
 
+// The stage number is the template's place in "stagePrefabs" of the stage scene.
 std::vector<SongStage> song_stages(const nlohmann::json& m) {
-  std::ifstream in(content_dir / "scenes" / "Stage.json");
-  const std::string scene((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  nlohmann::json scene;
+  std::string error;
+  EXPECT_TRUE(read_json_file(content_dir / "scenes" / "Stage.json", scene, error)) << error;
+  std::vector<std::string> prefabs;
+  std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
+    if (j.is_object() && j.contains("stagePrefabs")) prefabs = j["stagePrefabs"].get<std::vector<std::string>>();
+    if (j.is_structured())
+      for (const auto& child : j) find(child);
+  };
+  find(scene);
   std::vector<SongStage> out;
   for (const auto& s : m["songs"]) {
     const std::string name = s["name"];
-    // The stage number is the template's place in "stagePrefabs".
-    const auto list = scene.find("\"stagePrefabs\"");
-    const auto at = scene.find("\"Stages/" + name + "\"", list);
-    EXPECT_NE(at, std::string::npos) << name << " is in no stage list";
-    if (list == std::string::npos || at == std::string::npos) continue;
-    const int stage = static_cast<int>(std::count(scene.begin() + static_cast<long>(list), scene.begin() +
-                                                  static_cast<long>(at), ','));
+    const auto at = std::find(prefabs.begin(), prefabs.end(), "Stages/" + name);
+    EXPECT_NE(at, prefabs.end()) << name << " is no stage of the stage scene";
+    if (at == prefabs.end()) continue;
     for (const auto& [file, hash] : s["sources"].items())
-      if (file.ends_with(".level")) out.push_back({stage, name, repo_dir / file});
+      if (file.ends_with(".level")) out.push_back({static_cast<int>(at - prefabs.begin()), name, repo_dir / file});
   }
   return out;
 }
@@ -105,7 +112,10 @@ TEST(AudioManifest, EverySourceAndOutputMatchesItsHash) {
   // Every score has its song in the manifest.
   for (const auto& f : fs::directory_iterator(content_dir / "music")) {
     if (f.path().extension() != ".score") continue;
-    EXPECT_TRUE(m["songs"].dump().find(f.path().filename().string()) != std::string::npos) << f.path();
+    const std::string source = "content/music/" + f.path().filename().string();
+    EXPECT_TRUE(std::any_of(m["songs"].begin(), m["songs"].end(),
+                            [&](const nlohmann::json& s) { return s["sources"].contains(source); }))
+        << source << " has no song in the manifest";
   }
   for (const char* dir : {"Songs", "Sounds"}) {
     for (const auto& f : fs::directory_iterator(content_dir / "resources" / dir)) {
@@ -274,6 +284,13 @@ TEST(AudioContent, ObstaclesReachTheLineOnTheirAccents) {
       ++checked;
     }
     EXPECT_EQ(checked, accents.size()) << "the song strikes accents on no obstacle";
+    // The end marker stops the song where its music ends.
+    for (size_t i = 0; i < level.entries.size(); ++i) {
+      if (level.entries[i].kind != 'X' || !first_offset) continue;
+      ASSERT_GE(at[i], 0) << "the end marker never reached the line with the song playing";
+      EXPECT_NEAR(song(m, c.name)["music_seconds"].get<double>() - at[i], *first_offset, frame / 4)
+          << "the song's music and its level end apart";
+    }
   }
 }
 

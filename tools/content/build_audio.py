@@ -176,8 +176,19 @@ class Score:
         elif key == "part":  # part NAME KIND CHANNEL PROGRAM VOLUME PAN OCTAVE
             if len(words) != 8 or words[2] not in ("chord", "line", "drums"):
                 fail(where, "part NAME chord|line|drums CHANNEL PROGRAM VOLUME PAN OCTAVE")
-            self.parts[words[1]] = {"kind": words[2], "channel": int(words[3]) - 1, "program": int(words[4]) - 1,
-                                    "volume": int(words[5]), "pan": int(words[6]), "octave": int(words[7])}
+            try:
+                channel, program, volume, pan, octave = (int(w) for w in words[3:])
+            except ValueError:
+                fail(where, "a part's channel, program, volume, pan and octave are whole numbers")
+            if not (1 <= channel <= 16 and 1 <= program <= 128 and 0 <= volume <= 127 and 0 <= pan <= 127
+                    and 0 <= octave <= 8):
+                fail(where, "channel 1-16, program 1-128, volume and pan 0-127, octave 0-8")
+            if (words[2] == "drums") != (channel == 10):
+                fail(where, "drums play on channel 10, and only drums do")
+            if any(p["channel"] == channel - 1 for p in self.parts.values()):
+                fail(where, f"channel {channel} already has a part")
+            self.parts[words[1]] = {"kind": words[2], "channel": channel - 1, "program": program - 1,
+                                    "volume": volume, "pan": pan, "octave": octave}
         elif key == "pattern":  # pattern KIND NAME [INSTRUMENT] STEPS...
             kind, name = words[1], words[2]
             rest = words[3:]
@@ -201,6 +212,10 @@ class Score:
             if len(h) < 4:
                 fail(where, "section NAME BARS CHORD... | part=pattern ...")
             chords = [[parse_chord(c, where) for c in bar.split(":")] for bar in h[3:]]
+            if not h[2].isdigit() or int(h[2]) < 1:
+                fail(where, f"a section lasts a whole number of bars, not \"{h[2]}\"")
+            if len(chords) > int(h[2]):
+                fail(where, f"{len(chords)} chords for {h[2]} bars")
             uses = {}
             for word in tail.split():
                 part, _, pattern = word.partition("=")

@@ -116,8 +116,6 @@ bool PhysicsSettings::read(const std::filesystem::path& file, std::string& error
 // --- The world ---------------------------------------------------------------------------------------------------
 
 Physics::Physics(Engine& engine) : engine_(engine) {
-  TypeRegistry::global().ensure<Rigidbody>();
-  TypeRegistry::global().ensure<BoxCollider>();
   const auto file = engine.config().content_dir / "physics.json";
   if (std::filesystem::exists(file)) {
     PhysicsSettings s;

@@ -30,7 +30,7 @@ Bounds2D BoxCollider2D::bounds() const {
   return {{c.x - h.x, c.y - h.y}, {c.x + h.x, c.y + h.y}};
 }
 
-Physics2D::Physics2D(Engine& engine) : engine_(engine) { TypeRegistry::global().ensure<BoxCollider2D>(); }
+Physics2D::Physics2D(Engine& engine) : engine_(engine) {}
 
 void Physics2D::add(Collider2D& c) {
   if (c.slot_ >= 0) return;

@@ -84,6 +84,14 @@ Settings::Settings(std::filesystem::path file, const nlohmann::json& defaults, L
     : file_(std::move(file)), log_(log) {
   load_defaults(defaults);
   load_file();
+  if (damaged_ && keep_damaged_copy()) {
+    damaged_ = false;
+    // What could be read stays stored even if this run never saves.
+    if (!values_.empty()) {
+      dirty_ = true;
+      save();
+    }
+  }
 }
 
 nlohmann::json Settings::read_defaults_file(const std::filesystem::path& file, Log* log) {
@@ -270,11 +278,12 @@ bool Settings::keep_damaged_copy() {
   std::filesystem::rename(file_, copy, ec);
   if (ec) {
     if (log_)
-      log_->error("Stored settings not saved: cannot set the damaged file '" + file_.string() + "' aside as '" +
-                  copy.string() + "': " + ec.message());
+      log_->error("Stored settings: cannot set the damaged file '" + file_.string() + "' aside as '" +
+                  copy.string() + "': " + ec.message() + "; nothing is saved over it");
     return false;
   }
   if (log_) log_->info("Kept the damaged stored settings file as '" + copy.string() + "'");
+  damaged_copy_ = copy;
   return true;
 }
 

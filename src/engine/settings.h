@@ -22,9 +22,10 @@ class Settings {
   enum class Kind { Int, Float, String };
 
   // Loads `file` if it exists. `defaults` maps key → {"kind": "int"|"float"|"string",
-  // "default": value}; a key without "default" has none. A damaged file is reported once
-  // and left alone: the settings start empty and the file is kept as "<file>.damaged" at the
-  // first save over it. `log` may be null.
+  // "default": value}; a key without "default" has none. A damaged file is reported once and
+  // set aside at once as "<file>.damaged" (never over an older copy), so what it held can be
+  // recovered by hand; the entries that could be read are written back to `file` right away.
+  // `log` may be null.
   Settings(std::filesystem::path file, const nlohmann::json& defaults, Log* log);
 
   // Reads a defaults table file (such as content/settings.json); on failure logs a warning
@@ -66,6 +67,9 @@ class Settings {
   bool dirty() const { return dirty_; }
   // The file the settings live in.
   const std::filesystem::path& file() const { return file_; }
+  // Where a damaged file found at load was set aside; empty when there was none. Whoever misses
+  // a setting can say where it may have gone.
+  const std::filesystem::path& damaged_copy() const { return damaged_copy_; }
 
  private:
   using Value = std::variant<int, float, std::string>;
@@ -86,6 +90,7 @@ class Settings {
   bool dirty_ = false;
   // The file on disk could not be taken in whole; it must be set aside before the next save.
   bool damaged_ = false;
+  std::filesystem::path damaged_copy_;
 };
 
 }  // namespace cadence

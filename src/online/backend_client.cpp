@@ -93,6 +93,7 @@ void BackendClient::call(const char* path, json body, Success ok, Failure fail) 
                       if (ok) ok(answer);
                     } catch (const json::exception& e) {
                       // A field of the wrong kind, met while taking the answer in: not the backend's answer.
+                      if (login) forget_session();
                       if (fail) fail(local_error(api::Error::BadAnswer, e.what(), r.status));
                     }
                   });

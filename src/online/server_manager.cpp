@@ -67,7 +67,7 @@ std::optional<LoginResult> ServerManager::take_sign_in(const json& answer) {
     backend.forget_session();
     return std::nullopt;
   }
-  backend.start_session(answer["session_ticket"].get<std::string>());
+  backend.start_session(answer.value("session_ticket", std::string()));
   return result;
 }
 

@@ -18,6 +18,7 @@ namespace cadence::testing {
 class BackendFront {
  public:
   explicit BackendFront(std::string backend_url) : backend_url_(std::move(backend_url)) {
+    server_.set_keep_alive_timeout(1);  // stopping waits this long for the game's idle connection
     server_.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { pass_on(req, res); });
     port_ = server_.bind_to_any_port("127.0.0.1");  // listening from here on: calls wait for the loop
     thread_ = std::thread([this] { server_.listen_after_bind(); });

@@ -236,6 +236,7 @@ void Settings::store(std::string_view key, Value value) {
     it->second = std::move(value);
   }
   dirty_ = true;
+  save_failed_ = false;
 }
 
 void Settings::set_int(std::string_view key, int value) { store(key, value); }
@@ -257,12 +258,14 @@ void Settings::delete_key(std::string_view key) {
   if (it == values_.end()) return;
   values_.erase(it);
   dirty_ = true;
+  save_failed_ = false;
 }
 
 void Settings::delete_all() {
   if (values_.empty()) return;
   values_.clear();
   dirty_ = true;
+  save_failed_ = false;
 }
 
 bool Settings::keep_damaged_copy() {
@@ -289,8 +292,12 @@ bool Settings::keep_damaged_copy() {
 
 bool Settings::save() {
   if (!dirty_) return true;
+  if (save_failed_) return false;
   if (damaged_) {
-    if (!keep_damaged_copy()) return false;
+    if (!keep_damaged_copy()) {
+      save_failed_ = true;
+      return false;
+    }
     damaged_ = false;
   }
   json root = {{"ints", json::object()}, {"floats", json::object()}, {"strings", json::object()}};
@@ -304,6 +311,7 @@ bool Settings::save() {
   std::string error;
   if (!write_file_atomic(file_, text, &error)) {
     if (log_) log_->error("Stored settings not saved: " + error);
+    save_failed_ = true;
     return false;
   }
   dirty_ = false;

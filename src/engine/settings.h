@@ -61,7 +61,9 @@ class Settings {
   void delete_all();
 
   // Writes the file if anything changed since it was loaded or last saved. Returns false (and
-  // logs an error naming the file) when the write fails; the changes stay pending then.
+  // logs an error naming the file) when the write fails; the changes stay pending then, and are
+  // tried again (and reported again) only after the next change, so a folder that cannot be
+  // written costs one line, not one a frame.
   bool save();
   // Whether there are changes not yet written.
   bool dirty() const { return dirty_; }
@@ -88,6 +90,7 @@ class Settings {
   Table values_;
   Table defaults_;
   bool dirty_ = false;
+  bool save_failed_ = false;  // the last save failed and nothing changed since
   // The file on disk could not be taken in whole; it must be set aside before the next save.
   bool damaged_ = false;
   std::filesystem::path damaged_copy_;

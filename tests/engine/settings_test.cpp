@@ -239,6 +239,13 @@ TEST_F(SettingsTest, FailedSaveIsLoggedAndStaysPending) {
   EXPECT_TRUE(s.dirty());
   ASSERT_EQ(capture.count(LogLevel::Error), 1);
   EXPECT_NE(capture.entries().back().text.find(file.string()), std::string::npos);
+  // The engine saves at the end of every dirty frame: the same failure is not tried and told again each time.
+  for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(s.save());
+  EXPECT_EQ(capture.count(LogLevel::Error), 1);
+  s.set_int("a", 2);
+  EXPECT_FALSE(s.save());
+  EXPECT_EQ(capture.count(LogLevel::Error), 2);
+  EXPECT_TRUE(s.dirty());
 }
 
 TEST_F(SettingsTest, RefusesNumbersTheFileCannotHold) {

@@ -44,29 +44,58 @@ std::string ticket_header(const httplib::Request& req) {
   return value;
 }
 
-// Runs one operation and turns whatever it throws into an error answer; nothing escapes to the HTTP layer.
+// Runs one operation on the request's body and turns whatever it throws into an error answer; nothing
+// escapes to the HTTP layer.
 template <class Op>
-void handle(const httplib::Request& req, httplib::Response& res, Op&& op) {
+Answer run_operation(const std::string& ticket, const std::string& text, Op&& op) {
   try {
     json body = json::object();
-    if (!req.body.empty()) {
+    if (!text.empty()) {
       try {
-        body = formats::parse_json_unique_keys<json>(req.body, false);
+        body = formats::parse_json_unique_keys<json>(text, false);
       } catch (const formats::DuplicateKeyError& e) {
         throw ApiError(400, api::Error::InvalidRequest, "the body names \"" + e.key + "\" twice (" + e.where + ")");
       }
       if (body.is_discarded()) throw ApiError(400, api::Error::InvalidRequest, "the body is not valid JSON");
     }
-    answer(res, 200, op(ticket_header(req), body));
+    return {200, op(ticket, body)};
   } catch (const ApiError& e) {
-    answer_error(res, e);
+    return {e.status, e.to_json()};
   } catch (const StoreError& e) {
-    answer_error(res, ApiError(503, api::Error::StorageFailed, e.what()));
+    return {503, ApiError(503, api::Error::StorageFailed, e.what()).to_json()};
   } catch (const json::exception& e) {
-    answer_error(res, ApiError(400, api::Error::InvalidRequest, e.what()));
+    return {400, ApiError(400, api::Error::InvalidRequest, e.what()).to_json()};
   } catch (const std::exception& e) {
-    answer_error(res, ApiError(500, api::Error::Internal, e.what()));
+    return {500, ApiError(500, api::Error::Internal, e.what()).to_json()};
   }
+}
+
+using Operation = json (BackendService::*)(const std::string&, const json&);
+struct Route {
+  const char* path;
+  Operation op;  // null for the two sign-ins, which take no ticket
+  json (BackendService::*open_op)(const json&);
+};
+
+const Route kRoutes[] = {
+    {api::kLoginCustomId, nullptr, &BackendService::login_custom_id},
+    {api::kLoginPlatform, nullptr, &BackendService::login_platform},
+    {api::kLinkCustomId, &BackendService::link_custom_id, nullptr},
+    {api::kUnlinkCustomId, &BackendService::unlink_custom_id, nullptr},
+    {api::kServerTime, &BackendService::server_time, nullptr},
+    {api::kDisplayName, &BackendService::update_display_name, nullptr},
+    {api::kTitleData, &BackendService::title_data, nullptr},
+    {api::kCatalog, &BackendService::catalog, nullptr},
+    {api::kEvent, &BackendService::write_event, nullptr},
+    {api::kFunction, &BackendService::execute_function, nullptr},
+    {api::kLeaderboard, &BackendService::leaderboard, nullptr},
+    {api::kLeaderboardAround, &BackendService::leaderboard_around, nullptr},
+};
+
+Answer run_route(BackendService& service, const Route& route, const std::string& ticket, const std::string& body) {
+  return run_operation(ticket, body, [&](const std::string& t, const json& b) {
+    return route.op ? (service.*route.op)(t, b) : (service.*route.open_op)(b);
+  });
 }
 
 }  // namespace
@@ -74,6 +103,13 @@ void handle(const httplib::Request& req, httplib::Response& res, Op&& op) {
 std::shared_ptr<BackendService> make_sqlite_service(BackendConfig config, BackendService::Clock clock) {
   auto store = std::make_unique<SqliteStore>(config.database);
   return std::make_shared<BackendService>(std::move(config), std::move(store), std::move(clock));
+}
+
+std::optional<Answer> post_request(BackendService& service, std::string_view path, const std::string& ticket,
+                                   const std::string& body) {
+  for (const Route& route : kRoutes)
+    if (path == route.path) return run_route(service, route, ticket, body);
+  return std::nullopt;
 }
 
 BackendServer::BackendServer(std::shared_ptr<BackendService> service)
@@ -100,29 +136,12 @@ BackendServer::BackendServer(std::shared_ptr<BackendService> service)
   });
 
   BackendService* svc = service_.get();
-  auto open = [&](const char* path, auto fn) {
-    http.Post(path, [fn](const httplib::Request& req, httplib::Response& res) {
-      handle(req, res, [&](const std::string&, const json& body) { return fn(body); });
+  for (const Route& route : kRoutes) {
+    http.Post(route.path, [svc, &route](const httplib::Request& req, httplib::Response& res) {
+      Answer a = run_route(*svc, route, ticket_header(req), req.body);
+      answer(res, a.status, a.body);
     });
-  };
-  auto closed = [&](const char* path, auto fn) {
-    http.Post(path, [fn](const httplib::Request& req, httplib::Response& res) {
-      handle(req, res, [&](const std::string& ticket, const json& body) { return fn(ticket, body); });
-    });
-  };
-  open(api::kLoginCustomId, [svc](const json& b) { return svc->login_custom_id(b); });
-  open(api::kLoginPlatform, [svc](const json& b) { return svc->login_platform(b); });
-  closed(api::kLinkCustomId, [svc](const std::string& t, const json& b) { return svc->link_custom_id(t, b); });
-  closed(api::kUnlinkCustomId, [svc](const std::string& t, const json& b) { return svc->unlink_custom_id(t, b); });
-  closed(api::kServerTime, [svc](const std::string& t, const json& b) { return svc->server_time(t, b); });
-  closed(api::kDisplayName, [svc](const std::string& t, const json& b) { return svc->update_display_name(t, b); });
-  closed(api::kTitleData, [svc](const std::string& t, const json& b) { return svc->title_data(t, b); });
-  closed(api::kCatalog, [svc](const std::string& t, const json& b) { return svc->catalog(t, b); });
-  closed(api::kEvent, [svc](const std::string& t, const json& b) { return svc->write_event(t, b); });
-  closed(api::kFunction, [svc](const std::string& t, const json& b) { return svc->execute_function(t, b); });
-  closed(api::kLeaderboard, [svc](const std::string& t, const json& b) { return svc->leaderboard(t, b); });
-  closed(api::kLeaderboardAround,
-         [svc](const std::string& t, const json& b) { return svc->leaderboard_around(t, b); });
+  }
   http.Get(api::kHealth, [](const httplib::Request&, httplib::Response& res) { answer(res, 200, {{"ok", true}}); });
   http.Get(api::kVersionCheck, [svc](const httplib::Request&, httplib::Response& res) {
     res.status = 200;

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "backend/service.h"
@@ -43,6 +45,18 @@ class BackendServer {
   std::atomic<bool> listening_done_{false};
   int port_ = 0;
 };
+
+// One answer: its HTTP status and JSON body.
+struct Answer {
+  int status = 200;
+  nlohmann::json body;
+};
+
+// Answers a POST to `path` as the server does, without a socket: `ticket` is the session header as it came and
+// `body` the request's bytes (read as JSON that names no key twice); whatever the operation throws becomes an
+// error answer. Null for a path that is no route.
+std::optional<Answer> post_request(BackendService& service, std::string_view path, const std::string& ticket,
+                                   const std::string& body);
 
 // A service over a SQLite store at the configured database path.
 std::shared_ptr<BackendService> make_sqlite_service(BackendConfig config, BackendService::Clock clock = {});

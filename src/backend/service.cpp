@@ -37,7 +37,7 @@ ApiError invalid(const std::string& message) { return ApiError(400, Error::Inval
 const json& request_object(const json& j, std::initializer_list<const char*> known) {
   if (!j.is_object()) throw invalid("the request must be a JSON object");
   for (auto& [key, value] : j.items())
-    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
+    if (std::none_of(known.begin(), known.end(), [&key = key](const char* k) { return key == k; }))
       throw invalid("unknown field \"" + key + "\"");
   return j;
 }
@@ -123,7 +123,7 @@ unsigned info_flags(const json& request) {
   if (!it->is_object()) throw invalid("\"info_request\" must be an object");
   unsigned flags = 0;
   for (auto& [key, value] : it->items()) {
-    auto known = std::find_if(std::begin(kInfoFlags), std::end(kInfoFlags), [&](const char* k) { return key == k; });
+    auto known = std::find_if(std::begin(kInfoFlags), std::end(kInfoFlags), [&key = key](const char* k) { return key == k; });
     if (known == std::end(kInfoFlags)) throw invalid("unknown \"info_request\" flag \"" + key + "\"");
     if (!value.is_boolean()) throw invalid("\"info_request\"." + key + " must be true or false");
     if (value.get<bool>()) flags |= 1u << (known - std::begin(kInfoFlags));

@@ -14,7 +14,7 @@ bool SceneBuilder::parse(const std::string& text, const std::string& file, nlohm
   try {
     out = nlohmann::json::parse(text);
     return true;
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // parse_error, or out_of_range for a huge number
     // The library's message carries the line and column.
     std::string what = e.what();
     if (auto p = what.find("parse error"); p != std::string::npos) what = what.substr(p);

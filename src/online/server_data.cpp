@@ -120,18 +120,52 @@ std::optional<LoginResult> parse_login_result(const json& answer, std::string* e
   return r;
 }
 
+namespace {
+
+// The rows of a page's list field: none when the answer or the field is of another shape.
+const json& page_rows(const json& answer, const char* field) {
+  static const json none = json::array();
+  if (!answer.is_object()) return none;
+  auto it = answer.find(field);
+  return it != answer.end() && it->is_array() ? *it : none;
+}
+
+// A whole number that fits an int; a fraction, a text or a number out of range gives nothing.
+std::optional<int> int_or_none(const json& row, const char* key) {
+  auto it = row.find(key);
+  if (it == row.end() || !it->is_number_integer()) return std::nullopt;
+  if (it->is_number_unsigned()) {
+    auto v = it->get<uint64_t>();
+    if (v > static_cast<uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    return static_cast<int>(v);
+  }
+  auto v = it->get<int64_t>();
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+// A row that is not an object, or whose position or value is not a whole number the game can hold, is left
+// out: a page from a peer of another shape must not end the run.
 std::vector<BackendLeaderboardEntry> parse_leaderboard(const json& answer) {
   std::vector<BackendLeaderboardEntry> out;
-  for (auto& e : answer.value("leaderboard", json::array()))
-    out.push_back({e.value("position", 0), text_or_empty(e, "player_id"), text_or_empty(e, "display_name"),
-                   e.value("value", 0)});
+  for (auto& e : page_rows(answer, "leaderboard")) {
+    if (!e.is_object()) continue;
+    auto position = e.contains("position") ? int_or_none(e, "position") : std::optional<int>(0);
+    auto value = e.contains("value") ? int_or_none(e, "value") : std::optional<int>(0);
+    if (!position || !value) continue;
+    out.push_back({*position, text_or_empty(e, "player_id"), text_or_empty(e, "display_name"), *value});
+  }
   return out;
 }
 
 std::vector<BackendCatalogItem> parse_catalog(const json& answer) {
   std::vector<BackendCatalogItem> out;
-  for (auto& e : answer.value("catalog", json::array()))
+  for (auto& e : page_rows(answer, "catalog")) {
+    if (!e.is_object()) continue;
     out.push_back({text_or_empty(e, "ItemId"), text_or_empty(e, "DisplayName"), text_or_empty(e, "ItemClass"), e});
+  }
   return out;
 }
 

@@ -83,6 +83,7 @@ struct LoginResult {
 // has the wrong shape (or a title data value that is not a text) is left out, with a line in `warnings`.
 std::optional<LoginResult> parse_login_result(const nlohmann::json& answer, std::string* error = nullptr,
                                               std::vector<std::string>* warnings = nullptr);
+// A leaderboard or catalog page's rows; rows of the wrong shape (and a page of the wrong shape) give none.
 std::vector<BackendLeaderboardEntry> parse_leaderboard(const nlohmann::json& answer);
 std::vector<BackendCatalogItem> parse_catalog(const nlohmann::json& answer);
 

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
+
+#include "formats/utf8.h"
 
 namespace cadence::stage {
 
@@ -40,16 +43,25 @@ double round4(double v) { return std::round(v * 10000) / 10000; }
 
 }  // namespace
 
-int LevelDescription::song_seconds_or_measured() const {
-  if (song_seconds > 0) return song_seconds;
+namespace {
+
+// The seconds of real time from the music marker to the end marker, before rounding up.
+double measured_seconds(const LevelDescription& level) {
   int music_slot = 0, end_slot = 0;
-  for (const auto& e : entries) {
+  for (const auto& e : level.entries) {
     if (e.kind == 'M') music_slot = e.slot;
     if (e.kind == 'X') end_slot = e.slot;
   }
+  double beats = static_cast<double>(end_slot - music_slot) / level.slots_per_beat;
+  return beats * 60.0 / level.bpm;
+}
+
+}  // namespace
+
+int LevelDescription::song_seconds_or_measured() const {
+  if (song_seconds > 0) return song_seconds;
   // The song plays in real time from the music marker to the end marker.
-  double beats = static_cast<double>(end_slot - music_slot) / slots_per_beat;
-  return static_cast<int>(std::ceil(beats * 60.0 / bpm));
+  return static_cast<int>(std::ceil(measured_seconds(*this)));
 }
 
 int LevelDescription::total_score() const {
@@ -96,12 +108,20 @@ LevelDescription parse_level(std::string_view text, std::string_view source) {
       try {
         size_t used = 0;
         out = std::stod(rest, &used);
-        if (used != rest.size()) throw std::invalid_argument(rest);
+        if (used != rest.size() || !std::isfinite(out)) throw std::invalid_argument(rest);
       } catch (const std::exception&) {
         fail(fmt::format("{} takes a number, not \"{}\"", key, rest));
       }
     };
-    double v = 0;
+    auto whole_number_of = [&](int& out) {
+      double v = 0;
+      number_of(v);
+      if (v != std::floor(v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        fail(fmt::format("{} takes a whole number, not \"{}\"", key, rest));
+      out = static_cast<int>(v);
+    };
+    // Texts go into the template's JSON, which holds UTF-8 only.
+    if (!cadence::formats::utf8::is_valid(rest)) fail(fmt::format("{} is not UTF-8 text", key));
     if (key == "name") level.name = rest;
     else if (key == "title") level.title = unquote(rest, fail);
     else if (key == "author") level.author = unquote(rest, fail);
@@ -110,9 +130,9 @@ LevelDescription parse_level(std::string_view text, std::string_view source) {
     else if (key == "speed") number_of(level.speed);
     else if (key == "accel") number_of(level.accel);
     else if (key == "line") number_of(level.line);
-    else if (key == "background") { number_of(v); level.background = static_cast<int>(v); }
-    else if (key == "slots-per-beat") { number_of(v); level.slots_per_beat = static_cast<int>(v); }
-    else if (key == "seconds") { number_of(v); level.song_seconds = static_cast<int>(v); }
+    else if (key == "background") whole_number_of(level.background);
+    else if (key == "slots-per-beat") whole_number_of(level.slots_per_beat);
+    else if (key == "seconds") whole_number_of(level.song_seconds);
     else if (key == "slots") in_slots = true;
     else fail(fmt::format("unknown setting \"{}\"", key));
     if (level.bpm <= 0 || level.speed <= 0 || level.slots_per_beat < 1) fail("bpm, speed and slots-per-beat are positive");
@@ -126,6 +146,12 @@ LevelDescription parse_level(std::string_view text, std::string_view source) {
   }
   if (music != 1 || end != 1)
     throw std::runtime_error(fmt::format("{}: a level has one music start 'M' and one end 'X'", source));
+  if (level.song_seconds <= 0) {
+    double seconds = measured_seconds(level);
+    if (seconds < 0) throw std::runtime_error(fmt::format("{}: the end 'X' comes before the music start 'M'", source));
+    if (seconds > std::numeric_limits<int>::max())
+      throw std::runtime_error(fmt::format("{}: the song from 'M' to 'X' is too long at {} bpm", source, level.bpm));
+  }
   return level;
 }
 

@@ -259,6 +259,7 @@ TEST_F(BadSceneFiles, EachIsRejectedWithOneMessageNamingFileObjectAndFieldAndThe
   const Case cases[] = {
       {"malformed", "{\"objects\": [\n  {\"name\": \"Castle\",\n  ]}",
        "bad/malformed.json: malformed JSON: parse error at line 3, column 3: ", true},
+      {"huge_number", castle(R"({"type": "Gate", "hp": 1e999})"), "bad/huge_number.json: malformed JSON: ", true},
       {"unknown_type", castle(R"({"type": "Portcullis"})"),
        "bad/unknown_type.json: Castle/Gate: unknown component type 'Portcullis'"},
       {"unknown_field", castle(R"({"type": "Gate", "hq": 3})"),

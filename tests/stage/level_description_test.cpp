@@ -42,6 +42,16 @@ TEST(LevelDescription, ErrorsNameTheFileAndLine) {
       {"name A\nslots\nE.E\n", "a.level: a level has one music start 'M' and one end 'X'"},
       {"slots\nM.X\n", "a.level: the level needs a name"},
       {"name A\ntitle Song\n", "a.level: line 2: text values are written in double quotes"},
+      // The template is JSON, which cannot hold these bytes.
+      {"name A\ntitle \"Caf\xe9\"\n", "a.level: line 2: title is not UTF-8 text"},
+      {"name \xff\xfe\nslots\nM.X\n", "a.level: line 1: name is not UTF-8 text"},
+      {"name A\nbpm nan\n", "a.level: line 2: bpm takes a number, not \"nan\""},
+      {"name A\nspeed inf\n", "a.level: line 2: speed takes a number, not \"inf\""},
+      {"name A\nbackground 1e300\n", "a.level: line 2: background takes a whole number, not \"1e300\""},
+      {"name A\nslots-per-beat 1.5\n", "a.level: line 2: slots-per-beat takes a whole number, not \"1.5\""},
+      {"name A\nseconds -3000000000\n", "a.level: line 2: seconds takes a whole number, not \"-3000000000\""},
+      {"name A\nbpm 1e-300\nslots\nM.X\n", "a.level: the song from 'M' to 'X' is too long at 1e-300 bpm"},
+      {"name A\nslots\nX..M\n", "a.level: the end 'X' comes before the music start 'M'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

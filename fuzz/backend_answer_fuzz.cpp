@@ -93,7 +93,8 @@ void sign_in_answer(const std::string& text) {
     bool whole = false;
     if (it != info.TitleData->end()) {
       auto [p, ec] = std::from_chars(it->second.data(), it->second.data() + it->second.size(), n);
-      whole = ec == std::errc() && p == it->second.data() + it->second.size() && n >= 0;
+      // The client takes counts up to 1000, far above any build's songs.
+      whole = ec == std::errc() && p == it->second.data() + it->second.size() && n >= 0 && n <= 1000;
     }
     if (owner.SongLength != (whole ? n : songs_before)) std::abort();
   }

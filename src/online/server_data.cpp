@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 #include "engine/engine.h"
 #include "online/user_data.h"
 
@@ -25,6 +27,10 @@ json CombinedInfoRequest::to_json() const {
 }
 
 namespace {
+
+// Far above the songs any build ships: a fresh record holds a score for each song, so a count past this is a
+// damaged or hostile answer that would take the memory of billions of scores.
+constexpr int32_t kMaxSongLength = 1000;
 
 std::string text_or_empty(const json& j, const char* key) {
   auto it = j.find(key);
@@ -205,8 +211,8 @@ void ServerData::ResultSignInSuccess(const LoginResult& result) {
         int32_t n = 0;
         const std::string& s = it->second;
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-        if (ec == std::errc() && p == s.data() + s.size() && n >= 0) owner.SongLength = n;
-        else log.warning("SongLength: not a whole number: " + s);
+        if (ec == std::errc() && p == s.data() + s.size() && n >= 0 && n <= kMaxSongLength) owner.SongLength = n;
+        else log.warning(fmt::format("SongLength: not a whole number from 0 to {}: {}", kMaxSongLength, s));
       } else {
         log.warning("SongLength: missing from the title data");
       }

@@ -81,6 +81,30 @@ TEST_F(CacheTest, UnreadableTitleDataLeavesAUsableRecord) {
   EXPECT_EQ(engine.log().count(LogLevel::Warning), 2);
 }
 
+TEST_F(CacheTest, ASongCountIsTakenOnlyAsAWholeNumberUpToAThousand) {
+  struct Case {
+    const char* text;
+    size_t scores;  // of the fresh record made right after
+  };
+  // A count in the billions would make a record of billions of scores.
+  const Case cases[] = {{"12", 12}, {"0", 0}, {"1000", 1000}, {"1001", 37}, {"2000000000", 37},
+                        {"-1", 37},  {"1.5", 37}, {"", 37},      {"99999999999", 37}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    UserDataManager::Instance().SongLength = 37;
+    LoginResult result;
+    result.PlayerId = "P1";
+    CombinedInfo info;
+    info.TitleData = std::map<std::string, std::string>{{"SongLength", c.text}, {"GachaSkinTable", R"({"Datas":[]})"}};
+    info.UserReadOnlyData.emplace();
+    result.InfoResultPayload = info;
+    const int warnings = engine.log().count(LogLevel::Warning);
+    cache.ResultSignInSuccess(result);
+    EXPECT_EQ(UserDataManager::Instance().User().SongScoreList.size(), c.scores);
+    EXPECT_EQ(engine.log().count(LogLevel::Warning) - warnings, c.scores == 37 ? 1 : 0);
+  }
+}
+
 TEST_F(CacheTest, CurrencyBalancesAreAddedOrOverwrittenAndDeletionClearsButKeepsTheFlag) {
   cache.ResultVirtualCurrencySuccess("GD", 10);
   cache.ResultVirtualCurrencySuccess("GD", 25);

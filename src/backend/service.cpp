@@ -123,7 +123,8 @@ unsigned info_flags(const json& request) {
   if (!it->is_object()) throw invalid("\"info_request\" must be an object");
   unsigned flags = 0;
   for (auto& [key, value] : it->items()) {
-    auto known = std::find_if(std::begin(kInfoFlags), std::end(kInfoFlags), [&key = key](const char* k) { return key == k; });
+    auto known =
+        std::find_if(std::begin(kInfoFlags), std::end(kInfoFlags), [&key = key](const char* k) { return key == k; });
     if (known == std::end(kInfoFlags)) throw invalid("unknown \"info_request\" flag \"" + key + "\"");
     if (!value.is_boolean()) throw invalid("\"info_request\"." + key + " must be true or false");
     if (value.get<bool>()) flags |= 1u << (known - std::begin(kInfoFlags));

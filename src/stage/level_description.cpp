@@ -148,7 +148,8 @@ LevelDescription parse_level(std::string_view text, std::string_view source) {
     throw std::runtime_error(fmt::format("{}: a level has one music start 'M' and one end 'X'", source));
   for (const auto& e : level.entries)
     if (!std::isfinite(round4(level.slot_x(e.slot))))
-      throw std::runtime_error(fmt::format("{}: line {} (the on-time x) puts the slots too far out to place", source, level.line));
+      throw std::runtime_error(
+          fmt::format("{}: line {} (the on-time x) puts the slots too far out to place", source, level.line));
   if (level.song_seconds <= 0) {
     double seconds = measured_seconds(level);
     if (seconds < 0) throw std::runtime_error(fmt::format("{}: the end 'X' comes before the music start 'M'", source));

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "backend/postgres_store.h"
 #include "backend/server.h"
 
 int main(int argc, char** argv) {
@@ -38,10 +39,10 @@ int main(int argc, char** argv) {
     if (secret_file) config.platform_secret = load_or_create_secret(*secret_file);
     if (config.platform_secret.empty())
       std::cerr << "cadence-backend: no platform secret configured; platform sign-in is off\n";
-    BackendServer server(make_sqlite_service(config));
+    std::string where = config.storage == "postgres" ? describe_postgres(config.postgres) : config.database.string();
+    BackendServer server(make_service(config));
     server.start();
-    std::cout << "cadence-backend: listening on " << server.url() << "  database " << config.database.string()
-              << std::endl;
+    std::cout << "cadence-backend: listening on " << server.url() << "  database " << where << std::endl;
     int received = 0;
     sigwait(&signals, &received);
     std::cout << "cadence-backend: stopping" << std::endl;

@@ -50,14 +50,25 @@ class PostgresStore::Conn {
   Conn(const Conn&) = delete;
   Conn& operator=(const Conn&) = delete;
 
+  // Raw bytes, sent as they are to a BYTEA parameter.
+  struct Binary {
+    const std::string& bytes;
+  };
+
   // Runs a statement with its values bound as parameters ($1, $2, ...). The statement is prepared on first use;
   // the cache is keyed by the text's address, so statement texts live in named constants.
   template <class... Args>
   PostgresResult run(const char* sql, const Args&... args) {
-    std::array<std::string, sizeof...(Args)> values{param(args)...};
-    std::array<const char*, sizeof...(Args) + 1> pointers{};
-    for (size_t i = 0; i < values.size(); ++i) pointers[i] = values[i].c_str();
-    return run_prepared(sql, static_cast<int>(values.size()), pointers.data());
+    constexpr size_t n = sizeof...(Args);
+    std::array<Param, n> values{param(args)...};
+    std::array<const char*, n + 1> pointers{};
+    std::array<int, n + 1> lengths{}, formats{};
+    for (size_t i = 0; i < n; ++i) {
+      pointers[i] = values[i].value.c_str();
+      lengths[i] = static_cast<int>(values[i].value.size());
+      formats[i] = values[i].binary ? 1 : 0;
+    }
+    return run_prepared(sql, static_cast<int>(n), pointers.data(), lengths.data(), formats.data());
   }
   // Runs statements without parameters or rows (transaction control, schema steps).
   void exec(const char* sql);
@@ -65,11 +76,17 @@ class PostgresStore::Conn {
   bool usable() const;
 
  private:
-  static std::string param(const std::string& v) { return v; }
-  static std::string param(const char* v) { return v; }
-  static std::string param(int64_t v) { return std::to_string(v); }
-  static std::string param(int v) { return std::to_string(v); }
-  PostgresResult run_prepared(const char* sql, int count, const char* const* values);
+  struct Param {
+    std::string value;
+    bool binary = false;
+  };
+  static Param param(const std::string& v) { return {v}; }
+  static Param param(const char* v) { return {v}; }
+  static Param param(int64_t v) { return {std::to_string(v)}; }
+  static Param param(int v) { return {std::to_string(v)}; }
+  static Param param(const Binary& v) { return {v.bytes, true}; }
+  PostgresResult run_prepared(const char* sql, int count, const char* const* values, const int* lengths,
+                              const int* formats);
   [[noreturn]] void fail(pg_result* r, const std::string& what);
 
   pg_conn* conn_ = nullptr;

@@ -42,7 +42,7 @@ CREATE TABLE identities(
 );
 CREATE INDEX identities_by_player ON identities(player_id, kind);
 CREATE TABLE sessions(
-  ticket_hash TEXT COLLATE "C" PRIMARY KEY,
+  ticket_hash BYTEA PRIMARY KEY,
   player_id TEXT COLLATE "C" NOT NULL REFERENCES players(id),
   expires_at BIGINT NOT NULL
 );
@@ -217,9 +217,10 @@ void PostgresStore::Conn::exec(const char* sql) {
   PQclear(r);
 }
 
-PostgresResult PostgresStore::Conn::run_prepared(const char* sql, int count, const char* const* values) {
+PostgresResult PostgresStore::Conn::run_prepared(const char* sql, int count, const char* const* values,
+                                                 const int* lengths, const int* formats) {
   for (int i = 0; i < count; ++i)
-    if (std::string_view(values[i]).size() != std::strlen(values[i]))
+    if (formats[i] == 0 && std::strlen(values[i]) != static_cast<size_t>(lengths[i]))
       throw PostgresError("postgres: a text with a NUL byte cannot be stored", "", false);
   auto it = prepared_.find(sql);
   if (it == prepared_.end()) {
@@ -229,7 +230,7 @@ PostgresResult PostgresStore::Conn::run_prepared(const char* sql, int count, con
     PQclear(r);
     it = prepared_.emplace(sql, std::move(name)).first;
   }
-  PGresult* r = PQexecPrepared(conn_, it->second.c_str(), count, values, nullptr, nullptr, 0);
+  PGresult* r = PQexecPrepared(conn_, it->second.c_str(), count, values, lengths, formats, 0);
   auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) fail(r, "statement failed");
   return PostgresResult(r);
@@ -445,7 +446,7 @@ Store::SignIn PostgresStore::sign_in(IdentityKind kind, const std::string& exter
     } else {
       result.outcome = SignInOutcome::SignedIn;
     }
-    c.run(kInsertSession, session.ticket_hash, result.player_id, session.expires_at);
+    c.run(kInsertSession, Conn::Binary{session.ticket_hash}, result.player_id, session.expires_at);
     if (summary_parts) result.summary = find_summary(c, result.player_id, *summary_parts);
     return result;
   });
@@ -453,7 +454,7 @@ Store::SignIn PostgresStore::sign_in(IdentityKind kind, const std::string& exter
 
 Store::SessionState PostgresStore::session(const std::string& ticket_hash, int64_t now, std::string* player_id) {
   return transact(Access::ReadSnapshot, [&](Conn& c) {
-    auto r = c.run(kFindSession, ticket_hash);
+    auto r = c.run(kFindSession, Conn::Binary{ticket_hash});
     if (r.rows() == 0) return SessionState::Unknown;
     if (r.integer(0, 1) <= now) return SessionState::Expired;
     if (player_id) *player_id = r.text(0, 0);

@@ -5,6 +5,7 @@
 #include "backend/crypto.h"
 #include "backend/platform_code.h"
 #include "test_backend.h"
+#include "test_postgres.h"
 
 namespace cadence::testing {
 namespace {
@@ -18,13 +19,16 @@ std::string stored_record(ApiCaller& api, const std::string& custom_id) {
   return data.contains("UserData") ? data["UserData"]["value"].get<std::string>() : std::string("<none>");
 }
 
-class BackendTest : public ::testing::Test {
+// Every behaviour here holds on both stores.
+class BackendTest : public ::testing::TestWithParam<StoreKind> {
  protected:
-  TestBackend server;
+  void SetUp() override { CADENCE_SKIP_WITHOUT_POSTGRES(GetParam()); }
+  TestBackend server{on_store(GetParam())};
   ApiCaller api{server.url()};
 };
+INSTANTIATE_TEST_SUITE_P(Stores, BackendTest, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres), store_name);
 
-TEST_F(BackendTest, CustomIdSignInMakesTheAccountOnceAndSendsTheTitleData) {
+TEST_P(BackendTest, CustomIdSignInMakesTheAccountOnceAndSendsTheTitleData) {
   auto refused = api.sign_in("device-1", false);
   EXPECT_EQ(refused.status, 404);
   EXPECT_EQ(refused.code(), 1020);
@@ -47,7 +51,7 @@ TEST_F(BackendTest, CustomIdSignInMakesTheAccountOnceAndSendsTheTitleData) {
   EXPECT_FALSE(again.body["info"].contains("title_data"));
 }
 
-TEST_F(BackendTest, UserDataSaveIsWhatTheNextSignInReturns) {
+TEST_P(BackendTest, UserDataSaveIsWhatTheNextSignInReturns) {
   auto s = api.sign_in("device-1");
   std::string ticket = s.body["session_ticket"];
   std::string text = test_record(1234).dump();
@@ -59,7 +63,7 @@ TEST_F(BackendTest, UserDataSaveIsWhatTheNextSignInReturns) {
   EXPECT_EQ(stored_record(after, "device-1"), text);
 }
 
-TEST_F(BackendTest, BadInputIsRefusedAndChangesNothing) {
+TEST_P(BackendTest, BadInputIsRefusedAndChangesNothing) {
   auto s = api.sign_in("device-1");
   std::string ticket = s.body["session_ticket"];
   std::string good = test_record(777).dump();
@@ -120,7 +124,7 @@ TEST_F(BackendTest, BadInputIsRefusedAndChangesNothing) {
   EXPECT_EQ(board.body["leaderboard"][0]["value"], 50);
 }
 
-TEST_F(BackendTest, MissingForgedAndExpiredTicketsAreRefusedAndChangeNothing) {
+TEST_P(BackendTest, MissingForgedAndExpiredTicketsAreRefusedAndChangeNothing) {
   auto s = api.sign_in("device-1");
   std::string ticket = s.body["session_ticket"];
   std::string good = test_record(5).dump();
@@ -143,20 +147,24 @@ TEST_F(BackendTest, MissingForgedAndExpiredTicketsAreRefusedAndChangeNothing) {
   EXPECT_EQ(stored_record(api, "device-1"), good);
 }
 
-TEST_F(BackendTest, TicketsAreKeptOnlyAsHashes) {
+TEST_P(BackendTest, TicketsAreKeptOnlyAsHashes) {
   auto s = api.sign_in("device-1");
   std::string ticket = s.body["session_ticket"];
   server.stop();
-  std::string db;
+  std::string db, hash = backend::sha256(ticket);
+  if (server.config().storage == "postgres") {
+    db = TestPostgres::get(nullptr)->dump(server.config().postgres);
+    hash = backend::to_hex(hash);  // the dump writes bytes as hex
+  }
   for (auto ext : {"", "-wal"}) {
     std::ifstream in(server.config().database.string() + ext, std::ios::binary);
     db += std::string(std::istreambuf_iterator<char>(in), {});
   }
   EXPECT_EQ(db.find(ticket), std::string::npos);
-  EXPECT_NE(db.find(backend::sha256(ticket)), std::string::npos);
+  EXPECT_NE(db.find(hash), std::string::npos);
 }
 
-TEST_F(BackendTest, AnotherPlayersDataIsOutOfReach) {
+TEST_P(BackendTest, AnotherPlayersDataIsOutOfReach) {
   auto a = api.sign_in("alice");
   auto b = api.sign_in("bob");
   std::string ta = a.body["session_ticket"], tb = b.body["session_ticket"];
@@ -181,7 +189,7 @@ TEST_F(BackendTest, AnotherPlayersDataIsOutOfReach) {
   EXPECT_EQ(stored_record(api, "alice"), alice_record);
 }
 
-TEST_F(BackendTest, LinkAndUnlinkMoveWhichIdSignsInToWhichPlayer) {
+TEST_P(BackendTest, LinkAndUnlinkMoveWhichIdSignsInToWhichPlayer) {
   auto a = api.sign_in("device-1");
   std::string ta = a.body["session_ticket"];
   ASSERT_EQ(api.post("/v1/link/custom-id", {{"custom_id", "phone-2"}}, ta).status, 200);
@@ -194,7 +202,7 @@ TEST_F(BackendTest, LinkAndUnlinkMoveWhichIdSignsInToWhichPlayer) {
   EXPECT_EQ(api.sign_in("device-1", false).status, 404);
 }
 
-TEST_F(BackendTest, PlatformCodesWorkOnceAndCannotBeForged) {
+TEST_P(BackendTest, PlatformCodesWorkOnceAndCannotBeForged) {
   auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   auto login = [&](const std::string& code, bool create) {
     return api.post("/v1/login/platform", {{"auth_code", code}, {"create_account", create}, {"title_id", "CADENCE"}});
@@ -229,7 +237,7 @@ TEST(BackendPlatformOff, WithoutASecretPlatformSignInIsRefused) {
   EXPECT_EQ(a.code(), 1022);
 }
 
-TEST_F(BackendTest, LeaderboardsKeepEachPlayersBestAndRankTiesByWhoReachedItFirst) {
+TEST_P(BackendTest, LeaderboardsKeepEachPlayersBestAndRankTiesByWhoReachedItFirst) {
   std::vector<std::string> tickets, ids;
   for (int i = 0; i < 6; ++i) {
     auto s = api.sign_in("p" + std::to_string(i));
@@ -264,7 +272,7 @@ TEST_F(BackendTest, LeaderboardsKeepEachPlayersBestAndRankTiesByWhoReachedItFirs
   EXPECT_TRUE(api.post("/v1/leaderboard/around", {{"statistic_name", "Song_9"}}, tickets[0]).body["leaderboard"].empty());
 }
 
-TEST_F(BackendTest, OtherOperationsAnswerWithTheirData) {
+TEST_P(BackendTest, OtherOperationsAnswerWithTheirData) {
   std::string t = api.sign_in("device-1").body["session_ticket"];
   auto time = api.post("/v1/server-time", json::object(), t);
   EXPECT_GT(time.body["unix_ms"].get<int64_t>(), 1600000000000LL);

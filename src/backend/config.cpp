@@ -59,12 +59,9 @@ BackendConfig BackendConfig::from_json(const json& j, const std::filesystem::pat
   if (auto it = j.find("postgres_password_file"); it != j.end()) {
     if (!it->is_string()) throw ConfigError("\"postgres_password_file\" must be a path");
     std::filesystem::path file = it->get<std::string>();
-    c.postgres_password = read_all(file.is_absolute() ? file : base_dir / file);
-    // Only the line break an editor adds is dropped: spaces may be part of a password.
-    while (!c.postgres_password.empty() && (c.postgres_password.back() == '\n' || c.postgres_password.back() == '\r'))
-      c.postgres_password.pop_back();
-  } else if (const char* env = std::getenv("CADENCE_POSTGRES_PASSWORD")) {
-    c.postgres_password = env;
+    c.postgres_password = load_postgres_password(file.is_absolute() ? file : base_dir / file);
+  } else {
+    c.postgres_password = load_postgres_password({});
   }
   take(j, "postgres_connections", c.postgres_connections, "a whole number");
   if (c.postgres_connections < 1 || c.postgres_connections > 1000)
@@ -119,6 +116,17 @@ BackendConfig BackendConfig::load(const std::filesystem::path& file) {
   } catch (const ConfigError& e) {
     throw ConfigError(file.string() + ": " + e.what());
   }
+}
+
+std::string load_postgres_password(const std::filesystem::path& file) {
+  if (file.empty()) {
+    const char* env = std::getenv("CADENCE_POSTGRES_PASSWORD");
+    return env ? env : "";
+  }
+  std::string password = read_all(file);
+  // Only the line break an editor adds is dropped: spaces may be part of a password.
+  while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+  return password;
 }
 
 std::string load_or_create_secret(const std::filesystem::path& file) {

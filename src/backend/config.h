@@ -50,6 +50,10 @@ struct BackendConfig {
   static BackendConfig load(const std::filesystem::path& file);
 };
 
+// The PostgreSQL password: the contents of `file` (without its last line break), or with no file the environment
+// variable CADENCE_POSTGRES_PASSWORD, else none. Throws ConfigError when the file cannot be read.
+std::string load_postgres_password(const std::filesystem::path& file);
+
 // The platform secret kept in `file`; made (random, readable by the owner only) when the file is missing.
 // Throws ConfigError when it cannot be read or made.
 std::string load_or_create_secret(const std::filesystem::path& file);

@@ -187,6 +187,8 @@ PostgresStore::Conn::Conn(const PostgresOptions& options) {
   }
   // An answer waits for the commit to be on the server's disk, whatever the server's own default says.
   exec("SET synchronous_commit TO on");
+  // Notices ("already exists, skipping") would go to standard error unasked.
+  exec("SET client_min_messages TO warning");
 }
 
 PostgresStore::Conn::~Conn() {

@@ -176,7 +176,8 @@ TEST_F(SharedDatabase, ADatabaseRestartFailsTheRequestsInFlightCleanlyAndService
   std::this_thread::sleep_for(300ms);
   down = true;
   ASSERT_TRUE(pg_->stop());
-  std::this_thread::sleep_for(500ms);
+  // Longer than the store's retries of a lost connection (1.5 s), which ride out a shorter outage unseen.
+  std::this_thread::sleep_for(3s);
   ASSERT_TRUE(pg_->start());
   back = true;
   for (auto until = std::chrono::steady_clock::now() + 10s;

@@ -315,6 +315,11 @@ TEST(BackendConfigFile, BadFieldsAreNamed) {
       {R"({"title_data": []})", "\"title_data\""},
       {R"({"catalog": [{"DisplayName": "x"}]})", "\"catalog\"[0]"},
       {R"({"platform_secret": "short"})", "secret"},
+      {R"({"storage": "mysql"})", "\"storage\""},
+      {R"({"storage": "postgres"})", "\"postgres\""},
+      {R"({"storage": "postgres", "postgres": "host=db password=hunter2-letmein"})", "password"},
+      {R"({"postgres": "postgresql://cadence:hunter2-letmein@db/cadence"})", "password"},
+      {R"({"postgres_connections": 0})", "\"postgres_connections\""},
   };
   for (auto& [text, field] : cases) {
     try {
@@ -322,8 +327,24 @@ TEST(BackendConfigFile, BadFieldsAreNamed) {
       ADD_FAILURE() << text;
     } catch (const backend::ConfigError& e) {
       EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << "the message shows the password";
     }
   }
+}
+
+TEST(BackendConfigFile, ThePostgresPasswordComesFromItsFileElseTheEnvironment) {
+  auto dir = fresh_temp_dir("pg-password");
+  std::ofstream(dir / "pw") << " spaced pass \n";
+  const json file_config = {{"storage", "postgres"}, {"postgres", "host=db dbname=cadence"},
+                            {"postgres_password_file", "pw"}};
+  const json env_config = {{"storage", "postgres"}, {"postgres", "host=db dbname=cadence"}};
+  ::setenv("CADENCE_POSTGRES_PASSWORD", "from-the-environment", 1);
+  EXPECT_EQ(backend::BackendConfig::from_json(file_config, dir).postgres_password, " spaced pass ");
+  EXPECT_EQ(backend::BackendConfig::from_json(env_config, dir).postgres_password, "from-the-environment");
+  ::unsetenv("CADENCE_POSTGRES_PASSWORD");
+  EXPECT_EQ(backend::BackendConfig::from_json(env_config, dir).postgres_password, "");
+  EXPECT_THROW(backend::BackendConfig::from_json({{"postgres_password_file", "missing"}}, dir), backend::ConfigError);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -45,13 +45,22 @@ class SharedDatabase : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
-  // Starts one more process; its address.
-  std::string start_process() {
-    int port = free_loopback_port();
-    processes_.push_back(std::make_unique<ServerProcess>(config_, port, dir_ / "server.log"));
-    EXPECT_TRUE(processes_.back()->wait_ready(port)) << "the backend did not start; see " << dir_ / "server.log";
-    return "http://127.0.0.1:" + std::to_string(port);
+  // Starts `count` more processes at once; their addresses, once all answer.
+  std::vector<std::string> start_processes(int count) {
+    std::vector<int> ports;
+    for (int i = 0; i < count; ++i) {
+      ports.push_back(free_loopback_port());
+      processes_.push_back(std::make_unique<ServerProcess>(config_, ports.back(), dir_ / "server.log"));
+    }
+    std::vector<std::string> urls;
+    for (size_t i = 0; i < ports.size(); ++i) {
+      EXPECT_TRUE(processes_[processes_.size() - ports.size() + i]->wait_ready(ports[i]))
+          << "a backend did not start; see " << dir_ / "server.log";
+      urls.push_back("http://127.0.0.1:" + std::to_string(ports[i]));
+    }
+    return urls;
   }
+  std::string start_process() { return start_processes(1)[0]; }
   ServerProcess& process(size_t i) { return *processes_.at(i); }
   std::string stored_record(const std::string& url, const std::string& custom_id) {
     ApiCaller api(url);
@@ -66,7 +75,9 @@ class SharedDatabase : public ::testing::Test {
 };
 
 TEST_F(SharedDatabase, TicketsAndPlatformCodesMeanTheSameOnEveryProcess) {
-  std::string a = start_process(), b = start_process();
+  // Started together on the empty database, as a deployment starts them.
+  auto urls = start_processes(4);
+  std::string a = urls[0], b = urls[3];
   ApiCaller on_a(a), on_b(b);
 
   auto signed_in = on_a.sign_in("device-1");

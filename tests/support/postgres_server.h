@@ -63,7 +63,8 @@ class PostgresServer {
   }
   bool start() {
     started_ = as_owner(pg_ctl() + " -w -t 60 -l " + (dir_ / "server.log").string() + " -o \"-p " +
-                        std::to_string(port_) + " -k " + dir_.string() + " -c listen_addresses=''\" start") == 0;
+                        std::to_string(port_) + " -k " + dir_.string() +
+                        " -c listen_addresses='' -c max_connections=300\" start") == 0;
     return started_;
   }
 

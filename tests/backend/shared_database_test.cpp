@@ -10,7 +10,9 @@
 #include <set>
 #include <thread>
 
+#include "at_once.h"
 #include "backend/platform_code.h"
+#include "backend/postgres_store.h"
 #include "server_process.h"
 #include "test_backend.h"
 #include "test_postgres.h"
@@ -73,6 +75,24 @@ class SharedDatabase : public ::testing::Test {
   std::filesystem::path dir_, config_;
   std::vector<std::unique_ptr<ServerProcess>> processes_;
 };
+
+TEST(SharedDatabaseFirstStart, ProcessesOpeningAnEmptyDatabaseTogetherMakeOneSchema) {
+  CADENCE_SKIP_WITHOUT_POSTGRES(StoreKind::Postgres);
+  TestPostgres* pg = TestPostgres::get(nullptr);
+  for (int round = 0; round < 6; ++round) {
+    std::string database = pg->create_database();
+    auto outcomes = run_at_once(4, [&] {
+      try {
+        backend::PostgresStore store({database, "", 2});
+        store.set_display_name("nobody", "x");  // a write through the schema
+        return std::string("opened");
+      } catch (const std::exception& e) {
+        return std::string(e.what());
+      }
+    });
+    for (const auto& o : outcomes) EXPECT_EQ(o, "opened") << "round " << round;
+  }
+}
 
 TEST_F(SharedDatabase, TicketsAndPlatformCodesMeanTheSameOnEveryProcess) {
   // Started together on the empty database, as a deployment starts them.

@@ -321,17 +321,18 @@ auto PostgresStore::transact(Access access, F work) -> decltype(work(std::declva
       conn = acquire();
       // Writes run at READ COMMITTED, where every statement sees the latest commits and the key constraints
       // settle races; reads of several statements take one snapshot so they see one moment.
-      conn->exec(access == Access::Write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+      const bool single = access == Access::ReadOne;
+      if (!single) conn->exec(access == Access::Write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
       if constexpr (std::is_void_v<R>) {
         work(*conn);
         commit_sent = true;
-        conn->exec("COMMIT");
+        if (!single) conn->exec("COMMIT");
         give_back(std::move(conn));
         return;
       } else {
         R result = work(*conn);
         commit_sent = true;
-        conn->exec("COMMIT");
+        if (!single) conn->exec("COMMIT");
         give_back(std::move(conn));
         return result;
       }
@@ -455,7 +456,7 @@ Store::SignIn PostgresStore::sign_in(IdentityKind kind, const std::string& exter
 }
 
 Store::SessionState PostgresStore::session(const std::string& ticket_hash, int64_t now, std::string* player_id) {
-  return transact(Access::ReadSnapshot, [&](Conn& c) {
+  return transact(Access::ReadOne, [&](Conn& c) {
     auto r = c.run(kFindSession, Conn::Binary{ticket_hash});
     if (r.rows() == 0) return SessionState::Unknown;
     if (r.integer(0, 1) <= now) return SessionState::Expired;
@@ -465,7 +466,7 @@ Store::SessionState PostgresStore::session(const std::string& ticket_hash, int64
 }
 
 std::optional<Player> PostgresStore::player(const std::string& player_id) {
-  return transact(Access::ReadSnapshot, [&](Conn& c) { return find_player(c, player_id); });
+  return transact(Access::ReadOne, [&](Conn& c) { return find_player(c, player_id); });
 }
 
 std::optional<PlayerSummary> PostgresStore::summary(const std::string& player_id, unsigned parts) {
@@ -473,7 +474,7 @@ std::optional<PlayerSummary> PostgresStore::summary(const std::string& player_id
 }
 
 std::vector<std::string> PostgresStore::identities(const std::string& player_id, IdentityKind kind) {
-  return transact(Access::ReadSnapshot, [&](Conn& c) { return find_identities(c, player_id, kind); });
+  return transact(Access::ReadOne, [&](Conn& c) { return find_identities(c, player_id, kind); });
 }
 
 Store::LinkOutcome PostgresStore::link(const std::string& player_id, IdentityKind kind,
@@ -502,7 +503,7 @@ void PostgresStore::set_display_name(const std::string& player_id, const std::st
 }
 
 std::map<std::string, DataEntry> PostgresStore::read_only_data(const std::string& player_id) {
-  return transact(Access::ReadSnapshot, [&](Conn& c) { return find_data(c, player_id); });
+  return transact(Access::ReadOne, [&](Conn& c) { return find_data(c, player_id); });
 }
 
 void PostgresStore::set_read_only_data(const std::string& player_id, const std::string& key,
@@ -516,11 +517,11 @@ void PostgresStore::submit_score(const std::string& player_id, const std::string
 }
 
 std::vector<Statistic> PostgresStore::statistics(const std::string& player_id) {
-  return transact(Access::ReadSnapshot, [&](Conn& c) { return find_statistics(c, player_id); });
+  return transact(Access::ReadOne, [&](Conn& c) { return find_statistics(c, player_id); });
 }
 
 std::vector<LeaderboardEntry> PostgresStore::leaderboard(const std::string& statistic, int start, int count) {
-  return transact(Access::ReadSnapshot, [&](Conn& c) {
+  return transact(Access::ReadOne, [&](Conn& c) {
     return board_rows(c.run(kBoard, statistic, static_cast<int64_t>(count), static_cast<int64_t>(start)), start);
   });
 }

@@ -64,7 +64,9 @@ class PostgresStore final : public Store {
 
   class Conn;  // one server connection (backend/postgres_conn.h)
 
-  enum class Access { Write, ReadSnapshot };
+  // Write: a READ COMMITTED transaction. ReadSnapshot: several reads that see one moment. ReadOne: a single
+  // statement, which is its own transaction (two fewer round trips; every request checks its ticket so).
+  enum class Access { Write, ReadSnapshot, ReadOne };
   // Runs `work` in one transaction on a pooled connection and commits. A transaction the server refused to
   // serialize (or chose as a deadlock victim, or that lost a race to insert the same key) was rolled back
   // whole, so it runs again from the start; a connection lost before the commit was sent is retried on a new

@@ -50,7 +50,8 @@ BackendConfig BackendConfig::from_json(const json& j, const std::filesystem::pat
     c.database = std::filesystem::path(database).is_absolute() ? std::filesystem::path(database) : base_dir / database;
   }
   take(j, "storage", c.storage, "a text");
-  if (c.storage != "sqlite" && c.storage != "postgres") throw ConfigError("\"storage\" must be \"sqlite\" or \"postgres\"");
+  if (c.storage != "sqlite" && c.storage != "postgres")
+    throw ConfigError("\"storage\" must be \"sqlite\" or \"postgres\"");
   take(j, "postgres", c.postgres, "a text");
   if (postgres_connection_has_password(c.postgres))
     throw ConfigError("\"postgres\" must not hold the password: put it in \"postgres_password_file\" or the "

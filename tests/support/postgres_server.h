@@ -79,7 +79,8 @@ class PostgresServer {
   std::string set_up() {
     bindir_ = output("pg_config --bindir 2>/dev/null");
     while (!bindir_.empty() && (bindir_.back() == '\n' || bindir_.back() == ' ')) bindir_.pop_back();
-    if (bindir_.empty() || !std::filesystem::exists(bindir_ + "/initdb") || !std::filesystem::exists(bindir_ + "/pg_ctl"))
+    if (bindir_.empty() || !std::filesystem::exists(bindir_ + "/initdb") ||
+        !std::filesystem::exists(bindir_ + "/pg_ctl"))
       return "PostgreSQL's server programs are not installed (pg_config --bindir has no initdb and pg_ctl)";
     static int counter = 0;
     dir_ = std::filesystem::temp_directory_path() /

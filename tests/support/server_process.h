@@ -58,7 +58,8 @@ class ServerProcess {
   bool wait_ready(int port) {
     httplib::Client c("127.0.0.1", port);
     c.set_connection_timeout(0, 100000);
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10); std::chrono::steady_clock::now() < until;) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
       if (auto r = c.Get("/v1/health"); r && r->status == 200) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -1,0 +1,53 @@
+// The one walk over a canvas's elements that drawing and touch hit testing share, so what is drawn is what is
+// touched: active objects in drawing order (an object before its children, children in order), each with its
+// frame, the combined canvas groups above it and the clip of the masks and scroll views around it.
+#pragma once
+
+#include <optional>
+
+#include "engine/game_object.h"
+#include "engine/rect.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+
+namespace cadence {
+
+struct CanvasVisit {
+  GameObject& object;
+  const RectFrame& frame;
+  const CanvasGroup::State& groups;
+  const std::optional<Rect>& clip;  // screen pixels; nothing outside it shows or takes touches
+};
+
+namespace detail {
+template <class Visit>
+void walk_canvas_tree(GameObject& o, const RectFrame& parent, CanvasGroup::State groups, std::optional<Rect> clip,
+                      Visit& visit) {
+  if (!o.active_in_hierarchy()) return;
+  RectFrame f = child_frame(parent, o);
+  for (auto* g : o.get_components<CanvasGroup>())
+    if (g->enabled()) groups = g->combine(groups);
+  if (auto* m = o.get_component<RectMask2D>(); m && m->enabled()) {
+    Rect mine = f.screen();
+    clip = clip ? clip->intersect(mine) : mine;
+  }
+  // A scroll view shows its content only inside its viewport.
+  if (auto* s = o.get_component<ScrollRect>(); s && s->enabled()) {
+    Rect view = s->viewport ? s->viewport->world_rect() : f.screen();
+    clip = clip ? clip->intersect(view) : view;
+  }
+  visit(CanvasVisit{o, f, groups, clip});
+  for (size_t i = 0; i < o.child_count(); ++i) walk_canvas_tree(*o.child(i), f, groups, clip, visit);
+}
+}  // namespace detail
+
+// Walks one root canvas.
+template <class Visit>
+void walk_canvas(Canvas& root, Visit&& visit) {
+  GameObject& o = root.game_object();
+  CanvasGroup::State above = o.parent() ? CanvasGroup::effective(*o.parent()) : CanvasGroup::State{};
+  detail::walk_canvas_tree(o, root.frame(), above, std::nullopt, visit);
+}
+
+}  // namespace cadence

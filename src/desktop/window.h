@@ -64,6 +64,7 @@ class Window {
   // Which OpenGL the window runs ("OpenGL 3.3 core" or "OpenGL ES 2"), and the driver's own description.
   const std::string& gl_description() const { return gl_description_; }
   FontLibrary& fonts() { return *fonts_; }
+  SDL_Window* sdl_window() const { return window_; }
 
   // Called when the window gains (true) or loses (false) the keyboard focus.
   std::function<void(bool focused)> on_focus;

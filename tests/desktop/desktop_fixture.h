@@ -51,6 +51,18 @@ inline bool close_to(Rgb a, Rgb b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
+// Loads the stage scene as the song selection would: stage 0, the first character, its first palette.
+inline void load_stage(TestEngine& e) {
+  stage::register_stage_types();
+  auto& chosen = CharaMgr::instance ? *CharaMgr::instance : e->create_object("CharaMgr").add_component<CharaMgr>();
+  chosen.ChooseStage = 0;
+  UserData& record = UserDataManager::Instance().User();
+  record.CurrentCharacter = Character::Chara_1;
+  record.CurrentSkin = Skin::Color_A;
+  ASSERT_TRUE(e->scenes().load("Stage"));
+  e.run(2);
+}
+
 class DesktopTest : public ::testing::Test {
  protected:
   TestEngine e;
@@ -70,17 +82,7 @@ class DesktopTest : public ::testing::Test {
     e->app().screen_width = window->width();
     e->app().screen_height = window->height();
   }
-  // Loads the stage scene as the song selection would: stage 0, the first character, its first palette.
-  void start_stage() {
-    stage::register_stage_types();
-    auto& chosen = CharaMgr::instance ? *CharaMgr::instance : e->create_object("CharaMgr").add_component<CharaMgr>();
-    chosen.ChooseStage = 0;
-    UserData& record = UserDataManager::Instance().User();
-    record.CurrentCharacter = Character::Chara_1;
-    record.CurrentSkin = Skin::Color_A;
-    ASSERT_TRUE(e->scenes().load("Stage"));
-    e.run(2);
-  }
+  void start_stage() { load_stage(e); }
   // Builds the frame's draw list, draws it and reads the picture back.
   Picture draw() {
     build_draw_list(list);

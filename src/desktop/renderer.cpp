@@ -329,16 +329,30 @@ void Renderer::drop_unused_texts() {
   }
 }
 
-void Renderer::draw(const DrawList& list, int width, int height) {
+namespace {
+// Whether a filter leaves the picture as it is (grey at 0), so its pass can be left out.
+bool changes_nothing(const Material& m) {
+  return m.shader_name() == "Custom/Grayscale" && m.get_float("_Grayscale") <= 0;
+}
+}  // namespace
+
+void Renderer::draw(const DrawList& list, int width, int height, bool to_window) {
   ++frame_;
   ensure_targets(width, height);
   frame_w_ = width;
   frame_h_ = height;
-  gl_.BindFramebuffer(GL_FRAMEBUFFER, targets_[0].fbo);
+  bool filtered = false;
+  for (const auto& f : list.filters) filtered = filtered || !changes_nothing(*f);
+  const bool direct = to_window && !filtered;
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : targets_[0].fbo);
   gl_.Viewport(0, 0, width, height);
   gl_.Disable(GL_SCISSOR_TEST);
-  gl_.ClearColor(0, 0, 0, 1);
-  gl_.Clear(GL_COLOR_BUFFER_BIT);
+  // The first camera usually clears the whole screen itself; otherwise old frames would show through.
+  bool cleared = !list.passes.empty() && list.passes.front().clear_screen_first;
+  if (!cleared) {
+    gl_.ClearColor(0, 0, 0, 1);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+  }
   gl_.Enable(GL_BLEND);
   gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl_.UseProgram(sprite_program_);
@@ -366,8 +380,13 @@ void Renderer::draw(const DrawList& list, int width, int height) {
     }
   flush();
 
-  finished_ = 0;
+  finished_ = direct ? -1 : 0;
+  if (direct) {
+    drop_unused_texts();
+    return;
+  }
   for (const auto& filter : list.filters) {
+    if (changes_nothing(*filter)) continue;
     if (filter->shader_name() != "Custom/Grayscale") {
       if (unknown_filters_.insert(filter->shader_name()).second)
         engine().log().warning("no drawing for the image filter " + filter->shader_name() + "; left out");
@@ -382,7 +401,7 @@ void Renderer::draw(const DrawList& list, int width, int height) {
 }
 
 void Renderer::present(int window_width, int window_height) {
-  if (!targets_[finished_].texture) return;
+  if (finished_ < 0 || !targets_[finished_].texture) return;
   fullscreen(copy_program_, targets_[finished_].texture, nullptr, window_width, window_height);
 }
 
@@ -390,7 +409,7 @@ std::vector<uint8_t> Renderer::read_rgb(int& width, int& height) {
   width = frame_w_;
   height = frame_h_;
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4), rgb(static_cast<size_t>(width) * height * 3);
-  gl_.BindFramebuffer(GL_FRAMEBUFFER, targets_[finished_].fbo);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, finished_ < 0 ? 0 : targets_[finished_].fbo);
   gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
   gl_.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   for (int y = 0; y < height; ++y)

@@ -27,9 +27,11 @@ class Renderer {
 
   // Compiles the shaders; false with the reason when the context cannot run them.
   bool init(std::string* error);
-  // Draws a frame of `width` × `height` pixels into the off-screen picture, filters applied.
-  void draw(const DrawList& list, int width, int height);
-  // Copies the finished picture to the window's own frame buffer (before the swap).
+  // Draws a frame of `width` × `height` pixels, filters applied: into the off-screen picture, or with
+  // `to_window` straight into the window's frame buffer when no filter changes the picture (one full-screen
+  // pass less).
+  void draw(const DrawList& list, int width, int height, bool to_window = false);
+  // Copies the finished picture to the window's own frame buffer (before the swap), unless it is there already.
   void present(int window_width, int window_height);
   // The finished picture as RGB bytes, rows from the top down (as images are stored).
   std::vector<uint8_t> read_rgb(int& width, int& height);
@@ -70,7 +72,7 @@ class Renderer {
   GLuint vbo_ = 0, vao_ = 0, white_ = 0;
   Target targets_[2];
   int target_w_ = 0, target_h_ = 0;
-  int finished_ = 0;  // which target holds the finished picture
+  int finished_ = 0;  // which target holds the finished picture; -1: the window's frame buffer
   int frame_w_ = 0, frame_h_ = 0;
   std::vector<Vertex> batch_;
   GLuint batch_texture_ = 0;

@@ -217,10 +217,13 @@ void Window::render(const DrawList& list) {
 }
 
 void Window::present(const DrawList& list) {
-  render(list);
+  SDL_GL_MakeCurrent(window_, context_);
+  renderer_->draw(list, width_, height_, true);
   renderer_->present(width_, height_);
   SDL_GL_SwapWindow(window_);
 }
+
+void Window::finish() { gl_.Finish(); }
 
 std::vector<uint8_t> Window::pixels(int& width, int& height) {
   SDL_GL_MakeCurrent(window_, context_);

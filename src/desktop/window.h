@@ -51,9 +51,12 @@ class Window {
   void present(const DrawList& list);
   // Draws the frame into the off-screen picture only (screenshots, benchmarks).
   void render(const DrawList& list);
-  // The last drawn picture as a PNG file; false with `error` if it cannot be written.
+  // The picture last drawn by render() as a PNG file; false with `error` if it cannot be written. (After
+  // present() the picture belongs to the window.)
   bool save_png(const std::filesystem::path& file, std::string* error);
-  // The last drawn picture as RGB rows, top row first.
+  // Waits until OpenGL has finished every command given so far (benchmarks time whole frames with it).
+  void finish();
+  // The picture last drawn by render() as RGB rows, top row first.
   std::vector<uint8_t> pixels(int& width, int& height);
 
   int width() const { return width_; }

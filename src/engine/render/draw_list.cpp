@@ -32,6 +32,16 @@ DrawQuad rect_quad(Rect r, Rect uv, Color color, const Sprite* sprite, const Can
   return q;
 }
 
+// Whether the quad lies wholly to one side of the viewport (a level's obstacles wait far off screen).
+bool outside(const DrawQuad& q, const Rect& view) {
+  float x0 = q.corners[0].x, x1 = x0, y0 = q.corners[0].y, y1 = y0;
+  for (const Vec2& c : q.corners) {
+    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+    y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+  }
+  return x1 < view.x || x0 > view.x + view.width || y1 < view.y || y0 > view.y + view.height;
+}
+
 class Builder {
  public:
   explicit Builder(DrawList& out) : out_(out) {}
@@ -62,7 +72,7 @@ class Builder {
         q.corners[i] = {s.x, s.y};
         depth += s.z * 0.25f;
       }
-      if (!visible) continue;
+      if (!visible || outside(q, pass.viewport)) continue;
       q.color = tint(r->color, r->sprite->color);
       if (q.color.a <= 0) continue;
       q.sprite = r->sprite.get();

@@ -2,6 +2,8 @@
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <thai/thbrk.h>
+#include <thai/thwbrk.h>
 
 #include <algorithm>
 #include <cmath>
@@ -69,9 +71,14 @@ Script script_of(std::string_view s) {
   return han ? Script::Han : Script::Latin;
 }
 
-FontLibrary::FontLibrary() { FcInit(); }
+FontLibrary::FontLibrary() {
+  FcInit();
+  thai_ = th_brk_new(nullptr);
+  if (!thai_) engine().log().warning("no Thai word list (libthai-data); Thai texts break at spaces only");
+}
 
 FontLibrary::~FontLibrary() {
+  if (thai_) th_brk_delete(thai_);
   for (auto& [key, f] : open_)
     if (f) TTF_CloseFont(f);
 }
@@ -146,6 +153,23 @@ float FontLibrary::width(const Font* font, int size, std::string_view text) cons
   std::string s(text);
   if (!f || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return TextMeasurer::width(font, size, text);
   return static_cast<float>(w);
+}
+
+void FontLibrary::break_points(std::string_view word, std::vector<size_t>& out) const {
+  out.clear();
+  if (!thai_ || script_of(word) != Script::Thai) return;
+  // libthai counts in characters; keep where each one starts in the UTF-8 text.
+  std::vector<thwchar_t> wide;
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < word.size();) {
+    starts.push_back(i);
+    wide.push_back(static_cast<thwchar_t>(next_code_point(word, i)));
+  }
+  wide.push_back(0);
+  std::vector<int> at(wide.size());
+  int n = th_brk_wc_find_breaks(thai_, wide.data(), at.data(), at.size());
+  for (int k = 0; k < n; ++k)
+    if (at[k] > 0 && static_cast<size_t>(at[k]) < starts.size()) out.push_back(starts[static_cast<size_t>(at[k])]);
 }
 
 float FontLibrary::line_height(const Font* font, int size) const {

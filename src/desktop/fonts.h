@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "engine/ui/text_measure.h"
 
 typedef struct _TTF_Font TTF_Font;
+typedef struct _ThBrk ThBrk;
 
 namespace cadence::desktop {
 
@@ -44,12 +46,15 @@ class FontLibrary : public TextMeasurer {
 
   float width(const Font* font, int size, std::string_view text) const override;
   float line_height(const Font* font, int size) const override;
+  // Thai words, from libthai's dictionary; other scripts break at spaces only.
+  void break_points(std::string_view word, std::vector<size_t>& out) const override;
 
  private:
   FontFace system_face(Script script);
   std::map<Script, FontFace> by_script_;
   std::map<std::tuple<std::string, int, int>, TTF_Font*> open_;
   std::map<std::string, bool> file_ok_;
+  ThBrk* thai_ = nullptr;  // libthai's word breaker
 };
 
 }  // namespace cadence::desktop

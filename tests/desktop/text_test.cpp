@@ -75,3 +75,30 @@ TEST_F(Texts, TheWindowsMeasurerBreaksLinesByRealGlyphWidths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Texts, ThaiBreaksBetweenWordsNeverInsideOne) {
+  open(640, 360);
+  GameObject& canvas = make_canvas();
+  auto& t = make_box(canvas, "Thai", {0, 0, 150, 400}).add_component<Text>();
+  t.font_size = 32;
+  // "Touch the screen to start the game": touch | screen (face + screen) | to | start | game.
+  const std::vector<std::string> words{"แตะ", "หน้า", "จอ", "เพื่อ", "เริ่ม", "เกม"};
+  std::string all;
+  std::vector<size_t> boundaries{0};
+  for (const auto& w : words) boundaries.push_back((all += w).size());
+  t.text = all;
+  auto lines = t.lines(32, 150);
+  ASSERT_GT(lines.size(), 1u) << "a Thai sentence wider than its box stayed on one line";
+  std::string joined;
+  for (const auto& l : lines) {
+    joined += l;
+    EXPECT_NE(std::find(boundaries.begin(), boundaries.end(), joined.size()), boundaries.end())
+        << "a line ends inside a word: " << l;
+    EXPECT_LE(t.measure(32, l), 150.f + 0.5f) << l;
+  }
+  EXPECT_EQ(joined, all) << "characters were lost or doubled";
+}
+
+}  // namespace

@@ -75,6 +75,7 @@ float Text::measure(int size, std::string_view line) const { return text_measure
 std::vector<std::string> Text::lines(int size, float width) const {
   const float space = measure(size, " ");
   std::vector<std::string> out;
+  std::vector<size_t> breaks;
   std::string_view rest = text;
   while (true) {
     auto nl = rest.find('\n');
@@ -84,24 +85,38 @@ std::vector<std::string> Text::lines(int size, float width) const {
     } else {
       std::string line;
       float line_width = 0;
+      // Adds one piece to the line, or starts the next line with it; a piece after a space needs the space too.
+      auto place = [&](std::string_view piece, bool after_space) {
+        float w = measure(size, piece);
+        float gap = after_space ? space : 0;
+        if (line.empty() && line_width == 0) {
+          line = piece;
+          line_width = w;
+        } else if (line_width + gap + w <= width) {
+          if (after_space) line += ' ';
+          line += piece;
+          line_width += gap + w;
+        } else {
+          out.push_back(line);
+          line = piece;
+          line_width = w;
+        }
+      };
       size_t start = 0;
       while (start <= paragraph.size()) {
         auto space_at = paragraph.find(' ', start);
         std::string_view word =
             paragraph.substr(start, space_at == std::string_view::npos ? space_at : space_at - start);
-        float w = measure(size, word);
-        if (line.empty() && line_width == 0) {
-          line = word;
-          line_width = w;
-        } else if (line_width + space + w <= width) {
-          line += ' ';
-          line += word;
-          line_width += space + w;
-        } else {
-          out.push_back(line);
-          line = word;
-          line_width = w;
+        // A word too long for the line breaks where its script allows (Thai writes words without spaces).
+        if (measure(size, word) > width) text_measurer().break_points(word, breaks);
+        else breaks.clear();
+        size_t from = 0;
+        for (size_t b : breaks) {
+          if (b <= from || b >= word.size()) continue;
+          place(word.substr(from, b - from), from == 0 && start > 0);
+          from = b;
         }
+        place(word.substr(from), from == 0 && start > 0);
         if (space_at == std::string_view::npos) break;
         start = space_at + 1;
       }

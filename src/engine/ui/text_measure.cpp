@@ -23,6 +23,8 @@ float TextMeasurer::line_height(const Font* font, int size) const {
   return described(font).line_height * static_cast<float>(size);
 }
 
+void TextMeasurer::break_points(std::string_view, std::vector<size_t>& out) const { out.clear(); }
+
 const TextMeasurer& text_measurer() { return *installed(); }
 
 void set_text_measurer(std::shared_ptr<const TextMeasurer> measurer) {

@@ -3,8 +3,10 @@
 // line breaks and best fit match what is drawn.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace cadence {
 
@@ -17,6 +19,9 @@ class TextMeasurer {
   virtual float width(const Font* font, int size, std::string_view text) const;
   // The distance between two lines' baselines at `size`.
   virtual float line_height(const Font* font, int size) const;
+  // Where a word written without spaces may be broken across lines (Thai), as byte offsets into `word` strictly
+  // inside it; the default knows of none and lines break at spaces only.
+  virtual void break_points(std::string_view word, std::vector<size_t>& out) const;
 };
 
 // The measurer texts use now.

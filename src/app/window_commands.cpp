@@ -110,11 +110,7 @@ int play(const GlobalOptions& options, const WindowCommandOptions& o) {
   if (!engine.scenes().open(engine.config().content_dir / engine.scenes().build_file(0), LoadMode::Single, &error))
     fail(error);
   desktop::WindowDriver driver(engine, *window);
-  window->on_focus = [&engine](bool focused) {
-    if (focused || engine.time().time_scale() == 0) return;
-    GameObject* pause = engine.find(kPauseButton);
-    if (pause && pause->active_in_hierarchy()) engine.input().click_object(kPauseButton);
-  };
+  desktop::pause_on_focus_loss(*window, engine, kPauseButton);
   driver.run();
   if (!o.offline) settle_requests(engine);
   return 0;

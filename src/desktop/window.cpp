@@ -42,6 +42,14 @@ std::optional<Key> key_from_sdl(SDL_Keycode k) {
   }
 }
 
+void pause_on_focus_loss(Window& window, Engine& engine, std::string path) {
+  window.on_focus = [&engine, path = std::move(path)](bool focused) {
+    if (focused || engine.time().time_scale() == 0) return;
+    GameObject* button = engine.find(path);
+    if (button && button->active_in_hierarchy()) engine.input().click_object(path);
+  };
+}
+
 namespace {
 // SDL, its image and font libraries start once per process and stay up: tests open several windows in turn.
 bool start_sdl(bool offscreen, std::string* error) {

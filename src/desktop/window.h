@@ -35,6 +35,12 @@ struct WindowOptions {
 // The engine key an SDL key stands for; nothing for keys the game does not know.
 std::optional<Key> key_from_sdl(SDL_Keycode key);
 
+class Window;
+
+// Makes losing the window's focus click the user-interface element at `path` (a stage's pause button) while the
+// game's clock runs, the way a phone pauses a game that goes to the background; a paused game is left alone.
+void pause_on_focus_loss(Window& window, Engine& engine, std::string path);
+
 class Window {
  public:
   // Opens the window and its context; null with `error` saying why (no display, no OpenGL).

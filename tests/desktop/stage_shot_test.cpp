@@ -160,6 +160,31 @@ TEST_F(StageShot, AKeyFromTheWindowReachesThePlayerOnTheNextFrame) {
   EXPECT_FALSE(player->canAttacking) << "the attack did not start on the frame after the key went down";
 }
 
+TEST_F(StageShot, LosingFocusPausesARunningStageAsItsPauseButtonDoes) {
+  open(640, 360);
+  start_stage();
+  e.run(30);
+  desktop::pause_on_focus_loss(*window, *e, "Canvas/PauseButton");
+  int pressed = 0;
+  e->find("Canvas/PauseButton")->get_component<Button>()->on_click.add_listener([&pressed] { ++pressed; });
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  ASSERT_GT(e->time().time_scale(), 0);
+  window->handle(*e, lost);
+  e.run(1);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(e->time().time_scale(), 0) << "the stage kept running";
+  // Coming back does not resume by itself, and losing the focus again while paused presses nothing.
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  window->handle(*e, lost);
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  window->handle(*e, lost);
+  e.run(1);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(e->time().time_scale(), 0);
+}
+
 TEST_F(StageShot, TheGameOverFrameIsGreyAndTheFilterAtZeroLeavesItInColour) {
   open(960, 540);
   start_stage();

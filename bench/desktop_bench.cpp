@@ -10,7 +10,15 @@
 #include "desktop/window.h"
 #include "engine/engine.h"
 #include "engine/render/draw_list.h"
+#include "desktop/screen_space.h"
+#include "stage/bots.h"
 #include "stage/runner.h"
+#include "stage/state/judgement.h"
+#include "online/user_data.h"
+#include "shop/chara_mgr.h"
+#include "stage/assembly.h"
+
+#include <SDL.h>
 
 namespace {
 
@@ -81,5 +89,63 @@ void BM_DrawStageFrameGL(benchmark::State& state) {
   state.SetLabel(window->gl_description());
 }
 BENCHMARK(BM_DrawStageFrameGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// Frames from a key event reaching the window to the judgement it causes: the perfect bot says when to press,
+// the press goes in as an SDL key event, and the frames until the verdict counters move are counted. Not a time.
+void BM_InputToJudgementFrames(benchmark::State& state) {
+  Engine engine(bench_config());
+  engine.log().set_stderr_silenced(true);
+  desktop::WindowOptions o;
+  o.offscreen = true;
+  o.width = 640;
+  o.height = 360;
+  std::string error;
+  auto window = desktop::Window::open(o, &error);
+  if (!window) {
+    state.SkipWithError(("no off-screen window: " + error).c_str());
+    return;
+  }
+  stage::register_stage_types();
+  engine.create_object("CharaMgr").add_component<CharaMgr>().ChooseStage = 0;
+  engine.scenes().load("Stage");
+  engine.step(1.0 / 60);
+  engine.step(1.0 / 60);
+  auto bot = stage::make_bot("perfect", 1);
+  std::vector<Key> keys;
+  double total = 0, worst = 0;
+  int judged = 0;
+  for (auto _ : state) {
+    for (int frame = 0; frame < 60 * 40 && judged < 20; ++frame) {
+      bot->plan(engine, keys);
+      bool press = std::find(keys.begin(), keys.end(), Key::C) != keys.end();
+      auto* j = stage::Judgement::instance.get();
+      int before = j ? j->coolcount + j->goodcount + j->badcount : 0;
+      if (press) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+          SDL_Event ev{};
+          ev.type = type;
+          ev.key.keysym.sym = SDLK_c;
+          window->handle(engine, ev);
+        }
+      }
+      engine.step(1.0 / 60);
+      if (!press) continue;
+      int waited = 1;
+      for (; waited < 10; ++waited) {
+        j = stage::Judgement::instance.get();
+        if (j && j->coolcount + j->goodcount + j->badcount > before) break;
+        engine.step(1.0 / 60);
+        ++frame;
+      }
+      total += waited;
+      worst = std::max(worst, static_cast<double>(waited));
+      ++judged;
+    }
+  }
+  state.counters["judged"] = judged;
+  state.counters["mean_frames"] = judged ? total / judged : 0;
+  state.counters["worst_frames"] = worst;
+}
+BENCHMARK(BM_InputToJudgementFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

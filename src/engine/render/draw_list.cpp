@@ -100,10 +100,10 @@ class Builder {
     layer.scale = c.scale_factor();
     layer.first_item = static_cast<uint32_t>(out_.items.size());
     walk_canvas(c, [this](const CanvasVisit& v) {
-      for (auto* g : v.object.get_components<Graphic>()) {
-        if (!g->is_active_and_enabled()) continue;
-        if (auto* image = dynamic_cast<Image*>(g)) this->image(*image, v);
-        else if (auto* text = dynamic_cast<Text*>(g)) this->text(*text, v);
+      for (const auto& comp : v.object.components()) {
+        if (!comp->enabled()) continue;
+        if (auto* image = dynamic_cast<Image*>(comp.get())) this->image(*image, v);
+        else if (auto* text = dynamic_cast<Text*>(comp.get())) this->text(*text, v);
       }
     });
     layer.item_count = static_cast<uint32_t>(out_.items.size()) - layer.first_item;
@@ -129,7 +129,7 @@ class Builder {
     const Sprite* sprite = image.active_sprite() ? image.active_sprite().get() : nullptr;
     if (sprite) color = tint(color, sprite->color);
     if (color.a <= 0) return;
-    Rect r = image.drawn_rect();
+    Rect r = image.drawn_rect(v.frame);
     if (r.width <= 0 || r.height <= 0) return;
     if (image.type == ImageType::Sliced && sprite && sprite->size.x > 0 && sprite->size.y > 0) {
       sliced(r, *sprite, color, std::abs(v.frame.scale.x), std::abs(v.frame.scale.y), v);

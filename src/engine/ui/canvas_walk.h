@@ -26,16 +26,19 @@ void walk_canvas_tree(GameObject& o, const RectFrame& parent, CanvasGroup::State
                       Visit& visit) {
   if (!o.active_in_hierarchy()) return;
   RectFrame f = child_frame(parent, o);
-  for (auto* g : o.get_components<CanvasGroup>())
-    if (g->enabled()) groups = g->combine(groups);
-  if (auto* m = o.get_component<RectMask2D>(); m && m->enabled()) {
-    Rect mine = f.screen();
-    clip = clip ? clip->intersect(mine) : mine;
-  }
-  // A scroll view shows its content only inside its viewport.
-  if (auto* s = o.get_component<ScrollRect>(); s && s->enabled()) {
-    Rect view = s->viewport ? s->viewport->world_rect() : f.screen();
-    clip = clip ? clip->intersect(view) : view;
+  // One look at the components (no lists made): this walk runs for every element every frame.
+  for (const auto& c : o.components()) {
+    if (!c->enabled()) continue;
+    if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
+      groups = g->combine(groups);
+    } else if (dynamic_cast<RectMask2D*>(c.get())) {
+      Rect mine = f.screen();
+      clip = clip ? clip->intersect(mine) : mine;
+    } else if (auto* s = dynamic_cast<ScrollRect*>(c.get())) {
+      // A scroll view shows its content only inside its viewport.
+      Rect view = s->viewport ? s->viewport->world_rect() : f.screen();
+      clip = clip ? clip->intersect(view) : view;
+    }
   }
   visit(CanvasVisit{o, f, groups, clip});
   for (size_t i = 0; i < o.child_count(); ++i) walk_canvas_tree(*o.child(i), f, groups, clip, visit);

@@ -97,9 +97,10 @@ std::vector<Graphic*> EventSystem::raycast_all(Vec2 screen) const {
       if (!v.groups.blocks_raycasts || (v.clip && !v.clip->contains(screen)) || !v.frame.screen().contains(screen))
         return;
       // Components of one object are walked backwards too, so reversing keeps their order.
-      auto graphics = v.object.get_components<Graphic>();
-      for (auto g = graphics.rbegin(); g != graphics.rend(); ++g)
-        if ((*g)->raycast_target && (*g)->is_active_and_enabled()) out.push_back(*g);
+      const auto& comps = v.object.components();
+      for (auto c = comps.rbegin(); c != comps.rend(); ++c)
+        if (auto* g = dynamic_cast<Graphic*>(c->get()); g && g->raycast_target && g->is_active_and_enabled())
+          out.push_back(g);
     });
     std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
   }

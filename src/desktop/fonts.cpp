@@ -11,21 +11,11 @@
 
 #include "engine/engine.h"
 #include "engine/ui/text.h"
+#include "formats/utf8.h"
 
 namespace cadence::desktop {
 
 namespace {
-
-// The next code point of UTF-8 text; bad bytes read as themselves so nothing loops.
-char32_t next_code_point(std::string_view s, size_t& i) {
-  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  char32_t cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
-  ++i;
-  for (int k = 0; k < extra && i < s.size() && (b(i) & 0xC0) == 0x80; ++k, ++i) cp = (cp << 6) | (b(i) & 0x3F);
-  return cp;
-}
 
 const char* lang_of(Script s) {
   switch (s) {
@@ -58,8 +48,8 @@ const char* script_tag(Script s) {
 
 Script script_of(std::string_view s) {
   bool han = false;
-  for (size_t i = 0; i < s.size();) {
-    char32_t c = next_code_point(s, i);
+  for (formats::utf8::CodePoint cp : formats::utf8::CodePoints(s)) {
+    char32_t c = cp.value;
     if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F))
       return Script::Hangul;
     if (c >= 0x3040 && c <= 0x30FF) return Script::Japanese;
@@ -136,8 +126,8 @@ TTF_Font* FontLibrary::open(const Font* font, std::string_view text, int pixel_s
 bool FontLibrary::covers(const Font* font, std::string_view text) {
   TTF_Font* f = open(font, text, 16);
   if (!f) return false;
-  for (size_t i = 0; i < text.size();) {
-    char32_t c = next_code_point(text, i);
+  for (formats::utf8::CodePoint cp : formats::utf8::CodePoints(text)) {
+    char32_t c = cp.value;
     if (c == ' ' || c == '\n') continue;
     if (!TTF_GlyphIsProvided32(f, static_cast<Uint32>(c))) return false;
   }
@@ -161,9 +151,9 @@ void FontLibrary::break_points(std::string_view word, std::vector<size_t>& out) 
   // libthai counts in characters; keep where each one starts in the UTF-8 text.
   std::vector<thwchar_t> wide;
   std::vector<size_t> starts;
-  for (size_t i = 0; i < word.size();) {
-    starts.push_back(i);
-    wide.push_back(static_cast<thwchar_t>(next_code_point(word, i)));
+  for (formats::utf8::CodePoint cp : formats::utf8::CodePoints(word)) {
+    starts.push_back(cp.offset);
+    wide.push_back(static_cast<thwchar_t>(cp.value));
   }
   wide.push_back(0);
   std::vector<int> at(wide.size());

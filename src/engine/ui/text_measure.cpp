@@ -1,6 +1,7 @@
 #include "engine/ui/text_measure.h"
 
 #include "engine/ui/text.h"
+#include "formats/utf8.h"
 
 namespace cadence {
 
@@ -16,7 +17,7 @@ std::shared_ptr<const TextMeasurer>& installed() {
 }  // namespace
 
 float TextMeasurer::width(const Font* font, int size, std::string_view text) const {
-  return static_cast<float>(utf8_length(text)) * described(font).advance * static_cast<float>(size);
+  return static_cast<float>(formats::utf8::length(text)) * described(font).advance * static_cast<float>(size);
 }
 
 float TextMeasurer::line_height(const Font* font, int size) const {

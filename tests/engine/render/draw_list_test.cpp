@@ -7,6 +7,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/text_measure.h"
+#include "formats/utf8.h"
 #include "test_engine.h"
 #include "ui_helpers.h"
 
@@ -267,7 +268,7 @@ TEST_F(CanvasDrawing, SlicedImagesKeepTheirCornersAndFilledImagesCutTheirPicture
 // Every character as wide as its size, so positions are easy to work out.
 struct SquareMeasurer : TextMeasurer {
   float width(const Font*, int size, std::string_view text) const override {
-    return static_cast<float>(utf8_length(text) * static_cast<size_t>(size));
+    return static_cast<float>(formats::utf8::length(text) * static_cast<size_t>(size));
   }
 };
 

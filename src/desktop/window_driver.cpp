@@ -35,9 +35,13 @@ void WindowDriver::run(int max_frames) {
     double t = now();
     engine_.step(t - last);
     last = t;
-    // With vsync the swap already waited for the screen; without it, the target frame rate sets the pace.
+    // The target frame rate sets the pace. With vsync the swap has usually waited for the screen already, so the
+    // wait ends at once; the slack keeps it from missing the next refresh. Drivers that accept vsync but do not
+    // wait (software GL on a virtual display) still get paced instead of spinning.
     int fps = engine_.time().target_frame_rate();
-    if (!window_.vsync()) wait_until(t + 1.0 / (fps > 0 ? fps : 60));
+    double until = t + 1.0 / (fps > 0 ? fps : 60);
+    if (window_.vsync()) until -= 0.002;
+    wait_until(until);
   }
 }
 

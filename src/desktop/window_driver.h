@@ -1,7 +1,7 @@
 // Runs the engine in a window in real time: each frame pumps the window's events into the input, steps the engine
 // by the time since the previous frame (the engine's fixed physics step is unchanged by it) and draws. Vsync paces
-// the frames where the window has it, else the target frame rate. The clock and the wait are injectable: given the
-// same frame times and the same events the run is the same.
+// the frames where the window has it, and the target frame rate (60 unless the game sets one) caps them. The clock
+// and the wait are injectable: given the same frame times and the same events the run is the same.
 #pragma once
 
 #include <functional>

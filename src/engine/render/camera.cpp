@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "engine/render/sprite_renderer.h"
 
 namespace cadence {
 
@@ -140,11 +139,6 @@ std::vector<Camera*> Camera::all() {
     return a->depth != b->depth ? a->depth < b->depth : a->enable_order_ < b->enable_order_;
   });
   return out;
-}
-
-void register_render_types() {
-  TypeRegistry::global().ensure<Camera>();
-  TypeRegistry::global().ensure<SpriteRenderer>();
 }
 
 }  // namespace cadence

@@ -35,15 +35,23 @@ class SharedDatabase : public ::testing::Test {
     pg_ = TestPostgres::get(nullptr);
     dir_ = fresh_temp_dir("shared-db");
     config_ = dir_ / "backend.json";
+    // The private server trusts its socket and ignores the password, which is here to be looked for in the log.
+    std::ofstream(dir_ / "pg-password") << kPassword << "\n";
     std::ofstream(config_) << json{{"storage", "postgres"},
                                    {"postgres", pg_->create_database()},
+                                   {"postgres_password_file", "pg-password"},
                                    {"postgres_connections", 8},
                                    {"threads", 32},
                                    {"platform_secret", kTestSecret}}
                                   .dump();
   }
   void TearDown() override {
+    if (!pg_) return;  // skipped: no PostgreSQL
     processes_.clear();
+    std::ifstream in(dir_ / "server.log");
+    std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("listening"), std::string::npos) << "the log is not where it was looked for";
+    EXPECT_EQ(log.find(kPassword), std::string::npos) << "the database password is in the log";
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -71,6 +79,7 @@ class SharedDatabase : public ::testing::Test {
     return s.body["info"]["user_read_only_data"]["UserData"].value("value", "<none>");
   }
 
+  static constexpr const char* kPassword = "pg-password-7f3a9c";
   TestPostgres* pg_ = nullptr;
   std::filesystem::path dir_, config_;
   std::vector<std::unique_ptr<ServerProcess>> processes_;

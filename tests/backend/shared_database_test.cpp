@@ -154,6 +154,7 @@ TEST_F(SharedDatabase, AcknowledgedSavesSurviveOneProcessKilledDuringABurst) {
     ASSERT_FALSE(tickets[i].empty());
   }
   std::vector<std::atomic<int>> acked(kClients), sent(kClients);
+  std::vector<std::atomic<bool>> refused(kClients);
   std::atomic<int> total_acked{0};
   std::vector<std::thread> clients;
   for (int i = 0; i < kClients; ++i)
@@ -163,7 +164,10 @@ TEST_F(SharedDatabase, AcknowledgedSavesSurviveOneProcessKilledDuringABurst) {
       auto until = std::chrono::steady_clock::now() + 20s;
       for (int n = 1; n <= 800 && std::chrono::steady_clock::now() < until; ++n) {
         sent[i] = n;
-        if (api.call_function(tickets[i], "UserDataSave", test_record(n, 0).dump()).status != 200) return;
+        if (api.call_function(tickets[i], "UserDataSave", test_record(n, 0).dump()).status != 200) {
+          refused[i] = true;
+          return;
+        }
         acked[i] = n;
         ++total_acked;
       }
@@ -183,8 +187,9 @@ TEST_F(SharedDatabase, AcknowledgedSavesSurviveOneProcessKilledDuringABurst) {
     EXPECT_GE(n, acked[i].load()) << "client " << i << " lost an acknowledged save";
     EXPECT_LE(n, sent[i].load()) << "client " << i;
   }
-  // The surviving process's clients went on to the end of their burst.
-  EXPECT_EQ(acked[1].load(), 800);
+  // The surviving process's clients went on undisturbed.
+  for (int i = 1; i < kClients; i += 2) EXPECT_FALSE(refused[i]) << "client " << i;
+  EXPECT_TRUE(refused[0]) << "the killed process went on answering";
 }
 
 TEST_F(SharedDatabase, ADatabaseRestartFailsTheRequestsInFlightCleanlyAndServiceResumes) {

@@ -30,7 +30,6 @@ void add_demo_command(CLI::App& app, const GlobalOptions& options) {
         fail(e.what());
       }
     }
-    register_demo_types();
     Engine engine(options.engine_config());
     if (engine.scenes().build_count() == 0) fail("the build list names no scenes");
     std::string error;

@@ -11,10 +11,18 @@
 #include "online/network.h"
 #include "online/server_manager.h"
 #include "online/sign_in.h"
-#include "online/user_data.h"
-#include "shop/chara_mgr.h"
+#include "player/user_data.h"
+#include "player/chara_mgr.h"
 
 namespace cadence::app {
+
+using online::BackendLeaderboardEntry;
+using online::Network;
+using online::ServerManager;
+using online::sign_in_and_wait;
+using player::CharaMgr;
+using player::UserData;
+using player::UserDataManager;
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "online/http_client.h"
 
-namespace cadence {
+namespace cadence::online {
 
 using nlohmann::json;
-namespace api = backend::api;
+namespace api = protocol;
 
 std::string BackendError::report() const { return fmt::format("{} ({}): {}", name, code, message); }
 
@@ -85,4 +85,4 @@ void BackendClient::call(const char* path, json body, Success ok, Failure fail) 
                   });
 }
 
-}  // namespace cadence
+}  // namespace cadence::online

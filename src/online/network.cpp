@@ -2,11 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "backend/config.h"
-#include "backend/server.h"
 #include "engine/engine.h"
 
-namespace cadence {
+namespace cadence::online {
 
 Ref<Network> Network::instance_;
 
@@ -14,6 +12,10 @@ namespace {
 std::string& backend_override() {
   static std::string url;
   return url;
+}
+BackendProvider*& provider() {
+  static BackendProvider* p = nullptr;
+  return p;
 }
 int64_t frame_now() { return Engine::exists() ? engine().time().frame_count() : 0; }
 }  // namespace
@@ -24,6 +26,8 @@ void Network::reflect(Reflect<Network>& r) {
 }
 
 void Network::set_backend_override(std::string url) { backend_override() = std::move(url); }
+void Network::set_backend_provider(BackendProvider* p) { provider() = p; }
+BackendProvider* Network::backend_provider() { return provider(); }
 
 Network& Network::instance() {
   if (Network* n = instance_.get()) return *n;
@@ -37,7 +41,10 @@ Network& Network::instance() {
 Network::Network() {
   http_ = std::make_unique<HttpClient>(queue_, frame_now);
   backend_ = std::make_unique<BackendClient>(*http_, [this] { return backend_url(); });
-  platform_ = std::make_unique<PlatformGames>(queue_, frame_now);
+  platform_ = std::make_unique<PlatformGames>(
+      queue_, frame_now, [](const std::string& secret, const std::string& account, int64_t now) {
+        return provider() ? provider()->platform_code(secret, account, now) : std::string();
+      });
 }
 
 Network::~Network() {
@@ -55,9 +62,10 @@ void Network::awake() {
   if (!account.empty()) {
     std::string secret;
     try {
+      if (!provider()) throw std::runtime_error("no backend provider");
       std::string file = settings.get_string("PlatformSecretFile", "");
-      secret = backend::load_or_create_secret(file.empty() ? engine().config().data_dir / "backend" / "platform.key"
-                                                           : std::filesystem::path(file));
+      secret = provider()->platform_secret(file.empty() ? engine().config().data_dir / "backend" / "platform.key"
+                                                        : std::filesystem::path(file));
     } catch (const std::exception& e) {
       engine().log().warning(std::string("online: no platform secret: ") + e.what());
     }
@@ -80,19 +88,9 @@ std::string Network::backend_url() {
 }
 
 void Network::start_embedded() {
-  const EngineConfig& config = engine().config();
-  std::filesystem::path folder = config.data_dir / "backend";
   try {
-    std::filesystem::path title = config.content_dir / "backend" / "backend.json";
-    backend::BackendConfig c = std::filesystem::exists(title) ? backend::BackendConfig::load(title)
-                                                              : backend::BackendConfig{};
-    c.host = "127.0.0.1";
-    c.port = 0;
-    c.threads = 4;
-    c.database = folder / "cadence-backend.db";
-    c.platform_secret = backend::load_or_create_secret(folder / "platform.key");
-    embedded_ = std::make_unique<backend::BackendServer>(backend::make_sqlite_service(std::move(c)));
-    embedded_->start();
+    if (!provider()) throw std::runtime_error("this build has no backend to start");
+    embedded_ = provider()->start(engine().config());
     engine().log().info(fmt::format("online: backend running in the game at {}", embedded_->url()));
   } catch (const std::exception& e) {
     embedded_.reset();
@@ -101,4 +99,4 @@ void Network::start_embedded() {
   }
 }
 
-}  // namespace cadence
+}  // namespace cadence::online

@@ -1,14 +1,16 @@
 #include "online/server_manager.h"
 
-#include "backend/api.h"
+#include "protocol/api.h"
 #include "engine/engine.h"
 #include "online/network.h"
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
 
-namespace cadence {
+namespace cadence::online {
+
+using player::CharaMgr;
 
 using nlohmann::json;
-namespace api = backend::api;
+namespace api = protocol;
 
 Ref<ServerManager> ServerManager::_instance;
 
@@ -310,4 +312,4 @@ void ServerManager::send_json(const std::string& function_name, json argument, s
       });
 }
 
-}  // namespace cadence
+}  // namespace cadence::online

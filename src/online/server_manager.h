@@ -13,7 +13,7 @@
 #include "engine/object.h"
 #include "online/server_data.h"
 
-namespace cadence {
+namespace cadence::online {
 
 struct BackendError;
 
@@ -70,4 +70,4 @@ class ServerManager : public ServerData {
   bool info_built_ = false;
 };
 
-}  // namespace cadence
+}  // namespace cadence::online

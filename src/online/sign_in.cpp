@@ -7,9 +7,11 @@
 #include "engine/tween/tweens.h"
 #include "online/network.h"
 #include "online/server_manager.h"
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
 
-namespace cadence {
+namespace cadence::online {
+
+using player::CharaMgr;
 
 Ref<SocialManager> SocialManager::_Instance;
 
@@ -129,4 +131,4 @@ void UserId::start() {
     if (GameObject* badge = platform[i].get()) badge->set_active(i == shown);
 }
 
-}  // namespace cadence
+}  // namespace cadence::online

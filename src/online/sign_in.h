@@ -13,8 +13,10 @@
 #include "engine/ui/text.h"
 
 namespace cadence {
-
 class Engine;
+}
+
+namespace cadence::online {
 
 class SocialManager : public Component {
  public:
@@ -66,4 +68,4 @@ class UserId : public Component {
   void start() override;
 };
 
-}  // namespace cadence
+}  // namespace cadence::online

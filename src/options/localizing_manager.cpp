@@ -2,7 +2,7 @@
 
 #include "formats/format_error.h"
 
-namespace cadence {
+namespace cadence::options {
 
 namespace {
 constexpr const char* resource_path = "LocalizeText/LocalizeMonkey";
@@ -68,4 +68,4 @@ formats::SystemLanguage LocalizingManager::getSystemLanguage() {
   return _sysLanguage;
 }
 
-}  // namespace cadence
+}  // namespace cadence::options

@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "formats/text_table.h"
 
-namespace cadence {
+namespace cadence::options {
 
 class LocalizingManager : public Component {
  public:
@@ -38,4 +38,4 @@ class LocalizingManager : public Component {
   bool load_resource();
 };
 
-}  // namespace cadence
+}  // namespace cadence::options

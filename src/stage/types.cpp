@@ -1,6 +1,6 @@
-// Every stage component type, known to scene files by its name.
+#include "stage/types.h"
+
 #include "engine/animation/state_machine_behaviour.h"
-#include "shop/chara_mgr.h"
 #include "stage/assembly.h"
 #include "stage/camera_finale.h"
 #include "stage/character_info.h"
@@ -19,7 +19,6 @@ namespace cadence::stage {
 void register_stage_types() {
   auto& r = TypeRegistry::global();
   r.ensure<Judgement>();
-  r.ensure<CharaMgr>();
   r.ensure<ObjectPooling>();
   r.ensure<PoolingType>();
   r.ensure<Levelplayer>();

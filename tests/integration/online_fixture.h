@@ -9,12 +9,15 @@
 
 #include "online/network.h"
 #include "online/server_manager.h"
-#include "online/user_data.h"
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
+#include "player/user_data.h"
 #include "test_backend.h"
 #include "test_engine.h"
 
 namespace cadence::testing {
+
+using namespace cadence::online;
+using namespace cadence::player;
 
 class OnlineTest : public ::testing::Test {
  protected:

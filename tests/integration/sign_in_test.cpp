@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "backend/platform_code.h"
-#include "online/score_upload.h"
+#include "stage/score_upload.h"
 #include "online_fixture.h"
 
 namespace cadence::testing {
 namespace {
 
 using nlohmann::json;
+using namespace cadence::stage;
 
 TEST_F(OnlineTest, GuestSignInFillsTheCacheThenCallsSuccessThenSetsTheSelectionState) {
   ServerManager& sm = ServerManager::Instance();

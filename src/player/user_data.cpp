@@ -1,11 +1,10 @@
-#include "online/user_data.h"
+#include "player/user_data.h"
 
 #include <limits>
 
 #include "engine/engine.h"
-#include "online/server_manager.h"
 
-namespace cadence {
+namespace cadence::player {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -13,6 +12,11 @@ using nlohmann::ordered_json;
 Ref<UserDataManager> UserDataManager::_instance;
 
 namespace {
+
+UserDataManager::Saver& saver() {
+  static UserDataManager::Saver s;
+  return s;
+}
 
 bool read_int32(const json& j, const char* key, int32_t& out, std::string& error) {
   auto it = j.find(key);
@@ -198,8 +202,16 @@ void UserDataManager::SetUserData(UserData record) {
   _userData = std::move(record);
 }
 
-void UserDataManager::Save() {
-  ServerManager::Send("UserDataSave", to_json_text(Instance().User()), nullptr);
+void UserDataManager::Save() { send("UserDataSave", to_json_text(Instance().User())); }
+
+void UserDataManager::set_saver(Saver s) { saver() = std::move(s); }
+
+void UserDataManager::send(const std::string& function_name, nlohmann::json argument) {
+  if (!saver()) {
+    engine().log().warning("UserDataManager: nothing sends \"" + function_name + "\" to the backend; the write is dropped");
+    return;
+  }
+  saver()(function_name, std::move(argument));
 }
 
-}  // namespace cadence
+}  // namespace cadence::player

@@ -9,7 +9,7 @@
 #include "engine/object.h"
 #include "engine/reflect.h"
 
-namespace cadence {
+namespace cadence::player {
 
 class CharaMgr : public Component {
  public:
@@ -38,4 +38,4 @@ class CharaMgr : public Component {
   static void CharaSave();
 };
 
-}  // namespace cadence
+}  // namespace cadence::player

@@ -1,9 +1,9 @@
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
 
 #include "engine/engine.h"
-#include "online/user_data.h"
+#include "player/user_data.h"
 
-namespace cadence {
+namespace cadence::player {
 
 Ref<CharaMgr> CharaMgr::instance;
 
@@ -34,4 +34,4 @@ void CharaMgr::CharaSave() {
   engine().log().info("option SAVE!");
 }
 
-}  // namespace cadence
+}  // namespace cadence::player

@@ -11,7 +11,7 @@
 #include "engine/physics/physics_2d.h"
 #include "engine/scene_builder.h"
 #include "engine/tween/tweens.h"
-#include "engine/ui/ui.h"
+#include "engine/types.h"
 
 namespace cadence {
 
@@ -43,8 +43,7 @@ Engine::Engine(EngineConfig config)
       scenes_(*this, config_.content_dir) {
   if (g_current) throw std::logic_error("an engine is already running");
   g_current = this;
-  register_ui_types();
-  register_render_types();
+  register_engine_types();
   tweens_ = std::make_unique<Tweens>(&log_);
   hooks.tween = [this](float) { tweens_->update(time_.delta(), time_.unscaled_delta()); };
   settings_ = std::make_unique<Settings>(config_.data_dir / "settings.json",

@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <limits>
 
@@ -21,11 +23,20 @@ const char* arg_kind_name(ArgKind k) {
   return "?";
 }
 
-std::string detail::demangle(const char* mangled) {
+namespace {
+// The full C++ name, namespaces included (for errors about two types that share a short one).
+std::string full_name(const char* mangled) {
   int status = 0;
   char* out = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
   std::string name = status == 0 && out ? out : mangled;
   std::free(out);
+  return name;
+}
+std::string full_name(std::type_index type) { return full_name(type.name()); }
+}  // namespace
+
+std::string detail::demangle(const char* mangled) {
+  std::string name = full_name(mangled);
   // A type is known by its class name alone, without namespaces ("stage::GameSystem" is "GameSystem").
   int depth = 0;
   size_t start = 0;
@@ -58,19 +69,73 @@ TypeRegistry& TypeRegistry::global() {
   return r;
 }
 
-const TypeInfo* TypeRegistry::find(std::string_view name) const {
-  auto it = by_name_.find(name);
-  return it == by_name_.end() ? nullptr : it->second.get();
+TypeRegistry::Module TypeRegistry::module(std::string name) {
+  bool plain = !name.empty();
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') plain = false;
+  if (!plain) throw std::logic_error("a module name is a plain identifier, not '" + name + "'");
+  return Module(*this, std::move(name));
+}
+
+void TypeRegistry::index(TypeInfo& info) {
+  auto& same = by_plain_[info.name];
+  same.push_back(&info);
+  if (!info.module.empty()) by_qualified_[info.qualified_name()] = &info;
+}
+
+void TypeRegistry::assign_module(std::type_index type, const std::string& module) {
+  TypeInfo& info = *by_type_.at(type);
+  if (info.module == module) return;
+  if (!info.module.empty())
+    throw std::logic_error("component type " + info.name + " is registered by two modules, " + info.module +
+                           " and " + module);
+  const std::string qualified = module + "." + info.name;
+  if (auto it = by_qualified_.find(qualified); it != by_qualified_.end())
+    throw std::logic_error("two component types are both registered as " + qualified + ": " +
+                           full_name(it->second->type) + " and " + full_name(info.type));
+  info.module = module;
+  by_qualified_[qualified] = &info;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name, std::string* error) const {
+  if (auto it = by_qualified_.find(name); it != by_qualified_.end()) return it->second;
+  auto it = by_plain_.find(name);
+  if (it != by_plain_.end() && it->second.size() == 1) return it->second.front();
+  if (error) {
+    if (it == by_plain_.end()) {
+      *error = "unknown component type '" + std::string(name) + "'";
+    } else {
+      std::vector<std::string> qualified;
+      for (const TypeInfo* t : it->second) qualified.push_back(t->qualified_name());
+      std::sort(qualified.begin(), qualified.end());
+      std::string options;
+      for (const auto& q : qualified) options += (options.empty() ? "" : ", ") + q;
+      *error = "component type '" + std::string(name) + "' is ambiguous: name one of " + options;
+    }
+  }
+  return nullptr;
 }
 
 const TypeInfo* TypeRegistry::find(std::type_index type) const {
   auto it = by_type_.find(type);
-  return it == by_type_.end() ? nullptr : it->second;
+  return it == by_type_.end() ? nullptr : it->second.get();
 }
 
 std::vector<const TypeInfo*> TypeRegistry::all() const {
   std::vector<const TypeInfo*> out;
-  for (const auto& [name, info] : by_name_) out.push_back(info.get());
+  for (const auto& [name, same] : by_plain_) {
+    size_t first = out.size();
+    out.insert(out.end(), same.begin(), same.end());
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+              [](const TypeInfo* a, const TypeInfo* b) { return a->module < b->module; });
+  }
+  return out;
+}
+
+std::vector<std::string> TypeRegistry::names() const {
+  std::vector<std::string> out;
+  for (const TypeInfo* t : all()) out.push_back(t->qualified_name());
+  std::sort(out.begin(), out.end());
   return out;
 }
 

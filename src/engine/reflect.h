@@ -67,7 +67,8 @@ struct RoutineInfo {
 enum Callback : unsigned { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
 
 struct TypeInfo {
-  std::string name;
+  std::string name;    // the plain name (the class name, or the one its block gives)
+  std::string module;  // the module that registered it; empty for a type only ensured on first use
   std::type_index type = typeid(void);
   int order = 0;  // execution order: lower runs first in every pass
   unsigned callbacks = 0;
@@ -76,6 +77,8 @@ struct TypeInfo {
   std::vector<OperationInfo> operations;
   std::vector<RoutineInfo> routines;
 
+  // "module.Name", or the plain name for a type no module registered.
+  std::string qualified_name() const { return module.empty() ? name : module + "." + name; }
   const FieldInfo* field(std::string_view n) const;
   const OperationInfo* operation(std::string_view n) const;
   const RoutineInfo* routine(std::string_view n) const;
@@ -84,21 +87,58 @@ struct TypeInfo {
 template <class T>
 class Reflect;
 
-// Every registered component type. Process-wide: types are static facts of the program.
+// Every registered component type. Process-wide (`global()`): types are static facts of the program; tests of the
+// registry itself make their own.
 class TypeRegistry {
  public:
+  // The registration of one library's types: `auto m = TypeRegistry::global().module("stage"); m.add<Judgement>();`
+  class Module {
+   public:
+    // Registers T as a type of this module (running T::reflect once). Adding it again to the same module is
+    // harmless; a type first ensured without a module takes this one; a second module is a registration error.
+    template <class T>
+    const TypeInfo& add() {
+      const TypeInfo& info = registry_.ensure<T>();
+      registry_.assign_module(info.type, name_);
+      return info;
+    }
+    const std::string& name() const { return name_; }
+
+   private:
+    friend class TypeRegistry;
+    Module(TypeRegistry& registry, std::string name) : registry_(registry), name_(std::move(name)) {}
+    TypeRegistry& registry_;
+    std::string name_;
+  };
+
+  TypeRegistry() = default;
+  TypeRegistry(const TypeRegistry&) = delete;
+  TypeRegistry& operator=(const TypeRegistry&) = delete;
   static TypeRegistry& global();
 
-  // Registers T (running T::reflect if it has one) and returns its information. Registering twice is harmless.
+  // A module's registration; the name is a plain identifier ("engine", "stage").
+  Module module(std::string name);
+  // Registers T without a module (running T::reflect if it has one) and returns its information. Registering
+  // twice is harmless. For types created in code only (add_component of a type no module lists).
   template <class T>
   const TypeInfo& ensure();
-  const TypeInfo* find(std::string_view name) const;
+
+  // A type by the name scene data uses: "module.Name", or the plain name when only one type has it. Null when
+  // unknown or ambiguous; `error` (if given) then says which, listing the qualified names of an ambiguous one.
+  const TypeInfo* find(std::string_view name, std::string* error = nullptr) const;
   const TypeInfo* find(std::type_index type) const;
+  // Every type, by plain name then module.
   std::vector<const TypeInfo*> all() const;
+  // The qualified name of every type, sorted; a type reachable by its plain name too is listed once.
+  std::vector<std::string> names() const;
 
  private:
-  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
-  std::unordered_map<std::type_index, TypeInfo*> by_type_;
+  void index(TypeInfo& info);
+  void assign_module(std::type_index type, const std::string& module);
+
+  std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> by_type_;
+  std::map<std::string, std::vector<TypeInfo*>, std::less<>> by_plain_;  // all types of one plain name
+  std::map<std::string, TypeInfo*, std::less<>> by_qualified_;
 };
 
 namespace detail {
@@ -148,7 +188,7 @@ struct ReflectOwner<void (*)(Reflect<B>&)> {
 template <class T>
 class Reflect {
  public:
-  explicit Reflect(TypeInfo& info) : info_(info) {}
+  Reflect(TypeRegistry& registry, TypeInfo& info) : registry_(registry), info_(info) {}
 
   Reflect& name(std::string n) {
     info_.name = std::move(n);
@@ -163,7 +203,7 @@ class Reflect {
   template <class B>
   Reflect& base() {
     static_assert(std::is_base_of_v<B, T>);
-    const TypeInfo& b = TypeRegistry::global().ensure<B>();
+    const TypeInfo& b = registry_.ensure<B>();
     info_.fields.insert(info_.fields.end(), b.fields.begin(), b.fields.end());
     info_.operations.insert(info_.operations.end(), b.operations.begin(), b.operations.end());
     info_.routines.insert(info_.routines.end(), b.routines.begin(), b.routines.end());
@@ -205,36 +245,35 @@ class Reflect {
   }
 
  private:
+  TypeRegistry& registry_;
   TypeInfo& info_;
 };
 
 template <class T>
 const TypeInfo& TypeRegistry::ensure() {
   if (auto it = by_type_.find(typeid(T)); it != by_type_.end()) return *it->second;
-  auto info = std::make_unique<TypeInfo>();
-  info->type = typeid(T);
-  info->name = detail::demangle(typeid(T).name());
+  auto owned = std::make_unique<TypeInfo>();
+  TypeInfo* raw = owned.get();
+  raw->type = typeid(T);
+  raw->name = detail::demangle(typeid(T).name());
   // A member inherited unchanged from Component keeps Component's member-pointer type; an override does not.
   using Base = typename detail::Dependent<T, Component>::type;
   auto overrides = [](auto mine, auto base) { return !std::is_same_v<decltype(mine), decltype(base)>; };
-  if (overrides(&T::fixed_update, &Base::fixed_update)) info->callbacks |= kFixedUpdate;
-  if (overrides(&T::update, &Base::update)) info->callbacks |= kUpdate;
-  if (overrides(&T::late_update, &Base::late_update)) info->callbacks |= kLateUpdate;
+  if (overrides(&T::fixed_update, &Base::fixed_update)) raw->callbacks |= kFixedUpdate;
+  if (overrides(&T::update, &Base::update)) raw->callbacks |= kUpdate;
+  if (overrides(&T::late_update, &Base::late_update)) raw->callbacks |= kLateUpdate;
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-    info->create = [] { return std::unique_ptr<Component>(new T()); };
-  TypeInfo* raw = info.get();
-  by_type_[typeid(T)] = raw;  // before reflect(), so a base<>() that names T itself cannot recurse
+    raw->create = [] { return std::unique_ptr<Component>(new T()); };
+  by_type_[typeid(T)] = std::move(owned);  // before reflect(), so a base<>() that names T itself cannot recurse
   if constexpr (requires(Reflect<T>& r) { T::reflect(r); }) {
-    Reflect<T> r(*raw);
+    Reflect<T> r(*this, *raw);
     T::reflect(r);
   } else if constexpr (requires { typename detail::ReflectOwner<decltype(&T::reflect)>::type; }) {
     // No block of its own, only its base's: it takes the base's fields, operations and routines under its own
     // name, as if it had written one that says only base<>(). Without this a scene file could not set them.
-    Reflect<T>(*raw).template base<typename detail::ReflectOwner<decltype(&T::reflect)>::type>();
+    Reflect<T>(*this, *raw).template base<typename detail::ReflectOwner<decltype(&T::reflect)>::type>();
   }
-  if (by_name_.count(raw->name))  // two classes of one name in different namespaces: scene files could not tell
-    throw std::logic_error("two component types are both called " + raw->name);
-  by_name_[raw->name] = std::move(info);
+  index(*raw);  // by the name its block gave it
   return *raw;
 }
 

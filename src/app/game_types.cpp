@@ -1,6 +1,7 @@
 #include "app/game_types.h"
 
 #include "app/demo.h"
+#include "engine/types.h"
 #include "online/types.h"
 #include "options/types.h"
 #include "player/types.h"
@@ -12,6 +13,7 @@ namespace cadence::app {
 
 void register_game_types() {
   // Lower modules first, so a subsystem's types may name the player's as bases.
+  register_engine_types();
   player::register_player_types();
   stage::register_stage_types();
   online::register_online_types();

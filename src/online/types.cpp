@@ -11,16 +11,16 @@
 namespace cadence::online {
 
 void register_online_types() {
-  auto& r = TypeRegistry::global();
-  r.ensure<Network>();
-  r.ensure<ServerData>();
-  r.ensure<ServerManager>();
-  r.ensure<SocialManager>();
-  r.ensure<StartBtn>();
-  r.ensure<UserId>();
-  r.ensure<GameUpdate>();
-  r.ensure<VersionCheck>();
-  r.ensure<GameVer>();
+  auto m = TypeRegistry::global().module("online");
+  m.add<Network>();
+  m.add<ServerData>();
+  m.add<ServerManager>();
+  m.add<SocialManager>();
+  m.add<StartBtn>();
+  m.add<UserId>();
+  m.add<GameUpdate>();
+  m.add<VersionCheck>();
+  m.add<GameVer>();
   // Every write of the player's data is a script call on the backend; nobody looks at the outcome.
   player::UserDataManager::set_saver([](const std::string& function_name, nlohmann::json argument) {
     ServerManager::Send(function_name, argument, nullptr);

@@ -8,10 +8,10 @@
 namespace cadence::options {
 
 void register_options_types() {
-  auto& r = TypeRegistry::global();
-  r.ensure<LocalizingManager>();
-  r.ensure<TextLocalize>();
-  r.ensure<TextForLocal>();
+  auto m = TypeRegistry::global().module("options");
+  m.add<LocalizingManager>();
+  m.add<TextLocalize>();
+  m.add<TextForLocal>();
 }
 
 }  // namespace cadence::options

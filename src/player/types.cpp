@@ -8,9 +8,9 @@
 namespace cadence::player {
 
 void register_player_types() {
-  auto& r = TypeRegistry::global();
-  r.ensure<UserDataManager>();
-  r.ensure<CharaMgr>();
+  auto m = TypeRegistry::global().module("player");
+  m.add<UserDataManager>();
+  m.add<CharaMgr>();
 }
 
 }  // namespace cadence::player

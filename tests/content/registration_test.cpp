@@ -3,6 +3,7 @@
 // every registered type is known to scene files by a name they can write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <regex>
@@ -27,24 +28,25 @@ class GameContent : public ::testing::Test {
   TestEngine engine;  // the game's own content folder
 };
 
-TEST_F(GameContent, EveryTypeIsRegisteredOnceUnderANameSceneFilesCanWrite) {
-  // Registering again must be harmless; a second type under a taken name throws here, naming it.
+TEST_F(GameContent, EveryTypeBelongsToAModuleUnderANameSceneFilesCanWrite) {
+  // Registering again must be harmless; one qualified name for two types throws here, naming it.
   EXPECT_NO_THROW(app::register_game_types());
-  auto all = TypeRegistry::global().all();
-  std::set<std::string> names;
-  const std::regex plain("[A-Za-z_][A-Za-z0-9_]*");
-  for (const TypeInfo* type : all) {
-    std::cout << type->name << "\n";  // the list CI keeps in its log
-    EXPECT_TRUE(names.insert(type->name).second) << type->name << " is registered twice";
+  const std::vector<std::string> names = TypeRegistry::global().names();
+  for (const std::string& name : names) std::cout << name << "\n";  // the list CI keeps in its log
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a qualified name is listed twice";
+  const std::regex qualified("[a-z]+\\.[A-Za-z_][A-Za-z0-9_]*");
+  std::set<std::string> modules;
+  for (const TypeInfo* type : TypeRegistry::global().all()) {
+    // A type no module registered would be known to scene files only by chance (the first add_component).
+    EXPECT_FALSE(type->module.empty()) << type->name << " belongs to no module";
     // A type with no name of its own would be known by its C++ name, which moves with its namespace.
-    EXPECT_TRUE(std::regex_match(type->name, plain)) << type->name << " has no name of its own";
-    EXPECT_EQ(TypeRegistry::global().find(type->name), type) << type->name;
-    EXPECT_EQ(TypeRegistry::global().find(type->type), type) << type->name;
+    EXPECT_TRUE(std::regex_match(type->qualified_name(), qualified)) << type->qualified_name();
+    EXPECT_EQ(TypeRegistry::global().find(type->qualified_name()), type) << type->qualified_name();
+    modules.insert(type->module);
   }
-  // One type of every module that has components, so a module left out of the game's registration shows.
-  for (const char* name : {"Camera", "Judgement", "UserDataManager", "CharaMgr", "ServerManager", "Network",
-                           "LocalizingManager", "Metronome"})
-    EXPECT_TRUE(names.count(name)) << name << " is not registered";
+  // Every module with components is in the game's registration.
+  for (const char* module : {"engine", "player", "stage", "online", "options", "demo"})
+    EXPECT_TRUE(modules.count(module)) << "no type of module " << module << " is registered";
 }
 
 TEST_F(GameContent, EverySceneOfTheBuildListBuilds) {

@@ -6,8 +6,6 @@
 
 namespace cadence::online {
 
-Ref<Network> Network::instance_;
-
 namespace {
 std::string& backend_override() {
   static std::string url;
@@ -29,14 +27,7 @@ void Network::set_backend_override(std::string url) { backend_override() = std::
 void Network::set_backend_provider(BackendProvider* p) { provider() = p; }
 BackendProvider* Network::backend_provider() { return provider(); }
 
-Network& Network::instance() {
-  if (Network* n = instance_.get()) return *n;
-  if (auto* found = engine().find_object_of_type<Network>()) return *(instance_ = found).get();
-  GameObject& object = engine().create_object("Network");
-  auto& created = object.add_component<Network>();
-  instance_ = created;
-  return created;
-}
+Network& Network::instance() { return instance_.find_or_create("Network"); }
 
 Network::Network() {
   http_ = std::make_unique<HttpClient>(queue_, frame_now);
@@ -75,9 +66,7 @@ void Network::awake() {
 
 void Network::update() { queue_.drain(engine().time().frame_count()); }
 
-void Network::on_destroy() {
-  if (instance_.get() == this) instance_ = nullptr;
-}
+void Network::on_destroy() { instance_.release(*this); }
 
 std::string Network::backend_url() {
   if (!backend_override().empty()) return backend_override();

@@ -10,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/reflect.h"
+#include "engine/singleton.h"
 #include "online/backend_client.h"
 #include "online/backend_provider.h"
 #include "online/http_client.h"
@@ -57,7 +58,7 @@ class Network : public Component {
   std::unique_ptr<PlatformGames> platform_;
   std::unique_ptr<EmbeddedBackend> embedded_;
   bool embedded_failed_ = false;
-  static Ref<Network> instance_;
+  static inline Singleton<Network> instance_;
 };
 
 }  // namespace cadence::online

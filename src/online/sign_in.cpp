@@ -13,21 +13,9 @@ namespace cadence::online {
 
 using player::CharaMgr;
 
-Ref<SocialManager> SocialManager::_Instance;
-
 void SocialManager::reflect(Reflect<SocialManager>& r) { r.name("SocialManager"); }
 
-SocialManager& SocialManager::Instance() {
-  if (SocialManager* m = _Instance.get()) return *m;
-  if (auto* found = engine().find_object_of_type<SocialManager>()) {
-    _Instance = found;
-    return *found;
-  }
-  GameObject& object = engine().create_object("SocialManager");
-  auto& created = object.add_component<SocialManager>();
-  _Instance = created;
-  return created;
-}
+SocialManager& SocialManager::Instance() { return _Instance.find_or_create("SocialManager"); }
 
 void SocialManager::awake() {
   engine().scenes().dont_destroy_on_load(game_object());
@@ -37,9 +25,7 @@ void SocialManager::awake() {
   platform.activate();
 }
 
-void SocialManager::on_destroy() {
-  if (_Instance.get() == this) _Instance = nullptr;
-}
+void SocialManager::on_destroy() { _Instance.release(*this); }
 
 void SocialManager::SignIn(std::function<void(bool)> success) {
   Network::instance().platform().authenticate([success = std::move(success)](bool ok) {

@@ -10,6 +10,7 @@
 #include "engine/object.h"
 #include "engine/reflect.h"
 #include "engine/routine.h"
+#include "engine/singleton.h"
 #include "engine/ui/text.h"
 
 namespace cadence {
@@ -32,7 +33,7 @@ class SocialManager : public Component {
   static void SignIn(std::function<void(bool)> success);
 
  private:
-  static Ref<SocialManager> _Instance;
+  static inline Singleton<SocialManager> _Instance;
 };
 
 class StartBtn : public Component {

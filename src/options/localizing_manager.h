@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "engine/singleton.h"
 #include "formats/text_table.h"
 
 namespace cadence::options {
@@ -33,7 +34,7 @@ class LocalizingManager : public Component {
   formats::SystemLanguage getSystemLanguage();
 
  private:
-  static Ref<LocalizingManager> _instance;
+  static inline Singleton<LocalizingManager> _instance;
   // Loads the resource if it is not loaded yet; true when it is.
   bool load_resource();
 };

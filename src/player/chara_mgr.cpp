@@ -5,8 +5,6 @@
 
 namespace cadence::player {
 
-Ref<CharaMgr> CharaMgr::instance;
-
 void CharaMgr::reflect(Reflect<CharaMgr>& r) {
   r.name("CharaMgr")
       .field("ChooseStage", &CharaMgr::ChooseStage)
@@ -22,8 +20,7 @@ void CharaMgr::reflect(Reflect<CharaMgr>& r) {
 }
 
 void CharaMgr::awake() {
-  if (instance) return;
-  instance = this;
+  if (!instance.claim(*this, SecondInstance::KeepUnregistered)) return;
   engine().scenes().dont_destroy_on_load(game_object());
 }
 

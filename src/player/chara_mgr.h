@@ -8,6 +8,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/reflect.h"
+#include "engine/singleton.h"
 
 namespace cadence::player {
 
@@ -16,7 +17,7 @@ class CharaMgr : public Component {
   static void reflect(Reflect<CharaMgr>& r);
 
   // The first CharaMgr to wake; a later one is neither registered nor kept across loads.
-  static Ref<CharaMgr> instance;
+  static inline Singleton<CharaMgr> instance;
 
   int ChooseStage = 0;
   int ChooseStory = 0;

@@ -9,8 +9,6 @@ namespace cadence::player {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-Ref<UserDataManager> UserDataManager::_instance;
-
 namespace {
 
 UserDataManager::Saver& saver() {
@@ -162,23 +160,11 @@ void UserDataManager::reflect(Reflect<UserDataManager>& r) {
   r.name("UserDataManager").field("SongLength", &UserDataManager::SongLength);
 }
 
-UserDataManager& UserDataManager::Instance() {
-  if (UserDataManager* m = _instance.get()) return *m;
-  if (auto* found = engine().find_object_of_type<UserDataManager>()) {
-    _instance = found;
-    return *found;
-  }
-  GameObject& object = engine().create_object("UserDataManager");
-  auto& created = object.add_component<UserDataManager>();
-  _instance = created;
-  return created;
-}
+UserDataManager& UserDataManager::Instance() { return _instance.find_or_create("UserDataManager"); }
 
 void UserDataManager::awake() { engine().scenes().dont_destroy_on_load(game_object()); }
 
-void UserDataManager::on_destroy() {
-  if (_instance.get() == this) _instance = nullptr;
-}
+void UserDataManager::on_destroy() { _instance.release(*this); }
 
 UserData& UserDataManager::User() {
   if (!_userData) Init();

@@ -15,6 +15,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/reflect.h"
+#include "engine/singleton.h"
 
 namespace cadence::player {
 
@@ -61,7 +62,7 @@ class UserDataManager : public Component {
   // The singleton: the registered one, else one found in the loaded scenes, else a new object
   // "UserDataManager" with the component.
   static UserDataManager& Instance();
-  static Ref<UserDataManager> _instance;
+  static inline Singleton<UserDataManager> _instance;
 
   std::optional<RecvGachaModel> GachaModel;  // absent before a sign-in
   int32_t SongLength = 37;                   // until the title data says otherwise

@@ -234,7 +234,7 @@ Routine PlayerControl::Hurt() {
   Judgement::instance->nowcombo = 0;
   Damaging = true;
   game_object().layer = 6;
-  Ref<Judgement> state = Judgement::instance;
+  Ref<Judgement> state = Judgement::instance.ref();
   state->ouch = true;
   co_await wait_real_seconds(0.1);
   game_object().layer = 31;

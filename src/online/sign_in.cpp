@@ -1,9 +1,7 @@
 #include "online/sign_in.h"
 
-#include <chrono>
-#include <thread>
-
 #include "engine/engine.h"
+#include "engine/pump.h"
 #include "engine/tween/tweens.h"
 #include "online/network.h"
 #include "online/server_manager.h"
@@ -77,14 +75,9 @@ bool sign_in_and_wait(Engine& e, std::string* why, double seconds) {
   e.step(1.0 / 60);  // its start() configures the platform sign-in
   enum { Waiting, Ok, Failed } state = Waiting;
   server.LoginWithDevice(true, [&] { state = Ok; }, [&] { state = Failed; });
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (state == Waiting) {
-    if (std::chrono::steady_clock::now() > until) {
-      if (why) *why = "the backend did not answer in time";
-      return false;
-    }
-    e.step(1.0 / 60);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!pump_until(e, [&] { return state != Waiting; }, seconds)) {
+    if (why) *why = "the backend did not answer in time";
+    return false;
   }
   if (state == Failed && why) *why = "the sign-in failed (see the log)";
   return state == Ok;
@@ -94,11 +87,7 @@ void settle_requests(Engine& e, double seconds) {
   // Calls to the backend go out one after another on one connection: once a last one is answered, all are.
   bool done = false;
   ServerManager::Instance().GetServerTime([&](bool) { done = true; });
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done && std::chrono::steady_clock::now() < until) {
-    e.step(1.0 / 60);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  pump_until(e, [&] { return done; }, seconds);
 }
 
 // --- UserId

@@ -214,8 +214,7 @@ TEST(EmbeddedBackend, WithNoAddressTheGameRunsItsOwnBackendInTheDataFolder) {
   engine.run(1);
   int outcome = 0;
   sm.LoginWithDevice(true, [&] { outcome = 1; }, [&] { outcome = 2; });
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (outcome == 0 && std::chrono::steady_clock::now() < until) engine.run(1);
+  ASSERT_TRUE(pump_until(*engine, [&] { return outcome != 0; }, 10));
   ASSERT_EQ(outcome, 1);
   EXPECT_TRUE(Network::instance().embedded());
   EXPECT_TRUE(std::filesystem::exists(engine.data_dir() / "backend" / "cadence-backend.db"));

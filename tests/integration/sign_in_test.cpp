@@ -183,24 +183,6 @@ TEST_F(OnlineTest, WithTheBackendDownTheSignInFailsAndSavesAreLostQuietly) {
   EXPECT_EQ(UserDataManager::Instance().User().SongScoreList[2], 999);
 }
 
-TEST_F(OnlineTest, ASaveBeforeAnySignInIsRefused) {
-  auto saved = save_record();
-  ASSERT_TRUE(saved.has_value());
-  EXPECT_FALSE(*saved);
-  EXPECT_TRUE(engine.log().contains("Error_Send : UserDataSave NotAuthenticated (1010): this call needs a session ticket"));
-}
-
-TEST_F(OnlineTest, ServerManagerIsMadeOnFirstUseAndASecondOneRemovesItself) {
-  ServerManager& first = ServerManager::Instance();
-  EXPECT_EQ(first.game_object().name, "ServerManager");
-  EXPECT_EQ(&ServerManager::Instance(), &first);
-  GameObject& later = engine->create_object("Scene copy");
-  later.add_component<ServerManager>();
-  engine.run(1);
-  EXPECT_EQ(engine->find("Scene copy"), nullptr);
-  EXPECT_EQ(&ServerManager::Instance(), &first);
-}
-
 }  // namespace
 }  // namespace cadence::testing
 

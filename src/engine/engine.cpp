@@ -42,8 +42,9 @@ Engine::Engine(EngineConfig config)
       scheduler_(*this),
       scenes_(*this, config_.content_dir) {
   if (g_current) throw std::logic_error("an engine is already running");
-  g_current = this;
   register_engine_types();
+  TypeRegistry::global().verify();  // every module has registered by now; a forgotten base<>() stops here
+  g_current = this;
   tweens_ = std::make_unique<Tweens>(&log_);
   hooks.tween = [this](float) { tweens_->update(time_.delta(), time_.unscaled_delta()); };
   settings_ = std::make_unique<Settings>(config_.data_dir / "settings.json",

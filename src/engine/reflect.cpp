@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 #include "engine/game_object.h"
@@ -78,6 +79,7 @@ TypeRegistry::Module TypeRegistry::module(std::string name) {
 }
 
 void TypeRegistry::index(TypeInfo& info) {
+  in_order_.push_back(&info);
   auto& same = by_plain_[info.name];
   same.push_back(&info);
   if (!info.module.empty()) by_qualified_[info.qualified_name()] = &info;
@@ -137,6 +139,46 @@ std::vector<std::string> TypeRegistry::names() const {
   for (const TypeInfo* t : all()) out.push_back(t->qualified_name());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+void TypeRegistry::verify() {
+  auto has_members = [](const TypeInfo& t) {
+    return !t.fields.empty() || !t.operations.empty() || !t.routines.empty();
+  };
+  // Whether `d`'s block took over `b`'s, directly or through the bases it named.
+  std::function<bool(const TypeInfo&, const TypeInfo&)> takes_over = [&](const TypeInfo& d, const TypeInfo& b) {
+    for (std::type_index base : d.bases) {
+      if (base == b.type) return true;
+      if (const TypeInfo* via = find(base); via && via != &d && takes_over(*via, b)) return true;
+    }
+    return false;
+  };
+  struct Missing {
+    const TypeInfo* derived;
+    const TypeInfo* base;
+  };
+  std::vector<Missing> missing;
+  const size_t n = in_order_.size();
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j) {
+      if (i == j || (i < verified_ && j < verified_)) continue;
+      const TypeInfo &d = *in_order_[i], &b = *in_order_[j];
+      if (has_members(b) && b.is_base_of(d) && !takes_over(d, b)) missing.push_back({&d, &b});
+    }
+  // A type that misses B only because one of the bases it named misses B is fixed with that base: name that one.
+  std::string report;
+  for (const Missing& m : missing) {
+    bool through_named_base = false;
+    for (const Missing& other : missing)
+      if (other.base == m.base && other.derived != m.derived && takes_over(*m.derived, *other.derived))
+        through_named_base = true;
+    if (through_named_base) continue;
+    report += (report.empty() ? "" : "; ") + m.derived->qualified_name() + " derives from " +
+              m.base->qualified_name() + " but its registration does not take it over (add .base<" + m.base->name +
+              ">())";
+  }
+  if (!report.empty()) throw std::logic_error("component types without their base's fields: " + report);
+  verified_ = n;
 }
 
 std::string json_kind(const nlohmann::json& j) {

@@ -76,6 +76,11 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
   std::vector<RoutineInfo> routines;
+  std::vector<std::type_index> bases;  // the registered types whose blocks it took over with base<B>()
+  // Throws a null pointer to the type; `is_base_of` catches it as a pointer to its own type, which tells whether
+  // one type derives from another without making either (some are abstract, some start threads).
+  void (*throw_null)() = nullptr;
+  bool (*is_base_of)(const TypeInfo& derived) = nullptr;
 
   // "module.Name", or the plain name for a type no module registered.
   std::string qualified_name() const { return module.empty() ? name : module + "." + name; }
@@ -131,6 +136,12 @@ class TypeRegistry {
   std::vector<const TypeInfo*> all() const;
   // The qualified name of every type, sorted; a type reachable by its plain name too is listed once.
   std::vector<std::string> names() const;
+  // Checks every registered type derived from another registered type that has fields, operations or routines:
+  // its block must take that base over with base<B>() (directly or through a base that does), or scene files
+  // could not set the base's fields nor events call its operations. Throws std::logic_error naming every type
+  // and base found wanting. Types checked once are not checked again; call it once all modules have registered
+  // (the engine calls it when it starts).
+  void verify();
 
  private:
   void index(TypeInfo& info);
@@ -139,6 +150,8 @@ class TypeRegistry {
   std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> by_type_;
   std::map<std::string, std::vector<TypeInfo*>, std::less<>> by_plain_;  // all types of one plain name
   std::map<std::string, TypeInfo*, std::less<>> by_qualified_;
+  std::vector<TypeInfo*> in_order_;  // registration order, for verify()
+  size_t verified_ = 0;              // in_order_[0, verified_) have been checked against each other
 };
 
 namespace detail {
@@ -204,6 +217,7 @@ class Reflect {
   Reflect& base() {
     static_assert(std::is_base_of_v<B, T>);
     const TypeInfo& b = registry_.ensure<B>();
+    info_.bases.push_back(b.type);
     info_.fields.insert(info_.fields.end(), b.fields.begin(), b.fields.end());
     info_.operations.insert(info_.operations.end(), b.operations.begin(), b.operations.end());
     info_.routines.insert(info_.routines.end(), b.routines.begin(), b.routines.end());
@@ -264,6 +278,16 @@ const TypeInfo& TypeRegistry::ensure() {
   if (overrides(&T::late_update, &Base::late_update)) raw->callbacks |= kLateUpdate;
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
     raw->create = [] { return std::unique_ptr<Component>(new T()); };
+  raw->throw_null = [] { throw static_cast<T*>(nullptr); };
+  raw->is_base_of = [](const TypeInfo& derived) {
+    try {
+      derived.throw_null();
+    } catch (T*) {
+      return true;
+    } catch (...) {
+    }
+    return false;
+  };
   by_type_[typeid(T)] = std::move(owned);  // before reflect(), so a base<>() that names T itself cannot recurse
   if constexpr (requires(Reflect<T>& r) { T::reflect(r); }) {
     Reflect<T> r(*this, *raw);

@@ -167,3 +167,85 @@ TEST(TypeRegistry, SceneFilesNameATypeByModuleAndAPlainNameOfTwoModulesFailsList
   }
   fs::remove_all(content);
 }
+
+namespace {
+namespace bases {
+class Base : public Component {
+ public:
+  static void reflect(Reflect<Base>& r) { r.field("hp", &Base::hp); }
+  int hp = 0;
+};
+// Its block forgets base<Base>(): scene files could not set "hp" on it.
+class Forgot : public Base {
+ public:
+  static void reflect(Reflect<Forgot>& r) { r.field("armour", &Forgot::armour); }
+  int armour = 0;
+};
+class Remembered : public Base {
+ public:
+  static void reflect(Reflect<Remembered>& r) { r.base<Base>().field("armour", &Remembered::armour); }
+  int armour = 0;
+};
+// Takes Base over through Remembered.
+class Grand : public Remembered {
+ public:
+  static void reflect(Reflect<Grand>& r) { r.base<Remembered>(); }
+};
+// Misses Base only through Forgot, so only Forgot is named.
+class Heir : public Forgot {
+ public:
+  static void reflect(Reflect<Heir>& r) { r.base<Forgot>(); }
+};
+// No block of its own: it takes its base's.
+class Plain : public Base {};
+// A base with nothing to take over need not be named.
+class Silent : public Component {};
+class Quiet : public Silent {
+ public:
+  static void reflect(Reflect<Quiet>& r) { r.field("n", &Quiet::n); }
+  int n = 0;
+};
+// Registered before its base.
+class Late : public Component {
+ public:
+  static void reflect(Reflect<Late>& r) { r.operation("Ring", &Late::Ring); }
+  void Ring() {}
+};
+class Early : public Late {
+ public:
+  static void reflect(Reflect<Early>& r) { r.name("Early"); }
+};
+}  // namespace bases
+}  // namespace
+
+TEST(TypeRegistry, VerifyNamesEveryTypeWhoseBlockForgetsARegisteredBase) {
+  using namespace bases;
+  TypeRegistry r;
+  auto m = r.module("keep");
+  m.add<Base>();
+  m.add<Remembered>();
+  m.add<Grand>();
+  m.add<Plain>();
+  m.add<Silent>();
+  m.add<Quiet>();
+  EXPECT_NO_THROW(r.verify());
+
+  // Checked again with what registers afterwards, in whichever order the two of a pair came.
+  m.add<Early>();
+  m.add<Late>();
+  m.add<Forgot>();
+  m.add<Heir>();
+  const std::string expected =
+      "component types without their base's fields: keep.Early derives from keep.Late but its registration does not "
+      "take it over (add .base<Late>()); keep.Forgot derives from keep.Base but its registration does not take it "
+      "over (add .base<Base>())";
+  for (int attempt = 0; attempt < 2; ++attempt) {  // still wrong the second time: nothing was fixed
+    SCOPED_TRACE(attempt);
+    try {
+      r.verify();
+      ADD_FAILURE() << "verify() passed";
+    } catch (const std::logic_error& e) {
+      EXPECT_EQ(std::string(e.what()), expected);
+    }
+  }
+}

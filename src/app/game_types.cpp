@@ -1,6 +1,8 @@
 #include "app/game_types.h"
 
 #include "app/demo.h"
+#include "engine/game_object.h"
+#include "engine/reflect.h"
 #include "engine/types.h"
 #include "online/types.h"
 #include "options/types.h"
@@ -21,6 +23,8 @@ void register_game_types() {
   options::register_options_types();
   story::register_story_types();
   register_demo_types();
+  // A type whose block forgot a registered base fails here, at start-up, not at its first scene load.
+  TypeRegistry::global().verify();
 }
 
 }  // namespace cadence::app

@@ -41,14 +41,35 @@ void sync_folder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// The file a path names once symbolic links in its last part are followed, so that a write replaces the
+// linked file and leaves the link a link (a player may keep a save in a synced folder through one). A dangling
+// link names the file it would point to, which the write creates. Empty on a loop.
+std::filesystem::path link_target(const std::filesystem::path& path, std::string* error) {
+  std::filesystem::path target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) return target;
+    std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) {
+      set_error(error, "cannot write '" + path.string() + "': cannot read the link '" + target.string() + "': " + ec.message());
+      return {};
+    }
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  set_error(error, "cannot write '" + path.string() + "': too many levels of symbolic links");
+  return {};
+}
+
 }  // namespace
 
-bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
-  const std::string shown = path.string();
-  if (path.empty() || !path.has_filename()) {
+bool write_file_atomic(const std::filesystem::path& named, std::string_view bytes, std::string* error) {
+  const std::string shown = named.string();
+  if (named.empty() || !named.has_filename()) {
     set_error(error, "cannot write '" + shown + "': not a file name");
     return false;
   }
+  const std::filesystem::path path = link_target(named, error);
+  if (path.empty()) return false;
   const std::filesystem::path folder = path.parent_path();
   if (!folder.empty()) {
     std::error_code ec;

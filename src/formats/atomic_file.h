@@ -12,6 +12,7 @@ namespace cadence {
 // Replaces `path` with `bytes`: creates the parent folders, writes a temporary file next to
 // the target, flushes it to disk and renames it over the target. On failure returns false,
 // leaves any old file untouched and, when `error` is given, stores a message naming the file.
+// A symbolic link is written through: its target gets the bytes and the link stays.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
                        std::string* error = nullptr);
 

@@ -69,13 +69,13 @@ Routine StartBtn::next_scene() {
   engine().scenes().load(CharaMgr::HaveTutorial() ? 5 : 2);
 }
 
-bool sign_in_and_wait(Engine& e, std::string* why, double seconds) {
+bool sign_in_and_wait(Engine& e, std::string* why, double seconds, double frame_seconds) {
   if (!CharaMgr::instance) e.create_object("CharaMgr").add_component<CharaMgr>();
   ServerManager& server = ServerManager::Instance();
-  e.step(1.0 / 60);  // its start() configures the platform sign-in
+  e.step(frame_seconds);  // its start() configures the platform sign-in
   enum { Waiting, Ok, Failed } state = Waiting;
   server.LoginWithDevice(true, [&] { state = Ok; }, [&] { state = Failed; });
-  if (!pump_until(e, [&] { return state != Waiting; }, seconds)) {
+  if (!pump_until(e, [&] { return state != Waiting; }, seconds, frame_seconds)) {
     if (why) *why = "the backend did not answer in time";
     return false;
   }

@@ -22,6 +22,10 @@ std::map<std::string, std::string> leaderboard_argument(int current) {
 }
 
 void send_stage_score(int current) {
+  if (current < 0) {
+    engine().log().warning("UpdateLeaderBoard: no stage " + std::to_string(current) + "; the score is not sent");
+    return;
+  }
   // The outcome is not looked at: failures are already in the log.
   UserDataManager::send("UpdateLeaderBoard", nlohmann::json(leaderboard_argument(current)));
 }

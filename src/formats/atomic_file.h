@@ -16,6 +16,17 @@ namespace cadence {
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
                        std::string* error = nullptr);
 
+// How create_file_exclusive ended.
+enum class ExclusiveCreate { Created, AlreadyThere, Failed };
+
+// Creates `path` holding `bytes` only if nothing is there yet, with permissions `mode` (narrowed by
+// the umask, as for any new file): the complete file is written and flushed under a temporary name,
+// then linked in place, which fails when another writer got there first. Two processes making the
+// same file at once thus agree on one content: the loser gets AlreadyThere and reads the winner's
+// file. On Failed, `error` names the file.
+ExclusiveCreate create_file_exclusive(const std::filesystem::path& path, std::string_view bytes,
+                                      unsigned mode = 0644, std::string* error = nullptr);
+
 // The whole content of `path`, or nothing (with a message naming the file in `error`) when it
 // cannot be read.
 std::optional<std::string> read_file(const std::filesystem::path& path, std::string* error = nullptr);

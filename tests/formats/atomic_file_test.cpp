@@ -113,3 +113,21 @@ TEST_F(AtomicFile, ReadFailuresNameTheFile) {
     EXPECT_FALSE(read_file(path).has_value());  // the message is optional
   }
 }
+
+TEST_F(AtomicFile, ExclusiveCreationNeverReplacesWhatIsThere) {
+  const fs::path file = dir_ / "keys" / "device_id";
+  std::string error;
+  ASSERT_EQ(create_file_exclusive(file, "first\n", 0600, &error), ExclusiveCreate::Created) << error;
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(create_file_exclusive(file, "second\n"), ExclusiveCreate::AlreadyThere);
+  EXPECT_EQ(read_file(file).value_or("?"), "first\n");
+  // A folder counts as something there, too.
+  fs::create_directories(dir_ / "folder");
+  EXPECT_EQ(create_file_exclusive(dir_ / "folder", "x"), ExclusiveCreate::AlreadyThere);
+  EXPECT_EQ(listing(file.parent_path()), std::vector<std::string>{"device_id"});
+
+  std::ofstream(dir_ / "plain") << "x";
+  EXPECT_EQ(create_file_exclusive(dir_ / "plain" / "child", "x", 0644, &error), ExclusiveCreate::Failed);
+  EXPECT_NE(error.find("child"), std::string::npos) << error;
+  EXPECT_EQ(create_file_exclusive(fs::path(), "x"), ExclusiveCreate::Failed);
+}

@@ -1,4 +1,4 @@
-// The backend client on canned answers: what it makes of each kind of answer, a save refused before any
+// The backend client on canned answers: what it makes of each kind of answer and of the session, a save refused before any
 // sign-in without reaching the network, and the gateway's singleton.
 #include <gtest/gtest.h>
 
@@ -32,8 +32,10 @@ TEST(BackendClient, EachKindOfAnswerBecomesASuccessOrAnErrorWithItsCode) {
        static_cast<int>(api::Error::BadAnswer), "the sign-in answer has no ticket"},
       {"an error answer", true, 401, R"({"error": {"code": 1011, "name": "InvalidSessionTicket", "message": "m"}})",
        1011, "m"},
-      {"an error status without an error body", true, 500, "oops", static_cast<int>(api::Error::BadAnswer),
-       "HTTP 500 without an error body"},
+      {"an error status without an error body", true, 500, R"({"detail": "x"})",
+       static_cast<int>(api::Error::BadAnswer), "HTTP 500 without an error body"},
+      {"a page that is not the backend's JSON", true, 502, "<html>Bad gateway</html>",
+       static_cast<int>(api::Error::BadAnswer), "HTTP 502: the answer is not the backend's JSON"},
       {"an error body of the wrong shape", true, 400, R"({"error": {"code": "1000", "name": 3}})",
        static_cast<int>(api::Error::BadAnswer), "HTTP 400 without an error body"},
       {"no answer at all", false, 0, "", static_cast<int>(api::Error::ConnectionFailed), ""},
@@ -44,6 +46,7 @@ TEST(BackendClient, EachKindOfAnswerBecomesASuccessOrAnErrorWithItsCode) {
     FakeTransport transport;
     if (c.reachable) transport.on(api::kLoginCustomId, c.status, c.body);
     BackendClient& client = Network::instance().backend();
+    client.start_session("earlier");
     bool ok = false;
     BackendError error;
     client.call(api::kLoginCustomId, {{"custom_id", "x"}}, [&](const nlohmann::json&) { ok = true; },
@@ -57,7 +60,8 @@ TEST(BackendClient, EachKindOfAnswerBecomesASuccessOrAnErrorWithItsCode) {
     if (!c.message.empty()) {
       EXPECT_EQ(error.message, c.message) << c.what;
     }
-    EXPECT_EQ(client.session_ticket(), c.code == 0 ? "T-1" : "") << c.what;
+    // A failed sign-in ends the earlier session; a good one is taken in by the caller, not here.
+    EXPECT_EQ(client.session_ticket(), c.code == 0 ? "earlier" : "") << c.what;
   }
 }
 

@@ -436,7 +436,7 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
 
 GameObject* Engine::instantiate(const Template& t, GameObject* parent) {
   SceneBuilder builder(resources_, t.file);
-  auto root = builder.build_template(t.object);
+  auto root = builder.build_template(*t.object);
   if (!root) {
     log_.error(builder.error());
     return nullptr;
@@ -446,7 +446,7 @@ GameObject* Engine::instantiate(const Template& t, GameObject* parent) {
 
 GameObject* Engine::instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent) {
   SceneBuilder builder(resources_, t.file);
-  auto root = builder.build_template(t.object);
+  auto root = builder.build_template(*t.object);
   if (!root) {
     log_.error(builder.error());
     return nullptr;

@@ -1,5 +1,7 @@
 #include "engine/event.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 
 namespace cadence {

@@ -1,5 +1,6 @@
 // Component types by name: the fields scene files may set, the operations events and delayed calls may name,
-// and the routines started by name. Each type declares all three in one `static void reflect(Reflect<T>&)` block.
+// and the routines started by name. Each type declares all three in one `static void reflect(Reflect<T>&)` block;
+// each library registers its types under its module's name. How field values are read: engine/field_codec.h.
 #pragma once
 
 #include <functional>
@@ -13,11 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/math.h"
+#include "engine/field_codec.h"
 #include "engine/object.h"
-#include "engine/resources.h"
 #include "engine/routine.h"
 
 namespace cadence {
@@ -31,20 +29,6 @@ struct Arg {
 };
 enum class ArgKind { None, Bool, Int, Float, String, Object };
 const char* arg_kind_name(ArgKind k);
-
-// What a field reader needs from the file being loaded.
-class LoadContext {
- public:
-  virtual ~LoadContext() = default;
-  // Resolves `path` (an object of the same file) once every object exists, then calls `bind` with it;
-  // `bind` returns an error text or "".
-  virtual void resolve_later(std::string path, std::function<std::string(GameObject&)> bind) = 0;
-  virtual Resources& resources() = 0;
-};
-
-// Reads one field's value from JSON. Returns "" or what is wrong with the value.
-template <class M, class Enable = void>
-struct FieldCodec;  // specialised below for every kind a field may have
 
 struct FieldInfo {
   std::string name;
@@ -187,7 +171,6 @@ struct ArgTraits<GameObject*> {
 };
 template <class A>
 using ArgOf = ArgTraits<std::remove_cvref_t<A>>;
-std::string demangle(const char* mangled);
 // The type whose registration block a pointer to `reflect` belongs to.
 template <class F>
 struct ReflectOwner;
@@ -300,114 +283,5 @@ const TypeInfo& TypeRegistry::ensure() {
   index(*raw);  // by the name its block gave it
   return *raw;
 }
-
-// --- Field kinds -----------------------------------------------------------------------------------------------
-
-std::string json_kind(const nlohmann::json& j);
-
-template <>
-struct FieldCodec<bool> {
-  static std::string read(bool& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<int> {
-  static std::string read(int& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<float> {
-  static std::string read(float& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<double> {
-  static std::string read(double& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<std::string> {
-  static std::string read(std::string& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<Vec2> {
-  static std::string read(Vec2& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<Vec3> {
-  static std::string read(Vec3& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<Vec4> {
-  static std::string read(Vec4& out, const nlohmann::json& j, LoadContext&);
-};
-// Colours: [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
-template <>
-struct FieldCodec<Color> {
-  static std::string read(Color& out, const nlohmann::json& j, LoadContext&);
-};
-// Rotations are written as Euler angles in degrees.
-template <>
-struct FieldCodec<Quat> {
-  static std::string read(Quat& out, const nlohmann::json& j, LoadContext&);
-};
-// Enumerations are written as their integer value.
-template <class E>
-struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static std::string read(E& out, const nlohmann::json& j, LoadContext& ctx) {
-    int v = 0;
-    std::string err = FieldCodec<int>::read(v, j, ctx);
-    if (err.empty()) out = static_cast<E>(v);
-    return err;
-  }
-};
-template <class X>
-struct FieldCodec<std::vector<X>> {
-  static std::string read(std::vector<X>& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_array()) return "expected an array, got " + json_kind(j);
-    std::vector<X> items(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
-      std::string err = FieldCodec<X>::read(items[i], j[i], ctx);
-      if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
-    }
-    // References resolved later were bound to elements of `items`; moving the vector keeps that storage.
-    out = std::move(items);
-    return {};
-  }
-};
-// A reference to an object of the same file, written as its path ("Canvas/Score"), or null.
-template <>
-struct FieldCodec<Ref<GameObject>> {
-  static std::string read(Ref<GameObject>& out, const nlohmann::json& j, LoadContext& ctx);
-};
-// A reference to a component, written as the path of its object; the first component of the field's type there.
-template <class T>
-struct FieldCodec<Ref<T>, std::enable_if_t<!std::is_same_v<T, GameObject>>> {
-  static std::string read(Ref<T>& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (j.is_null()) {
-      out = nullptr;
-      return {};
-    }
-    if (!j.is_string()) return "expected an object path or null, got " + json_kind(j);
-    std::string path = j.get<std::string>();
-    ctx.resolve_later(path, [&out, path](auto& o) -> std::string {
-      T* t = o.template get_component<T>();
-      if (!t) return "'" + path + "' has no " + detail::demangle(typeid(T).name()) + " component";
-      out = t;
-      return {};
-    });
-    return {};
-  }
-};
-// A resource, written as its path under the resources folder, or null.
-template <class T>
-struct FieldCodec<Resource<T>> {
-  static std::string read(Resource<T>& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (j.is_null()) {
-      out = {};
-      return {};
-    }
-    if (!j.is_string()) return "expected a resource path or null, got " + json_kind(j);
-    std::string error;
-    out = ctx.resources().load<T>(j.get<std::string>(), &error);
-    return out ? std::string() : error;
-  }
-};
 
 }  // namespace cadence

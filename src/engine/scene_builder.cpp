@@ -96,7 +96,7 @@ std::unique_ptr<GameObject> SceneBuilder::build_object(const nlohmann::json& j, 
     }
     SceneBuilder inner(resources_, t->file);
     inner.depth_ = depth_ + 1;
-    o = inner.build_template(t->object);
+    o = inner.build_template(*t->object);
     if (!o) {
       fail(path, "in template '" + t.path() + "': " + inner.error());
       return nullptr;

@@ -85,7 +85,7 @@ TEST_F(GameContent, EveryTemplateUnderResourcesBuilds) {
       continue;
     }
     SceneBuilder builder(engine->resources(), t->file);
-    EXPECT_NE(builder.build_template(t->object), nullptr) << builder.error();
+    EXPECT_NE(builder.build_template(*t->object), nullptr) << builder.error();
     ++built;
   }
   EXPECT_GT(built, 0);

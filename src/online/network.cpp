@@ -29,7 +29,6 @@ void Network::reflect(Reflect<Network>& r) {
 
 void Network::set_backend_override(std::string url) { backend_override() = std::move(url); }
 void Network::set_backend_provider(BackendProvider* p) { provider() = p; }
-BackendProvider* Network::backend_provider() { return provider(); }
 
 Network& Network::instance() { return instance_.find_or_create("Network"); }
 

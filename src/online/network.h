@@ -30,7 +30,6 @@ class Network : public Component {
   // Who starts the backend when no address is configured (the game binary sets it); without one the game
   // stays offline and the platform stand-in signs no codes.
   static void set_backend_provider(BackendProvider* provider);
-  static BackendProvider* backend_provider();
 
   Network();
   ~Network() override;

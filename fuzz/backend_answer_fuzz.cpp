@@ -17,11 +17,13 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "online/server_data.h"
-#include "online/user_data.h"
+#include "player/user_data.h"
 #include "online/version_check.h"
 
 namespace fs = std::filesystem;
 using namespace cadence;
+using namespace cadence::online;
+using namespace cadence::player;
 using nlohmann::json;
 
 namespace {

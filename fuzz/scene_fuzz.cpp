@@ -15,7 +15,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene_builder.h"
-#include "stage/assembly.h"
+#include "app/game_types.h"
 
 namespace fs = std::filesystem;
 using namespace cadence;
@@ -28,9 +28,9 @@ Engine& engine() {
     fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     fs::path data = base / ("cadence-fuzz-scene-" + std::to_string(::getpid()));
     fs::create_directories(data);
+    app::register_game_types();  // before the engine, as the game does
     auto made = std::make_unique<Engine>(EngineConfig{CADENCE_CONTENT_DIR, data, 1});
     made->log().set_stderr_silenced(true);
-    stage::register_stage_types();
     return made;
   }();
   return *e;

@@ -60,5 +60,7 @@ std::optional<Answer> post_request(BackendService& service, std::string_view pat
 
 // A service over a SQLite store at the configured database path.
 std::shared_ptr<BackendService> make_sqlite_service(BackendConfig config, BackendService::Clock clock = {});
+// A service over the store the configuration's "storage" names (SQLite or PostgreSQL).
+std::shared_ptr<BackendService> make_service(BackendConfig config, BackendService::Clock clock = {});
 
 }  // namespace cadence::backend

@@ -10,6 +10,7 @@
 namespace cadence::testing {
 namespace {
 
+using namespace cadence::online;
 using nlohmann::json;
 
 TEST(Pages, RowsOfTheWrongShapeAreLeftOutAndTheRestKept) {

@@ -146,6 +146,9 @@ LevelDescription parse_level(std::string_view text, std::string_view source) {
   }
   if (music != 1 || end != 1)
     throw std::runtime_error(fmt::format("{}: a level has one music start 'M' and one end 'X'", source));
+  // The level plays at bpm / speed beats a minute of game time.
+  if (!std::isfinite(level.bpm / level.speed))
+    throw std::runtime_error(fmt::format("{}: bpm {} at speed {} is too fast to play", source, level.bpm, level.speed));
   for (const auto& e : level.entries)
     if (!std::isfinite(round4(level.slot_x(e.slot))))
       throw std::runtime_error(

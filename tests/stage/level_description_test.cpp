@@ -52,6 +52,7 @@ TEST(LevelDescription, ErrorsNameTheFileAndLine) {
       {"name A\nseconds -3000000000\n", "a.level: line 2: seconds takes a whole number, not \"-3000000000\""},
       {"name A\nbpm 1e-300\nslots\nM.X\n", "a.level: the song from 'M' to 'X' is too long at 1e-300 bpm"},
       {"name A\nslots\nX..M\n", "a.level: the end 'X' comes before the music start 'M'"},
+      {"name A\nspeed 1e-307\nslots\nM.X\n", "a.level: bpm 120 at speed 1e-307 is too fast to play"},
       {"name A\nline 1e305\nslots\nM.X\n", "a.level: line 1e+305 (the on-time x) puts the slots too far out to place"},
   };
   for (const Case& c : cases) {

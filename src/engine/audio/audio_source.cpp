@@ -16,7 +16,8 @@ void AudioSource::reflect(Reflect<AudioSource>& r) {
       .field("loop", &AudioSource::loop)
       .field("play_on_awake", &AudioSource::play_on_awake)
       .field("mute", &AudioSource::mute)
-      .field("output", &AudioSource::output);
+      .field("output", &AudioSource::output)
+      .field("synced", &AudioSource::synced);
 }
 
 void AudioSource::set_clip(Resource<AudioClip> clip) {
@@ -30,6 +31,7 @@ void AudioSource::play() {
   if (!time_set_) time_ = 0;
   time_set_ = false;
   state_ = State::Playing;
+  ++play_serial_;
 }
 
 void AudioSource::play_from(float seconds) {
@@ -46,6 +48,7 @@ void AudioSource::un_pause() {
 }
 
 void AudioSource::stop() {
+  if (state_ != State::Stopped || time_ != 0) ++play_serial_;
   state_ = State::Stopped;
   time_ = 0;
   time_set_ = false;
@@ -55,6 +58,7 @@ void AudioSource::set_time(float seconds) {
   const double length = clip_ ? clip_->length : 0.0;
   time_ = std::clamp(static_cast<double>(seconds), 0.0, length);
   time_set_ = true;
+  if (state_ != State::Stopped) ++play_serial_;  // a seek of what is heard
 }
 
 int64_t AudioSource::time_samples() const {

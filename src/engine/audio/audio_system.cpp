@@ -29,7 +29,9 @@ void AudioSystem::advance(float real_seconds) {
 std::vector<PlayingSound> AudioSystem::playing() const {
   std::vector<PlayingSound> out;
   for (const AudioSource* s : sources_)
-    if (s->is_playing()) out.push_back({s->handle(), s->clip(), s->time_, s->pitch, s->effective_volume(), s->loop});
+    if (s->is_playing() || s->is_paused())
+      out.push_back({s->handle(), s->clip(), s->time_, s->pitch, s->effective_volume(), s->loop, s->is_paused(),
+                     s->play_serial_, s->synced});
   return out;
 }
 

@@ -13,7 +13,7 @@ namespace cadence {
 class Engine;
 class AudioSource;
 
-// One sound that is playing, as the front-end needs it.
+// One sound that is playing or paused, as the sound output needs it.
 struct PlayingSound {
   Handle source;
   Resource<AudioClip> clip;
@@ -21,6 +21,9 @@ struct PlayingSound {
   float pitch;
   float volume;  // effective: source, mute, listener and mixer group
   bool loop;
+  bool paused;           // held where it is; heard again from there on un_pause
+  uint32_t serial;       // the source's play serial (a new one is a restart or a seek)
+  bool synced;           // laid on the picture's timeline (see AudioSource::synced)
 };
 
 class AudioSystem {
@@ -36,7 +39,8 @@ class AudioSystem {
 
   // Moves every playing source's playhead by `real_seconds` × its pitch (the frame loop calls this).
   void advance(float real_seconds);
-  // What is playing now and where, in the order the sources were enabled.
+  // What is playing or paused now and where, in the order the sources were enabled. A paused source stays listed
+  // so the output keeps its voice and resumes it without a restart.
   std::vector<PlayingSound> playing() const;
   size_t source_count() const { return sources_.size(); }
 

@@ -183,7 +183,7 @@ std::shared_ptr<AudioClip> read_description(const std::filesystem::path& file, s
       return fail(key + ": unknown key (a described clip has length, frequency, channels, clicks)");
     }
   }
-  if (clip->frequency > 0) clip->samples = static_cast<int64_t>(double(clip->length) * clip->frequency);
+  if (clip->frequency > 0) clip->samples = std::llround(double(clip->length) * clip->frequency);
   if (clicks) {
     if (!clicks->is_object()) return fail("clicks: expected an object");
     if (clip->frequency <= 0) return fail("clicks: a click track needs the clip's \"frequency\"");
@@ -224,7 +224,7 @@ std::shared_ptr<AudioClip> read_description(const std::filesystem::path& file, s
 
 void ClickTrack::render(AudioClip& clip) const {
   const int rate = clip.frequency;
-  clip.samples = static_cast<int64_t>(double(clip.length) * rate);
+  clip.samples = std::llround(double(clip.length) * rate);
   clip.pcm.assign(static_cast<size_t>(clip.samples), 0.f);
   // A click rings for five decay times, by then below 1 % of its level.
   const auto ring = static_cast<int64_t>(decay * 5 * rate);
@@ -255,7 +255,7 @@ std::shared_ptr<AudioClip> AudioClip::described(std::string name, float length, 
   c->length = length;
   c->frequency = frequency;
   c->channels = channels;
-  if (frequency > 0) c->samples = static_cast<int64_t>(double(length) * frequency);
+  if (frequency > 0) c->samples = std::llround(double(length) * frequency);
   return c;
 }
 

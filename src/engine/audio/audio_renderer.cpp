@@ -37,17 +37,29 @@ void AudioRenderer::apply(Update& u, int64_t now) {
       old->target_gain = s.volume;
       old->loop = s.loop;
       old->paused = s.paused;
+      if (old->wait == 0 && !old->done) {
+        double drift = old->pos - (s.time + old->offset);
+        if (old->loop && old->length > 0) drift = std::remainder(drift, old->length);
+        if (std::abs(drift) > settings_.resync_seconds) {
+          old->pos -= drift;
+          if (old->loop && old->length > 0) old->pos = std::fmod(old->pos + old->length, old->length);
+          ++resyncs_;
+        }
+      }
       next.push_back(std::move(*old));
       continue;
     }
-    Voice v{s.source, s.serial, std::move(s.clip), s.time, 0, s.pitch, s.volume, s.volume, s.loop, s.paused, 0, false};
+    Voice v{s.source, s.serial, std::move(s.clip), s.time, 0, s.pitch, s.volume, s.volume, s.loop, s.paused, 0, false, 0};
     v.length = v.clip ? v.clip->length : 0;
+    // A sound that is not synced starts late rather than lose its attack, and keeps that lag.
+    if (!s.synced && !s.paused) v.offset = -double(lateness) * v.pitch / settings_.rate;
     if (s.synced && !s.paused) {
       // A synced sound is placed where its playhead stands at the output frame that is heard when the picture
       // shows it: ahead by the shift, and by what a late hand-over missed. Delayed instead when the shift is below 0.
       const int64_t ahead = std::llround(u.synced_shift * settings_.rate) + lateness;
+      v.offset = double(ahead) * v.pitch / settings_.rate;
       if (ahead >= 0)
-        v.pos += double(ahead) * v.pitch / settings_.rate;
+        v.pos += v.offset;
       else
         v.wait = -ahead;
       if (v.loop && v.length > 0) {

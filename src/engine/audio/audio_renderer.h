@@ -23,6 +23,9 @@ class AudioRenderer {
     // Volume changes glide over this many output frames instead of jumping (a jump clicks). Sounds that start
     // begin at their level at once, so onsets stay exact.
     int gain_ramp_frames = 64;
+    // A voice that has wandered this far from its source's playhead (seconds into the clip) is put back on it:
+    // the engine's playhead is the authority, and only a change made between two frames moves it that far.
+    double resync_seconds = 0.005;
   };
   explicit AudioRenderer(Settings settings);
 
@@ -40,6 +43,8 @@ class AudioRenderer {
   int64_t late() const { return late_; }
   // Voices sounding or held now (output thread).
   size_t voices() const { return voices_.size(); }
+  // Voices put back on their source's playhead.
+  int64_t resyncs() const { return resyncs_; }
 
  private:
   struct Update {
@@ -52,13 +57,14 @@ class AudioRenderer {
     Handle source;
     uint32_t serial;
     Resource<AudioClip> clip;
-    double pos;           // seconds into the clip (below 0: not begun yet)
+    double pos;           // seconds into the clip
     double length;        // seconds
     float pitch;
     float gain, target_gain;
     bool loop, paused;
     int64_t wait;  // output frames before it begins (a synced sound placed later than its playhead)
     bool done;     // ran off the end of its clip; silent until its source starts it again
+    double offset;  // where the voice is meant to stand against its source's playhead (a synced shift, a late start)
   };
   void apply(Update& u, int64_t now);
   void mix(float* out, int64_t frames);
@@ -71,6 +77,7 @@ class AudioRenderer {
   bool listener_paused_ = false;
   int64_t rendered_ = 0;
   int64_t late_ = 0;
+  int64_t resyncs_ = 0;
 };
 
 // The renderer run offline beside a headless engine: after each frame the frame's sounds are handed over at the

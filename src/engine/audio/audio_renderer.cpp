@@ -131,7 +131,7 @@ void AudioRenderer::render(float* out, int frames) {
     for (auto& u : incoming_) pending_.push_back(std::move(u));
     incoming_.clear();
   }
-  const int64_t start = rendered_, end = rendered_ + frames;
+  const int64_t start = rendered(), end = start + frames;
   int64_t cursor = start;
   while (cursor < end) {
     while (!pending_.empty() && pending_.front().at <= cursor) {
@@ -143,7 +143,7 @@ void AudioRenderer::render(float* out, int frames) {
     mix(out + (cursor - start) * settings_.channels, next - cursor);
     cursor = next;
   }
-  rendered_ = end;
+  rendered_.store(end, std::memory_order_release);
 }
 
 OfflineAudio::OfflineAudio(Engine& engine, AudioRenderer::Settings settings, double synced_shift)

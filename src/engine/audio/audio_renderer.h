@@ -5,6 +5,7 @@
 // from it on the card's thread; tests and benchmarks run it offline (OfflineAudio).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -37,8 +38,8 @@ class AudioRenderer {
 
   // Output thread: writes the next `frames` frames to `out` (frames × channels floats), continuing from the last.
   void render(float* out, int frames);
-  // Frames written so far.
-  int64_t rendered() const { return rendered_; }
+  // Frames written so far (readable from any thread).
+  int64_t rendered() const { return rendered_.load(std::memory_order_acquire); }
   // Hand-overs that arrived after their frame had been written (applied as soon as they came).
   int64_t late() const { return late_; }
   // Voices sounding or held now (output thread).
@@ -75,7 +76,7 @@ class AudioRenderer {
   std::deque<Update> pending_;   // output thread
   std::vector<Voice> voices_;
   bool listener_paused_ = false;
-  int64_t rendered_ = 0;
+  std::atomic<int64_t> rendered_{0};
   int64_t late_ = 0;
   int64_t resyncs_ = 0;
 };

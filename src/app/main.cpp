@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   add_levels_command(app, options);
   add_stage_command(app, options);
   add_online_command(app, options);
+  add_calibrate_command(app, options);
   add_saves_command(app);
   CLI11_PARSE(app, argc, argv);
   return 0;

@@ -216,6 +216,7 @@ std::shared_ptr<AudioClip> read_description(const std::filesystem::path& file, s
     t.bar = static_cast<int>(bar);
     clip->channels = 1;
     t.render(*clip);
+    clip->clicks = t;
   }
   return clip;
 }

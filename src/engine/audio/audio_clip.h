@@ -11,6 +11,21 @@
 
 namespace cadence {
 
+struct AudioClip;
+
+// A click track for a described clip: one click on every beat (or one at the start without a tempo), the first of
+// each bar at its own pitch. Read from the "clicks" object of a ".clip.json".
+struct ClickTrack {
+  double bpm = 0;          // beats per minute; 0: a single click at the start
+  double hz = 0;           // pitch of a click
+  double accent_hz = 0;    // pitch of the first click of a bar (0: as the others)
+  int bar = 0;             // beats per bar, for the accent
+  double decay = 0;        // seconds for a click to fall to 1/e of its level
+  double level = 0;        // peak amplitude, 0..1
+  // Writes the track into a mono clip of the clip's length at its frequency.
+  void render(AudioClip& clip) const;
+};
+
 struct AudioClip {
   static constexpr const char* kind = "audio clip";
   static std::vector<std::string> extensions() { return {".wav", ".ogg", ".clip.json"}; }
@@ -28,25 +43,14 @@ struct AudioClip {
   // silence for that long.
   std::vector<float> pcm;
   bool has_sound() const { return !pcm.empty() && channels > 0 && frequency > 0; }
+  // The click track the samples were made from, for a described clip that has one (0 bpm otherwise).
+  ClickTrack clicks;
 
   // For a WAV file: the file and the layout of its sample data.
   std::filesystem::path file;
   int bits_per_sample = 0;
   bool float_samples = false;
   uint64_t data_offset = 0, data_size = 0;
-};
-
-// A click track for a described clip: one click on every beat (or one at the start without a tempo), the first of
-// each bar at its own pitch. Read from the "clicks" object of a ".clip.json".
-struct ClickTrack {
-  double bpm = 0;          // beats per minute; 0: a single click at the start
-  double hz = 0;           // pitch of a click
-  double accent_hz = 0;    // pitch of the first click of a bar (0: as the others)
-  int bar = 0;             // beats per bar, for the accent
-  double decay = 0;        // seconds for a click to fall to 1/e of its level
-  double level = 0;        // peak amplitude, 0..1
-  // Writes the track into a mono clip of the clip's length at its frequency.
-  void render(AudioClip& clip) const;
 };
 
 }  // namespace cadence

@@ -1,11 +1,11 @@
 #include "desktop/audio/audio_device.h"
 
 #include <chrono>
+#include <cmath>
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/audio/audio_system.h"
 #include "engine/resources.h"
 
 namespace cadence::desktop {
@@ -19,7 +19,7 @@ double wall_seconds() {
 
 }  // namespace
 
-bool AudioOutputSettings::read(const std::filesystem::path& file, std::string& error) {
+bool read_output_settings(const std::filesystem::path& file, SoundOutput::Settings& out, std::string& error) {
   nlohmann::json j;
   if (!read_json_file(file, j, error)) return false;
   auto fail = [&](const std::string& what) {
@@ -27,12 +27,12 @@ bool AudioOutputSettings::read(const std::filesystem::path& file, std::string& e
     return false;
   };
   if (!j.is_object()) return fail("expected an object");
-  AudioOutputSettings s = *this;
+  SoundOutput::Settings s = out;
   struct Whole {
     const char* key;
     int* out;
     int low, high;
-  } wholes[] = {{"frequency", &s.frequency, 8000, 192000},
+  } wholes[] = {{"frequency", &s.rate, 8000, 192000},
                 {"buffer_frames", &s.buffer_frames, 32, 16384},
                 {"lead_buffers", &s.lead_buffers, 1, 16},
                 {"gain_ramp_frames", &s.gain_ramp_frames, 1, 48000}};
@@ -61,29 +61,30 @@ bool AudioOutputSettings::read(const std::filesystem::path& file, std::string& e
     }
     if (!known) return fail(key + ": unknown key");
   }
-  *this = s;
+  out = s;
   return true;
 }
 
 std::unique_ptr<AudioDevice> AudioDevice::open(Engine& engine) {
-  AudioOutputSettings settings;
+  SoundOutput::Settings settings;
   const auto file = engine.config().content_dir / "audio.json";
   if (std::filesystem::exists(file)) {
     std::string error;
-    if (!settings.read(file, error)) engine.log().error(error + " (the output keeps its built-in values)");
+    if (!read_output_settings(file, settings, error))
+      engine.log().error(error + " (the output keeps its built-in values)");
   }
   std::unique_ptr<AudioDevice> device(new AudioDevice(engine, settings));
   if (!device->device_) return nullptr;
   return device;
 }
 
-AudioDevice::AudioDevice(Engine& engine, const AudioOutputSettings& settings) : engine_(engine) {
+AudioDevice::AudioDevice(Engine& engine, SoundOutput::Settings settings) : engine_(engine) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     engine_.log().warning(std::string("audio: no sound (") + SDL_GetError() + "); playing silent on the frame clock");
     return;
   }
   SDL_AudioSpec want{}, have{};
-  want.freq = settings.frequency;
+  want.freq = settings.rate;
   want.format = AUDIO_F32SYS;
   want.channels = 2;
   want.samples = static_cast<Uint16>(settings.buffer_frames);
@@ -98,16 +99,13 @@ AudioDevice::AudioDevice(Engine& engine, const AudioOutputSettings& settings) : 
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  rate_ = have.freq;
-  buffer_ = have.samples;
-  lead_ = settings.lead_buffers * buffer_;
-  renderer_ = std::make_unique<AudioRenderer>(
-      AudioRenderer::Settings{rate_, 2, settings.gain_ramp_frames, settings.resync_seconds});
-  clock_ = std::make_unique<OutputClock>(rate_, settings.stall_seconds);
-  engine_.hooks.sound_out = [this] { hand_over(); };
-  engine_.log().info("audio: " + std::string(SDL_GetCurrentAudioDriver()) + ", " + std::to_string(rate_) + " Hz, " +
-                     std::to_string(buffer_) + " frames a block, " + std::to_string(latency() * 1000) +
-                     " ms to the ear");
+  settings.rate = have.freq;
+  settings.buffer_frames = have.samples;
+  settings.channels = 2;
+  output_ = std::make_unique<SoundOutput>(engine_, settings);
+  engine_.log().info("audio: " + std::string(SDL_GetCurrentAudioDriver()) + ", " + std::to_string(have.freq) +
+                     " Hz, " + std::to_string(have.samples) + " frames a block, " +
+                     std::to_string(std::lround(output_->latency() * 1000)) + " ms to the ear");
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -116,15 +114,14 @@ AudioDevice::~AudioDevice() {
   // The card stops pulling before anything it reads goes away.
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  engine_.hooks.sound_out = nullptr;
   if (driver_) driver_->clock = nullptr;
 }
 
 void AudioDevice::fill(void* self, unsigned char* stream, int bytes) {
   auto* d = static_cast<AudioDevice*>(self);
+  // The device is opened before its output exists, and started only once it does.
   const int frames = bytes / static_cast<int>(2 * sizeof(float));
-  d->clock_->on_request(d->renderer_->rendered(), frames, wall_seconds());
-  d->renderer_->render(reinterpret_cast<float*>(stream), frames);
+  d->output_->pull(reinterpret_cast<float*>(stream), frames, wall_seconds());
 }
 
 void AudioDevice::drive(RealtimeDriver& driver) {
@@ -132,18 +129,6 @@ void AudioDevice::drive(RealtimeDriver& driver) {
   driver.clock = [this] { return now(); };
 }
 
-double AudioDevice::now() { return clock_->now(wall_seconds()); }
-
-double AudioDevice::synced_shift() const {
-  return latency() + engine_.settings().get_int("AudioOffset", 0) / 1000.0;
-}
-
-void AudioDevice::hand_over() {
-  // The frame's time stands for the card's frame the clock last read; its sounds go `lead_` frames after that,
-  // where the card has not been yet. Before the clock locks, they apply from the next block.
-  const int64_t frame = clock_->frame();
-  const int64_t at = frame >= 0 ? frame + lead_ : renderer_->rendered();
-  renderer_->submit(engine_.audio().playing(), engine_.audio().listener_paused(), at, synced_shift());
-}
+double AudioDevice::now() { return output_->now(wall_seconds()); }
 
 }  // namespace cadence::desktop

@@ -12,7 +12,7 @@
 
 using namespace cadence;
 using cadence::desktop::AudioDevice;
-using cadence::desktop::AudioOutputSettings;
+using cadence::desktop::read_output_settings;
 using cadence::testing::TestEngine;
 
 namespace {
@@ -28,7 +28,7 @@ class Starter : public Component {
   int64_t card_frame = -1;
   void update() override {
     if (++frames != at_frame) return;
-    card_frame = device->clock().frame();
+    card_frame = device->output().clock().frame();
     cue->play();
     song->play();
   }
@@ -92,11 +92,11 @@ TEST(AudioDevice, SoundsLandInTheWrittenSamplesWhereTheClockPlacesThem) {
   device->drive(driver);
   driver.before_frame = [&] { return starter.frames < 45; };
   driver.run(5.0);
-  const int64_t lead = 2 * device->buffer_frames();
-  const double latency = device->latency();
-  const int rate = device->rate();
+  const int64_t lead = device->output().lead_frames();
+  const double latency = device->output().latency();
+  const int rate = device->output().settings().rate;
   ASSERT_GE(starter.card_frame, 0) << "the clock never locked to the card";
-  EXPECT_EQ(device->renderer().late(), 0);
+  EXPECT_EQ(device->output().renderer().late(), 0);
   device.reset();  // the card stops and the file is complete
 
   const auto l = disk.left();
@@ -139,18 +139,18 @@ TEST(AudioDevice, OutputSettingsNameTheBadField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     std::ofstream(file) << c.json;
-    AudioOutputSettings s;
+    SoundOutput::Settings s;
     std::string error;
-    EXPECT_FALSE(s.read(file, error));
+    EXPECT_FALSE(read_output_settings(file, s, error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_NE(error.find(file.filename().string()), std::string::npos) << error;
-    EXPECT_EQ(s.frequency, 48000);  // untouched
+    EXPECT_EQ(s.rate, 48000);  // untouched
   }
   std::ofstream(file) << R"({"notes": ["x"], "frequency": 44100, "lead_buffers": 3})";
-  AudioOutputSettings s;
+  SoundOutput::Settings s;
   std::string error;
-  EXPECT_TRUE(s.read(file, error)) << error;
-  EXPECT_EQ(s.frequency, 44100);
+  EXPECT_TRUE(read_output_settings(file, s, error)) << error;
+  EXPECT_EQ(s.rate, 44100);
   EXPECT_EQ(s.lead_buffers, 3);
   std::filesystem::remove(file);
 }

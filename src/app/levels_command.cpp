@@ -32,8 +32,8 @@ void add_levels_command(CLI::App& app, const GlobalOptions& options) {
         if (!write_file_atomic(out, stage::level_template_text(level), &error))
           fail(error);
         // Until the songs are recorded, each is described by its length (a little past the end marker). A click
-        // track already in the description (its sound is content) is kept and set to the level's tempo as heard:
-        // the run's time scale slows the scroll, so the beats come at bpm × speed per real minute.
+        // track already in the description (its sound is content) is kept and set to the level's tempo: the level
+        // scrolls at bpm / speed under the run's time scale, so its beats come at bpm per real minute.
         auto song = content / "resources" / "Songs" / (level.name + ".clip.json");
         nlohmann::json clip = nlohmann::json::object();
         if (std::filesystem::exists(song)) {
@@ -44,7 +44,7 @@ void add_levels_command(CLI::App& app, const GlobalOptions& options) {
           clip = old;
         }
         clip["length"] = level.song_seconds_or_measured() + 2;
-        if (clip.contains("clicks") && clip["clicks"].is_object()) clip["clicks"]["bpm"] = level.bpm * level.speed;
+        if (clip.contains("clicks") && clip["clicks"].is_object()) clip["clicks"]["bpm"] = level.bpm;
         if (!write_file_atomic(song, clip.dump() + "\n", &error)) fail(error);
         std::cout << file.filename().string() << " -> " << out.string() << " (" << level.total_score()
                   << " points)\n";

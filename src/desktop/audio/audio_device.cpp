@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
@@ -127,6 +128,16 @@ void AudioDevice::fill(void* self, unsigned char* stream, int bytes) {
 void AudioDevice::drive(RealtimeDriver& driver) {
   driver_ = &driver;
   driver.clock = [this] { return now(); };
+}
+
+void AudioDevice::drive(std::function<double()>& now_fn, std::function<void(double)>& wait_until) {
+  now_fn = [this] { return now(); };
+  // The card's clock runs at the wall clock's pace give or take its crystal, so a sleep of the difference is close;
+  // the next frame measures what really passed.
+  wait_until = [this](double t) {
+    const double d = t - now();
+    if (d > 0) std::this_thread::sleep_for(std::chrono::duration<double>(d));
+  };
 }
 
 double AudioDevice::now() { return output_->now(wall_seconds()); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ class AudioDevice {
 
   // Makes `driver` measure frames by the card's samples (until this device closes).
   void drive(RealtimeDriver& driver);
+  // The same for a driver with an injectable clock and wait (the window's): `now` becomes the card's clock and
+  // `wait_until` waits until that clock reaches a time. Neither may be called once this device is gone.
+  void drive(std::function<double()>& now, std::function<void(double)>& wait_until);
   // The game's time now, in seconds: the card's samples while it plays, else the wall clock.
   double now();
 

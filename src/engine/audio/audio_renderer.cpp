@@ -74,53 +74,70 @@ void AudioRenderer::apply(Update& u, int64_t now) {
   voices_ = std::move(next);
 }
 
-void AudioRenderer::mix(float* out, int64_t frames) {
-  if (listener_paused_) return;
-  const int oc = settings_.channels;
-  const double out_rate = settings_.rate;
+// kIn and kOut are the clip's and the output's channels (0: any number, the slower general case).
+template <int kIn, int kOut>
+bool AudioRenderer::mix_voice(Voice& v, float* out, int64_t frames) const {
+  const AudioClip* clip = v.clip.get();
+  const bool sound = clip && clip->has_sound();
+  const int ic = kIn ? kIn : (sound ? clip->channels : 1);
+  const int oc = kOut ? kOut : settings_.channels;
+  const int64_t n = sound ? clip->samples : 0;
+  const double in_rate = sound ? clip->frequency : 1;
+  const float* pcm = sound ? clip->pcm.data() : nullptr;
+  const double step = v.pitch / double(settings_.rate);
   const float ramp = 1.f / static_cast<float>(settings_.gain_ramp_frames);
-  for (Voice& v : voices_) {
-    if (v.paused || v.done) continue;
-    const AudioClip* clip = v.clip.get();
-    const bool sound = clip && clip->has_sound();
-    const int ic = sound ? clip->channels : 1;
-    const int64_t n = sound ? clip->samples : 0;
-    const double in_rate = sound ? clip->frequency : 1;
-    const float* pcm = sound ? clip->pcm.data() : nullptr;
-    const double step = v.pitch / out_rate;
-    for (int64_t f = 0; f < frames; ++f) {
-      if (v.wait > 0) {
-        --v.wait;
-        continue;
-      }
-      if (v.gain != v.target_gain)
-        v.gain = v.gain < v.target_gain ? std::min(v.target_gain, v.gain + ramp) : std::max(v.target_gain, v.gain - ramp);
-      if (sound && v.gain != 0) {
-        // Linear interpolation between the two clip frames around the playhead.
-        const double x = v.pos * in_rate;
-        auto i0 = static_cast<int64_t>(x);
-        if (i0 >= n) i0 = n - 1;
-        const auto frac = static_cast<float>(x - double(i0));
-        const int64_t i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : -1);
-        float* o = out + f * oc;
+  int64_t f = std::min(v.wait, frames);
+  v.wait -= f;
+  for (; f < frames; ++f) {
+    if (v.gain != v.target_gain)
+      v.gain = v.gain < v.target_gain ? std::min(v.target_gain, v.gain + ramp) : std::max(v.target_gain, v.gain - ramp);
+    if (sound && v.gain != 0) {
+      // Linear interpolation between the two clip frames around the playhead.
+      const double x = v.pos * in_rate;
+      int64_t i0 = static_cast<int64_t>(x);
+      if (i0 >= n) i0 = n - 1;
+      const auto frac = static_cast<float>(x - double(i0));
+      const int64_t i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : -1);
+      const float* a = pcm + i0 * ic;
+      float* o = out + f * oc;
+      if (kIn == 1) {
+        // A mono clip goes to every output channel.
+        const float s = a[0] + ((i1 >= 0 ? pcm[i1] : 0.f) - a[0]) * frac;
+        for (int c = 0; c < oc; ++c) o[c] += v.gain * s;
+      } else {
         for (int c = 0; c < oc; ++c) {
-          const int k = c % ic;  // a mono clip goes to every output channel
-          const float a = pcm[i0 * ic + k];
+          const int k = c % ic;
           const float b = i1 >= 0 ? pcm[i1 * ic + k] : 0.f;
-          o[c] += v.gain * (a + (b - a) * frac);
-        }
-      }
-      v.pos += step;
-      if (v.pos >= v.length || v.pos < 0) {
-        if (v.loop && v.length > 0) {
-          v.pos = std::fmod(v.pos, v.length);
-          if (v.pos < 0) v.pos += v.length;
-        } else {
-          v.done = true;  // the end of a clip that does not loop, as the engine's playhead stops there too
-          break;
+          o[c] += v.gain * (a[k] + (b - a[k]) * frac);
         }
       }
     }
+    v.pos += step;
+    if (v.pos >= v.length || v.pos < 0) {
+      if (!v.loop || v.length <= 0) return false;  // the end of a clip that does not loop: the playhead stops there too
+      v.pos = std::fmod(v.pos, v.length);
+      if (v.pos < 0) v.pos += v.length;
+    }
+  }
+  return true;
+}
+
+void AudioRenderer::mix(float* out, int64_t frames) {
+  if (listener_paused_) return;
+  const bool stereo_out = settings_.channels == 2;
+  for (Voice& v : voices_) {
+    if (v.paused || v.done) continue;
+    const int ic = v.clip && v.clip->has_sound() ? v.clip->channels : 1;
+    bool on;
+    if (stereo_out && ic == 1)
+      on = mix_voice<1, 2>(v, out, frames);
+    else if (stereo_out && ic == 2)
+      on = mix_voice<2, 2>(v, out, frames);
+    else if (ic == 1)
+      on = mix_voice<1, 0>(v, out, frames);
+    else
+      on = mix_voice<0, 0>(v, out, frames);
+    v.done = !on;
   }
 }
 

@@ -41,11 +41,11 @@ class AudioRenderer {
   // Frames written so far (readable from any thread).
   int64_t rendered() const { return rendered_.load(std::memory_order_acquire); }
   // Hand-overs that arrived after their frame had been written (applied as soon as they came).
-  int64_t late() const { return late_; }
+  int64_t late() const { return late_.load(std::memory_order_relaxed); }
   // Voices sounding or held now (output thread).
   size_t voices() const { return voices_.size(); }
   // Voices put back on their source's playhead.
-  int64_t resyncs() const { return resyncs_; }
+  int64_t resyncs() const { return resyncs_.load(std::memory_order_relaxed); }
 
  private:
   struct Update {
@@ -69,6 +69,9 @@ class AudioRenderer {
   };
   void apply(Update& u, int64_t now);
   void mix(float* out, int64_t frames);
+  // One voice into `out`; false when it ran off the end of its clip.
+  template <int kIn, int kOut>
+  bool mix_voice(Voice& v, float* out, int64_t frames) const;
 
   Settings settings_;
   std::mutex mutex_;
@@ -77,8 +80,8 @@ class AudioRenderer {
   std::vector<Voice> voices_;
   bool listener_paused_ = false;
   std::atomic<int64_t> rendered_{0};
-  int64_t late_ = 0;
-  int64_t resyncs_ = 0;
+  std::atomic<int64_t> late_{0};
+  std::atomic<int64_t> resyncs_{0};
 };
 
 // The renderer run offline beside a headless engine: after each frame the frame's sounds are handed over at the

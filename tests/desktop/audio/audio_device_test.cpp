@@ -72,7 +72,11 @@ struct DiskDriver {
 
 TEST(AudioDevice, SoundsLandInTheWrittenSamplesWhereTheClockPlacesThem) {
   DiskDriver disk;
-  TestEngine e;
+  // A lead of six blocks (64 ms): room for a busy test machine to be late with a frame without a sound coming late.
+  const auto content = disk.file.parent_path() / ("disk-audio-content-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(content);
+  std::ofstream(content / "audio.json") << R"({"frequency": 48000, "buffer_frames": 512, "lead_buffers": 6})";
+  TestEngine e(content);
   auto device = AudioDevice::open(*e);
   ASSERT_TRUE(device) << (e.log().texts().empty() ? "" : e.log().texts().back());
   auto& o = e->create_object("Sounds");
@@ -98,6 +102,7 @@ TEST(AudioDevice, SoundsLandInTheWrittenSamplesWhereTheClockPlacesThem) {
   ASSERT_GE(starter.card_frame, 0) << "the clock never locked to the card";
   EXPECT_EQ(device->output().renderer().late(), 0);
   device.reset();  // the card stops and the file is complete
+  std::filesystem::remove_all(content);
 
   const auto l = disk.left();
   int64_t onset = -1;

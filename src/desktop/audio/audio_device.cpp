@@ -111,11 +111,16 @@ AudioDevice::AudioDevice(Engine& engine, SoundOutput::Settings settings) : engin
 }
 
 AudioDevice::~AudioDevice() {
+  stop();
+  if (driver_) driver_->clock = nullptr;
+}
+
+void AudioDevice::stop() {
   if (!device_) return;
   // The card stops pulling before anything it reads goes away.
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  if (driver_) driver_->clock = nullptr;
+  device_ = 0;
 }
 
 void AudioDevice::fill(void* self, unsigned char* stream, int bytes) {

@@ -35,6 +35,8 @@ class AudioDevice {
   void drive(std::function<double()>& now, std::function<void(double)>& wait_until);
   // The game's time now, in seconds: the card's samples while it plays, else the wall clock.
   double now();
+  // Closes the card (the destructor does too); what it was given stays readable through output().
+  void stop();
 
   // The renderer, clock and hand-over behind the card, with the rate and block the card took.
   const SoundOutput& output() const { return *output_; }

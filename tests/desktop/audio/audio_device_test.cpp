@@ -101,10 +101,15 @@ TEST(AudioDevice, SoundsLandInTheWrittenSamplesWhereTheClockPlacesThem) {
   const int rate = device->output().settings().rate;
   ASSERT_GE(starter.card_frame, 0) << "the clock never locked to the card";
   EXPECT_EQ(device->output().renderer().late(), 0);
-  device.reset();  // the card stops and the file is complete
+  device->stop();  // the card stops and the file is complete
   std::filesystem::remove_all(content);
 
   const auto l = disk.left();
+  // SDL writes silent blocks of its own while the device is still held paused after opening; they come before
+  // the first block the game gave it, and the game's count starts after them.
+  const auto before = static_cast<int64_t>(l.size()) - device->output().renderer().rendered();
+  ASSERT_GE(before, 0);
+  EXPECT_EQ(before % device->output().settings().buffer_frames, 0);
   int64_t onset = -1;
   for (size_t i = 0; i < l.size(); ++i)
     if (l[i] != 0) {
@@ -113,7 +118,7 @@ TEST(AudioDevice, SoundsLandInTheWrittenSamplesWhereTheClockPlacesThem) {
     }
   ASSERT_GE(onset, 0) << "nothing was heard in " << l.size() << " samples";
   // The cue is heard from the card's frame of the game's time plus the lead: within a millisecond of it.
-  EXPECT_NEAR(double(onset), double(starter.card_frame + lead), rate / 1000.0);
+  EXPECT_NEAR(double(onset - before), double(starter.card_frame + lead), rate / 1000.0);
   // The synced song at the same sample stands the output latency into its clip, so what is heard when the picture
   // shows its start is its start.
   EXPECT_NEAR(l[static_cast<size_t>(onset) + 10] - 0.25f, (latency + 10.0 / rate) / 2.0, 1e-3);

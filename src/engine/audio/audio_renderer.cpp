@@ -42,14 +42,20 @@ void AudioRenderer::apply(Update& u, int64_t now) {
         if (old->loop && old->length > 0) drift = std::remainder(drift, old->length);
         if (std::abs(drift) > settings_.resync_seconds) {
           old->pos -= drift;
-          if (old->loop && old->length > 0) old->pos = std::fmod(old->pos + old->length, old->length);
+          if (old->loop && old->length > 0) {
+            old->pos = std::fmod(old->pos, old->length);
+            if (old->pos < 0) old->pos += old->length;
+          } else {
+            old->pos = std::max(old->pos, 0.0);  // a voice held back by a late start cannot go before its clip
+          }
           ++resyncs_;
         }
       }
       next.push_back(std::move(*old));
       continue;
     }
-    Voice v{s.source, s.serial, std::move(s.clip), s.time, 0, s.pitch, s.volume, s.volume, s.loop, s.paused, 0, false, 0};
+    Voice v{s.source, s.serial, std::move(s.clip), s.time, 0,   s.pitch, s.volume,
+            s.volume, s.loop,   s.paused,           0,      false, 0, false};
     v.length = v.clip ? v.clip->length : 0;
     // A sound that is not synced starts late rather than lose its attack, and keeps that lag.
     if (!s.synced && !s.paused) v.offset = -double(lateness) * v.pitch / settings_.rate;
@@ -71,6 +77,15 @@ void AudioRenderer::apply(Update& u, int64_t now) {
     }
     next.push_back(std::move(v));
   }
+  // What the sources let go of while it sounded fades out over the glide, so a stop or a cut cue does not click.
+  // (The voices that play on were moved into `next` and hold no clip here any more.)
+  for (Voice& v : voices_) {
+    if (!v.clip || !v.clip->has_sound() || v.done || v.paused || v.wait > 0 || v.gain == 0) continue;
+    v.source = Handle{};
+    v.tail = true;
+    v.target_gain = 0;
+    next.push_back(std::move(v));
+  }
   voices_ = std::move(next);
 }
 
@@ -89,13 +104,14 @@ bool AudioRenderer::mix_voice(Voice& v, float* out, int64_t frames) const {
   int64_t f = std::min(v.wait, frames);
   v.wait -= f;
   for (; f < frames; ++f) {
-    if (v.gain != v.target_gain)
+    if (v.gain != v.target_gain) {
       v.gain = v.gain < v.target_gain ? std::min(v.target_gain, v.gain + ramp) : std::max(v.target_gain, v.gain - ramp);
+      if (v.tail && v.gain == 0) return false;
+    }
     if (sound && v.gain != 0) {
       // Linear interpolation between the two clip frames around the playhead.
       const double x = v.pos * in_rate;
-      int64_t i0 = static_cast<int64_t>(x);
-      if (i0 >= n) i0 = n - 1;
+      int64_t i0 = std::clamp<int64_t>(static_cast<int64_t>(x), 0, n - 1);
       const auto frac = static_cast<float>(x - double(i0));
       const int64_t i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : -1);
       const float* a = pcm + i0 * ic;

@@ -66,6 +66,7 @@ class AudioRenderer {
     int64_t wait;  // output frames before it begins (a synced sound placed later than its playhead)
     bool done;     // ran off the end of its clip; silent until its source starts it again
     double offset;  // where the voice is meant to stand against its source's playhead (a synced shift, a late start)
+    bool tail;      // a voice its source let go of (stopped, restarted, gone): it fades out instead of cutting off
   };
   void apply(Update& u, int64_t now);
   void mix(float* out, int64_t frames);

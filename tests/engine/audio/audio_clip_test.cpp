@@ -182,10 +182,10 @@ TEST_F(ClipFiles, OggVorbisDecodesToItsLengthAndPitch) {
     EXPECT_EQ(clip->frequency, 44100);
     EXPECT_NEAR(clip->length, 1.5, 1e-3);
     ASSERT_EQ(clip->pcm.size(), static_cast<size_t>(clip->samples) * channels);
-    // 441 Hz: 882 rising zero crossings... counted in the middle second, where the codec has settled.
+    // 441 Hz: 441 rising zero crossings in a second, counted away from the ends, where the codec has settled.
     int crossings = 0;
     float peak = 0;
-    for (int64_t i = 22050; i < 22050 + 44100; ++i) {
+    for (int64_t i = 11025; i < 11025 + 44100; ++i) {
       const float a = clip->pcm[static_cast<size_t>(i) * channels], b = clip->pcm[static_cast<size_t>(i + 1) * channels];
       crossings += a < 0 && b >= 0;
       peak = std::max(peak, std::abs(a));

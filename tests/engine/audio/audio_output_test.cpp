@@ -230,6 +230,30 @@ TEST(AudioOutput, PauseSeekRestartAndLoopKeepTheEnginesPlace) {
   EXPECT_NEAR(place(), s.time(), 1e-3);
 }
 
+TEST(AudioOutput, AStopOrACutCueFadesOutOverTheGlideInsteadOfClicking) {
+  TestEngine e;
+  OfflineAudio out(*e, stereo());
+  AudioSource& s = source(e, level_clip(2, 0.5f));
+  in_frame(e, [&] { s.play(); });
+  e.run(10);
+  const auto stopped = static_cast<size_t>(std::llround(in_frame(e, [&] { s.stop(); }) * kRate));
+  e.run(2);
+  auto l = left(out);
+  EXPECT_FLOAT_EQ(l[stopped - 1], 0.5f);
+  EXPECT_NEAR(l[stopped + 31], 0.25f, 0.01f);  // half-way down the 64-sample glide
+  EXPECT_EQ(l[stopped + 64], 0.f);
+  EXPECT_EQ(out.renderer().voices(), 0u);
+  // A cue cut by the next: the old one fades under the new one's onset.
+  in_frame(e, [&] { s.play(); });
+  e.run(5);
+  const auto cut = static_cast<size_t>(std::llround(in_frame(e, [&] { s.play(); }) * kRate));
+  e.run(2);
+  l = left(out);
+  EXPECT_NEAR(l[cut], 0.5f + 0.5f * 63 / 64, 1e-4);
+  EXPECT_FLOAT_EQ(l[cut + 64], 0.5f);
+  EXPECT_EQ(out.renderer().voices(), 1u);
+}
+
 TEST(AudioOutput, ClipsWithoutSamplesPlaySilenceOfTheirLength) {
   TestEngine e;
   OfflineAudio out(*e, stereo());
@@ -283,12 +307,14 @@ TEST(AudioOutput, AHandOverThatComesLateStartsAtOnceWithoutCuttingTheSound) {
   r.render(buf.data(), 480);
   EXPECT_EQ(r.late(), 1);
   EXPECT_FLOAT_EQ(buf[0], 0.5f);  // from the first frame of the next block, at its start
-  // The same serial again is playback going on, not a restart.
-  r.submit({PlayingSound{Handle{1, 1}, clip, 0.0, 1.f, 0.f, false, false, 1, false}}, false, 960);
+  // The same serial again is playback going on, not a restart: the voice keeps the lag of its late start (its source
+  // stands 860 frames in, the voice 480) without being put back on the playhead.
+  r.submit({PlayingSound{Handle{1, 1}, clip, 860.0 / kRate, 1.f, 0.f, false, false, 1, false}}, false, 960);
   r.render(buf.data(), 480);
   EXPECT_EQ(r.late(), 1);
   EXPECT_LT(buf[2 * 100], 0.5f);  // gliding to its new level
   EXPECT_EQ(buf[2 * 479], 0.f);
+  EXPECT_EQ(r.resyncs(), 0);
 }
 
 TEST(AudioSourceSerial, ChangesOnJumpsOnlyAndPausedSourcesStayListed) {

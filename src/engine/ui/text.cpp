@@ -5,26 +5,9 @@
 #include <sstream>
 
 #include "engine/scene_builder.h"
+#include "formats/utf8.h"
 
 namespace cadence {
-
-size_t utf8_length(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-std::string utf8_truncate(std::string_view s, size_t count) {
-  size_t seen = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (seen == count) return std::string(s.substr(0, i));
-      ++seen;
-    }
-  }
-  return std::string(s);
-}
 
 std::shared_ptr<Font> Font::from_file(const std::filesystem::path& file, std::string& error) {
   auto f = std::make_shared<Font>();
@@ -88,7 +71,7 @@ std::vector<std::string> Text::lines(int size, float width) const {
       while (start <= paragraph.size()) {
         auto space = paragraph.find(' ', start);
         std::string_view word = paragraph.substr(start, space == std::string_view::npos ? space : space - start);
-        float w = static_cast<float>(utf8_length(word)) * advance;
+        float w = static_cast<float>(formats::utf8::length(word)) * advance;
         if (line.empty() && line_width == 0) {
           line = word;
           line_width = w;
@@ -118,7 +101,7 @@ bool Text::fits(int size, Vec2 box) const {
   float height = static_cast<float>(ls.size()) * metrics().line_height * static_cast<float>(size) * line_spacing;
   if (height > box.y) return false;
   for (const auto& l : ls)
-    if (static_cast<float>(utf8_length(l)) * advance > box.x) return false;
+    if (static_cast<float>(formats::utf8::length(l)) * advance > box.x) return false;
   return true;
 }
 
@@ -133,7 +116,7 @@ int Text::shown_font_size() const {
 float Text::preferred_width() const {
   float widest = 0;
   for (const auto& l : lines(font_size, 0))
-    widest = std::max(widest, static_cast<float>(utf8_length(l)) * metrics().advance * static_cast<float>(font_size));
+    widest = std::max(widest, static_cast<float>(formats::utf8::length(l)) * metrics().advance * static_cast<float>(font_size));
   return widest;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_renderer.h"
 #include "engine/audio/audio_source.h"

@@ -9,6 +9,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sound_output.h"
 #include "engine/engine.h"
+#include "formats/atomic_file.h"
+#include "stage/level_description.h"
 #include "stage/runner.h"
 
 namespace {
@@ -45,9 +47,10 @@ void BM_Mix32Sources(benchmark::State& state) {
 BENCHMARK(BM_Mix32Sources)->Unit(benchmark::kMillisecond);
 
 // Stage 0 played by the perfect bot with its frames on a simulated card: 48 kHz, blocks of 512, a crystal 0.2 %
-// fast against the wall clock, requests up to 1 ms early or late, frames of 12 to 21 ms. The song is a click track,
-// so the written samples show where each beat was heard; each is compared with the card frame where the game's
-// clock put that beat. drift_ms: how far those differences spread over the stage (the goal is under 1 ms).
+// fast against the wall clock, requests up to 1 ms early or late, frames of 16 to 17.3 ms (the perfect bot is written
+// for even frames). The song is a click track on the level's tempo in place of the recorded one, whose beats are
+// harder to find, so the written samples show where each beat was heard; each is compared with the card frame where
+// the game's clock put that beat. drift_ms: how far those differences spread over the stage (the goal is under 1 ms).
 void BM_SongClockDrift(benchmark::State& state) {
   const double fast = 1.002;
   double drift_ms = 0, beats = 0, late = 0, resyncs = 0, wall_lag_ms = 0;
@@ -68,11 +71,17 @@ void BM_SongClockDrift(benchmark::State& state) {
     };
     std::vector<Seen> seen;
     Ref<AudioSource> song;
+    auto text = read_file(std::filesystem::path(CADENCE_CONTENT_DIR) / "levels" / "stage0.level", nullptr);
+    const auto level = stage::parse_level(text ? *text : "", "stage0.level");
+    auto beat = AudioClip::described("beat", float(level.song_seconds_or_measured() + 2), 22050, 1);
+    beat->clicks = ClickTrack{level.bpm, 880, 1320, 4, 0.02, 0.5};
+    beat->clicks.render(*beat);
     stage::RunOptions options;
     options.frame_length = [&] {
       if (!song)
         if (GameObject* o = engine.find("MusicStarter")) {
           song = o->get_component<AudioSource>();
+          song->set_clip(Resource<AudioClip>(beat, "Bench/beat"));
           // Only the song is heard: the cues would blur the beats.
           if (GameObject* p = engine.find("SongPlayer")) p->get_component<AudioSource>()->mute = true;
         }

@@ -99,64 +99,104 @@ std::shared_ptr<AudioClip> read_wav(const std::filesystem::path& file, std::stri
   if (!known) return fail("bits_per_sample: " + std::to_string(bits) + " is not supported");
   const int bytes = bits / 8;
   if (block_align < bytes * clip->channels) return fail("block_align: too small for the channels and bits");
+  clip->block_align = block_align;
   clip->samples = static_cast<int64_t>(clip->data_size / static_cast<uint64_t>(block_align));
   clip->length = static_cast<float>(double(clip->samples) / clip->frequency);
 
-  std::vector<unsigned char> data(clip->data_size);
-  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
-    return fail("data chunk cut short: " + std::to_string(in.gcount()) + " of " + std::to_string(data.size()) +
-                " bytes");
-  clip->pcm.resize(static_cast<size_t>(clip->samples) * clip->channels);
-  size_t k = 0;
-  for (int64_t i = 0; i < clip->samples; ++i)
-    for (int c = 0; c < clip->channels; ++c)
-      clip->pcm[k++] = wav_sample(&data[static_cast<size_t>(i) * block_align + static_cast<size_t>(c) * bytes], bits,
-                                  clip->float_samples);
+  std::error_code ec;
+  const uint64_t file_size = std::filesystem::file_size(file, ec);
+  if (!ec && clip->data_offset + clip->data_size > file_size)
+    return fail("data chunk cut short: " + std::to_string(file_size - clip->data_offset) + " of " +
+                std::to_string(clip->data_size) + " bytes");
   return clip;
 }
 
-std::shared_ptr<AudioClip> read_ogg(const std::filesystem::path& file, std::string& error) {
-  auto fail = [&](const std::string& what) {
-    error = file.string() + ": " + what;
-    return nullptr;
-  };
+// Opens an Ogg Vorbis file for decoding; the decoder owns the file on success and closes it in ov_clear.
+bool open_ogg(const std::filesystem::path& file, OggVorbis_File& vf, std::string& error) {
   FILE* f = std::fopen(file.string().c_str(), "rb");
-  if (!f) return fail("cannot be read");
-  OggVorbis_File vf;
-  // On success the decoder owns the file and closes it in ov_clear.
+  if (!f) {
+    error = file.string() + ": cannot be read";
+    return false;
+  }
   if (ov_open_callbacks(f, &vf, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
     std::fclose(f);
-    return fail("not an Ogg Vorbis stream");
+    error = file.string() + ": not an Ogg Vorbis stream";
+    return false;
   }
-  struct Closer {
-    OggVorbis_File* vf;
-    ~Closer() { ov_clear(vf); }
-  } closer{&vf};
+  return true;
+}
+
+struct OggCloser {
+  OggVorbis_File* vf;
+  ~OggCloser() { ov_clear(vf); }
+};
+
+std::shared_ptr<AudioClip> read_ogg(const std::filesystem::path& file, std::string& error) {
+  OggVorbis_File vf;
+  if (!open_ogg(file, vf, error)) return nullptr;
+  OggCloser closer{&vf};
   const vorbis_info* info = ov_info(&vf, -1);
-  if (!info || info->channels <= 0 || info->rate <= 0) return fail("bad stream header");
+  if (!info || info->channels <= 0 || info->rate <= 0) {
+    error = file.string() + ": bad stream header";
+    return nullptr;
+  }
   auto clip = std::make_shared<AudioClip>();
+  clip->file = file;
   clip->name = stem_of(file, ".ogg");
   clip->channels = info->channels;
   clip->frequency = static_cast<int>(info->rate);
   const ogg_int64_t total = ov_pcm_total(&vf, -1);
-  if (total > 0) clip->pcm.reserve(static_cast<size_t>(total) * clip->channels);
+  clip->samples = total > 0 ? static_cast<int64_t>(total) : 0;
+  clip->length = static_cast<float>(double(clip->samples) / clip->frequency);
+  return clip;
+}
+
+bool decode_wav(const AudioClip& clip, std::vector<float>& pcm, std::string& error) {
+  std::ifstream in(clip.file, std::ios::binary);
+  std::vector<unsigned char> data(clip.data_size);
+  in.seekg(static_cast<std::streamoff>(clip.data_offset));
+  if (!in || !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
+    error = clip.file.string() + ": data chunk cut short";
+    return false;
+  }
+  const int bytes = clip.bits_per_sample / 8;
+  const auto block = static_cast<size_t>(clip.block_align);
+  pcm.resize(static_cast<size_t>(clip.samples) * clip.channels);
+  size_t k = 0;
+  for (int64_t i = 0; i < clip.samples; ++i)
+    for (int c = 0; c < clip.channels; ++c)
+      pcm[k++] = wav_sample(&data[static_cast<size_t>(i) * block + static_cast<size_t>(c) * bytes],
+                            clip.bits_per_sample, clip.float_samples);
+  return true;
+}
+
+bool decode_ogg(const AudioClip& clip, std::vector<float>& pcm, std::string& error) {
+  OggVorbis_File vf;
+  if (!open_ogg(clip.file, vf, error)) return false;
+  OggCloser closer{&vf};
+  pcm.reserve(static_cast<size_t>(clip.samples) * clip.channels);
   for (;;) {
     float** planes = nullptr;
     int section = 0;
     const long n = ov_read_float(&vf, &planes, 4096, &section);
     if (n == 0) break;
     if (n == OV_HOLE) continue;  // a gap in the stream (damage or a cut): decoding goes on after it
-    if (n < 0) return fail("damaged stream (error " + std::to_string(n) + " after " +
-                           std::to_string(clip->pcm.size() / clip->channels) + " samples)");
+    if (n < 0) {
+      error = clip.file.string() + ": damaged stream (error " + std::to_string(n) + " after " +
+              std::to_string(pcm.size() / clip.channels) + " samples)";
+      return false;
+    }
     const vorbis_info* now = ov_info(&vf, section);
-    if (!now || now->channels != clip->channels || now->rate != info->rate)
-      return fail("the stream changes its channels or rate part-way, which is not supported");
+    if (!now || now->channels != clip.channels || now->rate != clip.frequency) {
+      error = clip.file.string() + ": the stream changes its channels or rate part-way, which is not supported";
+      return false;
+    }
     for (long i = 0; i < n; ++i)
-      for (int c = 0; c < clip->channels; ++c) clip->pcm.push_back(planes[c][i]);
+      for (int c = 0; c < clip.channels; ++c) pcm.push_back(planes[c][i]);
   }
-  clip->samples = static_cast<int64_t>(clip->pcm.size() / clip->channels);
-  clip->length = static_cast<float>(double(clip->samples) / clip->frequency);
-  return clip;
+  // The header's count is what the clip promised: a shorter stream is padded with silence, a longer one cut.
+  pcm.resize(static_cast<size_t>(clip.samples) * clip.channels, 0.f);
+  return true;
 }
 
 std::shared_ptr<AudioClip> read_description(const std::filesystem::path& file, std::string& error) {
@@ -248,6 +288,19 @@ std::shared_ptr<AudioClip> AudioClip::from_file(const std::filesystem::path& fil
   if (n.ends_with(".wav")) return read_wav(file, error);
   if (n.ends_with(".ogg")) return read_ogg(file, error);
   return read_description(file, error);
+}
+
+void AudioClip::load_samples(std::string* error) const {
+  if (samples_tried_ || file.empty() || !pcm.empty()) return;
+  samples_tried_ = true;
+  std::vector<float> decoded;
+  std::string why;
+  const bool ok =
+      file.filename().string().ends_with(".ogg") ? decode_ogg(*this, decoded, why) : decode_wav(*this, decoded, why);
+  if (ok)
+    pcm = std::move(decoded);
+  else if (error)
+    *error = why;
 }
 
 std::shared_ptr<AudioClip> AudioClip::described(std::string name, float length, int frequency, int channels) {

@@ -1,5 +1,5 @@
-// A sound as the game knows it: its name, length and format, and its samples decoded when it loads, ready for the
-// sound output. Loaded from "<path>.wav" (PCM or float), "<path>.ogg" (Ogg Vorbis), or "<path>.clip.json", which
+// A sound as the game knows it: its name, length and format, and its samples, decoded from its file only when a
+// sound output wants them (a headless run never pays for decoding its songs). Loaded from "<path>.wav" (PCM or float), "<path>.ogg" (Ogg Vorbis), or "<path>.clip.json", which
 // describes a length (played as silence) and may add a click track generated from a tempo (until music exists).
 #pragma once
 
@@ -39,18 +39,26 @@ struct AudioClip {
   int channels = 0;
   int64_t samples = 0;  // per channel
 
-  // `samples` frames of `channels` interleaved values in -1..1. Empty for a clip known only by its length: it plays
-  // silence for that long.
-  std::vector<float> pcm;
+  // `samples` frames of `channels` interleaved values in -1..1. Empty for a clip known only by its length (it plays
+  // silence for that long) and for a file's clip until load_samples.
+  mutable std::vector<float> pcm;
   bool has_sound() const { return !pcm.empty() && channels > 0 && frequency > 0; }
+  // Decodes the samples of a clip read from a WAV or Ogg file into `pcm`, once (main thread only: the sound output
+  // reads them after they are handed over). When this call decoded and the file no longer decodes, `error` says why:
+  // the clip then plays silent and is not tried again.
+  void load_samples(std::string* error = nullptr) const;
   // The click track the samples were made from, for a described clip that has one (0 bpm otherwise).
   ClickTrack clicks;
 
   // For a WAV file: the file and the layout of its sample data.
   std::filesystem::path file;
   int bits_per_sample = 0;
+  int block_align = 0;  // bytes per frame of the data
   bool float_samples = false;
   uint64_t data_offset = 0, data_size = 0;
+
+ private:
+  mutable bool samples_tried_ = false;
 };
 
 }  // namespace cadence

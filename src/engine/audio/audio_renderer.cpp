@@ -19,6 +19,9 @@ AudioRenderer::AudioRenderer(Settings settings) : settings_(settings) {
 }
 
 void AudioRenderer::submit(std::vector<PlayingSound> sounds, bool listener_paused, int64_t at, double synced_shift) {
+  // Normally decoded when their sources took them; a clip that was not (loaded before the output opened) is here.
+  for (const PlayingSound& s : sounds)
+    if (s.clip) s.clip->load_samples();
   std::lock_guard lock(mutex_);
   incoming_.push_back({at, std::move(sounds), listener_paused, synced_shift});
   if (incoming_.size() > kMaxQueued) incoming_.pop_front();
@@ -182,9 +185,13 @@ void AudioRenderer::render(float* out, int frames) {
 OfflineAudio::OfflineAudio(Engine& engine, AudioRenderer::Settings settings, double synced_shift)
     : engine_(engine), renderer_(settings), synced_shift_(synced_shift) {
   engine_.hooks.sound_out = [this] { after_frame(); };
+  engine_.audio().set_wants_samples(true);
 }
 
-OfflineAudio::~OfflineAudio() { engine_.hooks.sound_out = nullptr; }
+OfflineAudio::~OfflineAudio() {
+  engine_.hooks.sound_out = nullptr;
+  engine_.audio().set_wants_samples(false);
+}
 
 void OfflineAudio::render_until(double seconds) {
   const int64_t to = std::llround(seconds * renderer_.settings().rate);

@@ -24,6 +24,7 @@ void AudioSource::set_clip(Resource<AudioClip> clip) {
   if (clip == clip_) return;
   stop();
   clip_ = std::move(clip);
+  engine().audio().prepare(clip_);
 }
 
 void AudioSource::play() {
@@ -91,6 +92,7 @@ void AudioSource::advance(double real_seconds) {
 
 void AudioSource::on_enable() {
   engine().audio().add(*this);
+  engine().audio().prepare(clip_);
   if (play_on_awake) play();
 }
 

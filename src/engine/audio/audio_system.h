@@ -37,6 +37,14 @@ class AudioSystem {
   bool listener_paused() const { return listener_paused_; }
   void set_listener_paused(bool p) { listener_paused_ = p; }
 
+  // Whether a sound output listens: then a source's clip decodes its samples when the source takes it (enabled or
+  // given a clip, at scene load for the stage's song); headless runs never decode. Turning it on prepares the clips
+  // of the sources there are.
+  bool wants_samples() const { return wants_samples_; }
+  void set_wants_samples(bool wants);
+  // Decodes a clip's samples now if a sound output wants them; a file that no longer decodes is logged once.
+  void prepare(const Resource<AudioClip>& clip);
+
   // Moves every playing source's playhead by `real_seconds` × its pitch (the frame loop calls this).
   void advance(float real_seconds);
   // What is playing or paused now and where, in the order the sources were enabled. A paused source stays listed
@@ -52,6 +60,8 @@ class AudioSystem {
   std::vector<AudioSource*> sources_;
   float listener_volume_ = 1;
   bool listener_paused_ = false;
+  bool wants_samples_ = false;
+  Engine& engine_;
 };
 
 // The engine's global listener, under the name the game's code uses for it.

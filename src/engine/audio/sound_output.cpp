@@ -11,9 +11,13 @@ SoundOutput::SoundOutput(Engine& engine, Settings settings)
       renderer_({settings.rate, settings.channels, settings.gain_ramp_frames, settings.resync_seconds}),
       clock_(settings.rate, settings.stall_seconds) {
   engine_.hooks.sound_out = [this] { hand_over(); };
+  engine_.audio().set_wants_samples(true);
 }
 
-SoundOutput::~SoundOutput() { engine_.hooks.sound_out = nullptr; }
+SoundOutput::~SoundOutput() {
+  engine_.hooks.sound_out = nullptr;
+  engine_.audio().set_wants_samples(false);
+}
 
 void SoundOutput::pull(float* out, int frames, double wall) {
   clock_.on_request(renderer_.rendered(), frames, wall);

@@ -138,6 +138,9 @@ TEST_F(ClipFiles, WaveFilesDecodeEverySampleFormat) {
     std::string error;
     auto clip = load("t.wav", error);
     ASSERT_TRUE(clip) << error;
+    EXPECT_TRUE(clip->pcm.empty());  // the header only, until a sound output wants the samples
+    clip->load_samples(&error);
+    EXPECT_EQ(error, "");
     EXPECT_EQ(clip->channels, 2);
     EXPECT_EQ(clip->frequency, 8000);
     EXPECT_EQ(clip->samples, 3);
@@ -177,6 +180,8 @@ TEST_F(ClipFiles, OggVorbisDecodesToItsLengthAndPitch) {
     std::string error;
     auto clip = load("tone.ogg", error);
     ASSERT_TRUE(clip) << error;
+    clip->load_samples(&error);
+    EXPECT_EQ(error, "");
     EXPECT_EQ(clip->name, "tone");
     EXPECT_EQ(clip->channels, channels);
     EXPECT_EQ(clip->frequency, 44100);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -254,6 +255,58 @@ TEST(AudioOutput, AStopOrACutCueFadesOutOverTheGlideInsteadOfClicking) {
   EXPECT_NEAR(l[cut], 0.5f + 0.5f * 63 / 64, 1e-4);
   EXPECT_FLOAT_EQ(l[cut + 64], 0.5f);
   EXPECT_EQ(out.renderer().voices(), 1u);
+}
+
+TEST(AudioOutput, ClipsDecodeOnlyWhenAnOutputListensAndADamagedOneIsLoggedAndSilent) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("audio-lazy-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "resources");
+  auto write_wav = [&](const char* name, uint32_t frames) {
+    std::ofstream w(dir / "resources" / name, std::ios::binary);
+    auto u32 = [&](uint32_t v) { w.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { w.write(reinterpret_cast<const char*>(&v), 2); };
+    w.write("RIFF", 4);
+    u32(36 + frames * 2);
+    w.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(kRate);
+    u32(kRate * 2);
+    u16(2);
+    u16(16);
+    w.write("data", 4);
+    u32(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i) u16(8192);  // a steady quarter level
+  };
+  write_wav("song.wav", 4800);
+  write_wav("gone.wav", 4800);
+  std::ofstream(dir / "resources" / "Player.json") << R"({"object": {"name": "Music", "components": [
+      {"type": "AudioSource", "clip": "song", "play_on_awake": false}]}})";
+  {
+    TestEngine e(dir);  // headless: the song's samples stay on disk
+    GameObject* o = e->instantiate(*e->resources().load<Template>("Player"));
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->get_component<AudioSource>()->clip()->pcm.empty());
+  }
+  {
+    TestEngine e(dir);
+    OfflineAudio out(*e, stereo());
+    GameObject* o = e->instantiate(*e->resources().load<Template>("Player"));
+    auto* s = o->get_component<AudioSource>();
+    EXPECT_EQ(s->clip()->pcm.size(), 4800u);  // decoded at scene load, not when the song starts
+    // A file that breaks between its header being read and its samples: one error naming it, then silence.
+    auto gone = e->resources().load<AudioClip>("gone");
+    std::filesystem::resize_file(dir / "resources" / "gone.wav", 100);
+    s->set_clip(gone);
+    in_frame(e, [&] { s->play(); });
+    e.run(3);
+    EXPECT_EQ(e.log().count(LogLevel::Error), 1);
+    EXPECT_NE(e.log().texts().back().find("gone.wav: data chunk cut short"), std::string::npos);
+    EXPECT_NE(e.log().texts().back().find("plays silent"), std::string::npos);
+    EXPECT_EQ(left(out).back(), 0.f);
+    EXPECT_TRUE(s->is_playing());
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(AudioOutput, ClipsWithoutSamplesPlaySilenceOfTheirLength) {

@@ -62,6 +62,10 @@ formats::SystemLanguage LocalizingManager::getSystemLanguage() {
   return _sysLanguage;
 }
 
+formats::SystemLanguage LocalizingManager::current_language() const {
+  return chosen_ ? *chosen_ : formats::language_from_locale(engine().app().system_locale());
+}
+
 void LocalizingManager::relabel_open_screens() {
   for (TextLocalize* label : engine().find_objects_of_type<TextLocalize>())
     if (label->is_active_and_enabled()) label->refresh();

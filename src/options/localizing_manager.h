@@ -35,6 +35,8 @@ class LocalizingManager : public Component {
   formats::SystemLanguage getSystemLanguage();
   // The language the player chose in the options; it governs every lookup from then on (none: the device's).
   void choose_language(std::optional<formats::SystemLanguage> language) { chosen_ = language; }
+  // The language lookups use now: the chosen one, else the device's.
+  formats::SystemLanguage current_language() const;
   // Shows the current language again in every text of the table on the open screens.
   static void relabel_open_screens();
 

@@ -2,6 +2,7 @@
 
 #include "engine/game_object.h"
 #include "engine/reflect.h"
+#include "options/consent.h"
 #include "options/localizing_manager.h"
 #include "options/option_mgr.h"
 #include "options/text_localize.h"
@@ -17,6 +18,9 @@ void register_options_types() {
   m.add<VolumeMixer>();
   m.add<SFXMixer>();
   m.add<OptionSwitch>();
+  m.add<GDPRPOPUP>();
+  m.add<ButtonChoose>();
+  m.add<CameraResolution>();
 }
 
 }  // namespace cadence::options

@@ -52,5 +52,29 @@ TEST(SongSelectScene, EveryPagePreviewsItsSongFromTheManifestsStart) {
   EXPECT_EQ(engine.log().count(LogLevel::Warning), 0);
 }
 
+Vec2 centre_of(testing::TestEngine& engine, const char* path) {
+  Rect r = engine->find(path)->get_component<RectTransform>()->world_rect();
+  return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+TEST(SongSelectScene, HoldingTheNextButtonStepsOnAndItsClickStepsOnceMore) {
+  testing::TestEngine engine;
+  std::string error;
+  ASSERT_NE(engine->scenes().open(std::filesystem::path(CADENCE_CONTENT_DIR) / "scenes/SongSelect.json",
+                                  LoadMode::Single, &error),
+            nullptr)
+      << error;
+  engine.run(1);
+  auto* view = engine->find("Canvas/Song image")->get_component<ScrollSnapRect>();
+  const Vec2 next = centre_of(engine, "Canvas/Next");
+  engine->input().pointer_press(next);
+  engine.run_seconds(0.5);  // two hold steps
+  engine->input().pointer_release(next);
+  engine.run_seconds(1);
+  EXPECT_EQ(view->_currentPage, 3);
+  EXPECT_EQ(engine.log().count("계속 눌리고 있어"), 2);
+  EXPECT_EQ(view->_container->anchored_position, view->_pagePositions[3]);
+}
+
 }  // namespace
 }  // namespace cadence

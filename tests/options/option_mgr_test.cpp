@@ -151,5 +151,22 @@ TEST_F(OptionMgrTest, TheLanguageSwitchRelabelsTheOpenScreenAndGovernsLaterLooku
   EXPECT_EQ(OptionMgr::instance->LanguageInt, 1);
 }
 
+TEST(OptionMgrLanguage, AStoredChoiceGovernsTheTableAndAnIndexOutsideTheFifteenChangesNothing) {
+  struct Case {
+    int chosen, stored;
+    const char* text;
+  };
+  const Case cases[] = {{1, 1, "twelve"}, {0, 9, "열둘"}, {1, 20, "열둘"}, {1, -1, "열둘"}, {1, 9, "สิบสอง (ใหม่)"}};
+  for (const Case& c : cases) {
+    testing::TestEngine engine{std::string(CADENCE_TEST_DATA_DIR)};
+    engine->app().set_system_locale("ko_KR");
+    engine->settings().set_int("Languagetrue", c.chosen);
+    engine->settings().set_int("LanguageChange", c.stored);
+    engine->create_object("OptionMgr").add_component<OptionMgr>();
+    engine.run(1);
+    EXPECT_EQ(LocalizingManager::Instance().GetValue("12"), c.text) << c.chosen << " " << c.stored;
+  }
+}
+
 }  // namespace
 }  // namespace cadence

@@ -15,7 +15,7 @@ struct GlobalOptions {
   std::filesystem::path data_dir;     // empty: the default data folder
   std::filesystem::path content_dir;  // empty: the content folder the game was built with
   unsigned seed = 0;                  // 0: seeded from the device
-  bool verbose = false;               // the window commands show every log line on the terminal, not only warnings
+  bool verbose = false;               // every log line on the terminal, not only warnings and errors
 
   // The engine configuration these options name.
   EngineConfig engine_config() const;

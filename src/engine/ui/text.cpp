@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/scene_builder.h"
+#include "engine/ui/rich_text.h"
 
 namespace cadence {
 
@@ -88,7 +89,7 @@ std::vector<std::string> Text::lines(int size, float width) const {
       while (start <= paragraph.size()) {
         auto space = paragraph.find(' ', start);
         std::string_view word = paragraph.substr(start, space == std::string_view::npos ? space : space - start);
-        float w = static_cast<float>(utf8_length(word)) * advance;
+        float w = static_cast<float>(rich_text::visible_length(word)) * advance;
         if (line.empty() && line_width == 0) {
           line = word;
           line_width = w;
@@ -118,7 +119,7 @@ bool Text::fits(int size, Vec2 box) const {
   float height = static_cast<float>(ls.size()) * metrics().line_height * static_cast<float>(size) * line_spacing;
   if (height > box.y) return false;
   for (const auto& l : ls)
-    if (static_cast<float>(utf8_length(l)) * advance > box.x) return false;
+    if (static_cast<float>(rich_text::visible_length(l)) * advance > box.x) return false;
   return true;
 }
 
@@ -133,7 +134,7 @@ int Text::shown_font_size() const {
 float Text::preferred_width() const {
   float widest = 0;
   for (const auto& l : lines(font_size, 0))
-    widest = std::max(widest, static_cast<float>(utf8_length(l)) * metrics().advance * static_cast<float>(font_size));
+    widest = std::max(widest, static_cast<float>(rich_text::visible_length(l)) * metrics().advance * static_cast<float>(font_size));
   return widest;
 }
 

@@ -127,14 +127,10 @@ Routine VNSceneManager::Start_Scene() {
 
 namespace {
 // Whether the advance input goes to the interface instead: a focused text entry takes the keys, and a
-// selected button takes Submit (the event system clicks it).
+// selected button takes Submit (the event system clicks it, earlier in the frame).
 bool submit_taken_by_interface() {
   EventSystem* es = EventSystem::current();
-  GameObject* selected = es ? es->current_selected() : nullptr;
-  if (!selected || !selected->active_in_hierarchy()) return false;
-  if (auto* field = selected->get_component<InputField>(); field && field->is_focused()) return true;
-  auto* button = selected->get_component<Button>();
-  return button && button->is_interactable();
+  return es && (es->keyboard_taken() || es->submit_used_this_frame());
 }
 }  // namespace
 

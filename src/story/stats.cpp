@@ -151,6 +151,14 @@ bool StatsManager::Compare_String_Stat_To(const std::string& stat_name, const st
 
 namespace {
 std::vector<Item*> item_entries() { return engine().find_objects_of_type<Item>(true); }
+
+// Off the menu at once (the object itself goes at the end of the frame): an item added again in the same
+// frame gets an entry of its own.
+void take_off_menu(Item& entry) {
+  entry.Item_Name.clear();
+  entry.game_object().set_active(false);
+  engine().destroy(&entry.game_object());
+}
 }  // namespace
 
 bool StatsManager::Has_Item(const std::string& item_name) {
@@ -200,7 +208,7 @@ void StatsManager::Remove_Item(const std::string& item_name) {
   if (GameObject* grid = ui ? ui->item_grid.get() : nullptr) {
     for (Item* i : grid->get_components_in_children<Item>(true)) {
       if (!i->game_object().destroying() && i->Item_Name == item_name) {
-        engine().destroy(&i->game_object());
+        take_off_menu(*i);
         break;
       }
     }
@@ -223,7 +231,7 @@ void StatsManager::Clear_All_Stats() {
   // The item menu shows what is held: entries left behind would offer items the story no longer knows of.
   if (Engine::exists())
     for (Item* i : item_entries())
-      if (!i->game_object().destroying()) engine().destroy(&i->game_object());
+      if (!i->game_object().destroying() && !i->Item_Name.empty()) take_off_menu(*i);
   if (Engine::exists()) log().info("Stats cleared");
 }
 

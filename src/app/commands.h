@@ -26,6 +26,8 @@ struct GlobalOptions {
 void add_demo_command(CLI::App& app, const GlobalOptions& options);
 void add_levels_command(CLI::App& app, const GlobalOptions& options);
 void add_stage_command(CLI::App& app, const GlobalOptions& options);
+// `cadence story ...` and `cadence stories build`.
+void add_story_command(CLI::App& app, const GlobalOptions& options);
 // `cadence online ...` and the --backend option every command shares.
 void add_online_command(CLI::App& app, const GlobalOptions& options);
 

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   add_demo_command(app, options);
   add_levels_command(app, options);
   add_stage_command(app, options);
+  add_story_command(app, options);
   add_online_command(app, options);
   add_saves_command(app);
   CLI11_PARSE(app, argc, argv);

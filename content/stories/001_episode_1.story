@@ -8,7 +8,7 @@ speaker Owner
 
 conversation Start then Cafe
 speed 0.02
-autoplay off
+autoplay on
 > Friday night. The Backbeat cafe hums with a borrowed song.
   Korean: 금요일 밤. 백비트 카페가 빌려 온 노래로 웅성거린다.
 set coins = 3

@@ -633,6 +633,7 @@ int Compiler::row_id(const std::string& key) {
 }
 
 void Compiler::add_game_row(const std::string& key, const Texts& texts) {
+  row_id(key);
   for (Row& r : game_rows_) {
     if (r.key != key) continue;
     // A speaker in several stories: translations given anywhere count for all.

@@ -60,7 +60,10 @@ class StoryFixture : public ::testing::Test {
     manager_object = &engine->create_object("VNSceneManager");
     choices = &manager_object->add_component<ChoicesManager>();
   }
-  ~StoryFixture() override { reset_story_state(); }
+  ~StoryFixture() override {
+    StagingSeam::get() = {};  // its beep counter is this fixture's
+    reset_story_state();
+  }
 
   // The scene manager, added once the conversations exist (it picks among them when it starts).
   VNSceneManager& add_manager(ConversationManager* first, bool load_preferences = false) {

@@ -18,6 +18,8 @@ void register_ui_types() {
   r.ensure<ScrollRect>();
   r.ensure<LayoutElement>();
   r.ensure<VerticalLayoutGroup>();
+  r.ensure<GridLayoutGroup>();
+  r.ensure<ContentSizeFitter>();
   r.ensure<EventSystem>();
   r.ensure<EventTrigger>();
 }

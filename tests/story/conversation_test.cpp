@@ -395,6 +395,24 @@ TEST_F(Story, TheLogDropsWholeLinesFromTheFrontAndCategoriesKeepEverything) {
   EXPECT_EQ(manager->Conversation_log(), "");
 }
 
+TEST_F(Story, AddingALineScrollsTheLogToItsNewestLine) {
+  GameObject& view = cadence::testing::make_box(*entire, "LogView", {0, 0, 400, 100});
+  auto& scroll = view.add_component<ScrollRect>();
+  GameObject& content = cadence::testing::make_box(view, "Content", {0, 0, 400, 1000});
+  scroll.content = content.get_component<RectTransform>();
+  scroll.horizontal = false;
+  Text& text = cadence::testing::make_box(content, "LogText", {0, 0, 400, 1000}).add_component<Text>();
+  ui->log_text = &text;
+  auto& c = conversation("C");
+  add_manager(&c);
+  frames(1);
+  scroll.set_vertical_normalized_position(1);
+  ASSERT_NEAR(scroll.vertical_normalized_position(), 1, 1e-4);
+  manager->Add_To_Log("Mina", "hello", "Default");
+  EXPECT_NEAR(scroll.vertical_normalized_position(), 0, 1e-4);
+  EXPECT_EQ(text.text, "<b>Mina</b>: hello\n");
+}
+
 TEST(StoryStart, TextSettingsComeFromTheStoredSettingsOnlyWhenAsked) {
   for (bool load : {false, true}) {
     SCOPED_TRACE(load);

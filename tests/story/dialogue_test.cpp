@@ -169,6 +169,22 @@ TEST_F(Dialogue, ALanguageChangeRelocalisesAStoryTableLine) {
   EXPECT_EQ(dialogue(), "Hello there");
 }
 
+// Lines of the game's table follow the game language; a language change while one is on screen shows it anew.
+TEST_F(Dialogue, ALanguageChangeRelocalisesAGameTableLine) {
+  auto& c = conversation("C");
+  auto& d = line(c, "L", "Mina", "");
+  auto& number = d.game_object().add_component<DialogueNumber>();
+  number.TalkNumber = 1;  // the game's "Touch to start"
+  number.NameNumber = 1;
+  add_manager(&c);
+  frames(2);
+  EXPECT_EQ(dialogue(), "Touch to start");
+  engine->app().set_system_locale("ko_KR");
+  ui->Apply_Localization_Change();
+  EXPECT_EQ(dialogue(), "화면을 터치하세요");
+  EXPECT_EQ(speaker(), "화면을 터치하세요");
+}
+
 TEST_F(Dialogue, TheEraserEmptiesTheBoxACharacterAtATime) {
   VNSceneManager::text_scroll_speed = 0.25f;
   ui->text_panel->text = "añ";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formats/csv_reader.h"
+#include "formats/json_unique.h"
 #include "formats/save_file.h"
 
 namespace {
@@ -174,6 +175,34 @@ void BM_SaveRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_SaveRead)->Unit(benchmark::kMillisecond);
+
+// JSON with repeated keys refused against the library's plain parse, on what the backend reads most: a
+// "UserDataSave" request body (the record's text inside it) and a score text.
+const std::string& save_request_body() {
+  static const std::string body = [] {
+    nlohmann::json record = {{"SongScoreList", std::vector<int>(37, 8100)}, {"CurrentSkin", 2}, {"CurrentCharacter", 3},
+                             {"IsTutorial", true}, {"SongLength", 37}, {"GameVersion", 4}, {"GDPRagree", true}};
+    for (int c = 1; c <= 9; ++c) record["Chara0" + std::to_string(c)] = c % 2 == 0;
+    for (int k = 0; k < 45; ++k) record["SkinOpenList"].push_back({{"ID", "Chara0" + std::to_string(k / 5 + 1) + "_" + char('A' + k % 5)}, {"IsUnlock", k % 5 == 0}});
+    return nlohmann::json{{"function_name", "UserDataSave"}, {"argument", record.dump()}, {"generate_events", false}}.dump();
+  }();
+  return body;
+}
+const std::string score_text = R"({"LeaderName":"Song_12","Value":8100})";
+
+void BM_JsonParse(benchmark::State& state) {
+  const std::string& text = state.range(0) == 0 ? save_request_body() : score_text;
+  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text, nullptr, false));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JsonParse)->Arg(0)->Arg(1);
+
+void BM_JsonParseUniqueKeys(benchmark::State& state) {
+  const std::string& text = state.range(0) == 0 ? save_request_body() : score_text;
+  for (auto _ : state) benchmark::DoNotOptimize(parse_json_unique_keys<nlohmann::json>(text, false));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JsonParseUniqueKeys)->Arg(0)->Arg(1);
 
 // The runtime's BinaryFormatter on the same records under Mono (its own timing of one write and
 // one read of the file); speedups = Mono's time / ours, both to and from a file on disk.

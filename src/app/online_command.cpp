@@ -1,6 +1,7 @@
 // `cadence online status|signin|leaderboard SONG`: signs in the way the title does and shows the sign-in
 // state, the player's record or a song's top scores. `--backend URL` (for every command) talks to a running
 // cadence-backend instead of the one the game starts inside itself.
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -70,6 +71,15 @@ void print_record() {
   std::cout << (any ? "" : " none yet") << fmt::format(" ({} stages)\n", r.SongScoreList.size());
 }
 
+// The board a SONG argument names: a stage number ("3") or a board name ("Song_3"), as the song end sends it;
+// empty for anything else ("", "00", "Song_"), which would only look up a board nobody writes.
+std::string board_name(const std::string& song) {
+  std::string number = song.rfind("Song_", 0) == 0 ? song.substr(5) : song;
+  bool digits = !number.empty() && number.size() <= 4 &&
+                std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digits && (number == "0" || number[0] != '0') ? "Song_" + number : std::string();
+}
+
 void print_board(const char* title, const std::optional<std::vector<BackendLeaderboardEntry>>& rows,
                  const std::string& me) {
   std::cout << title << "\n";
@@ -97,7 +107,14 @@ void add_online_command(CLI::App& app, const GlobalOptions& options) {
   auto* board = online->add_subcommand("leaderboard", "Show the top scores of a song and your place");
   auto song = std::make_shared<std::string>();
   auto count = std::make_shared<int>(10);
-  board->add_option("SONG", *song, "The stage number (or a leaderboard name such as Song_3)")->required();
+  board->add_option("SONG", *song, "The stage number (or a leaderboard name such as Song_3)")
+      ->required()
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            return board_name(s).empty() ? "\"" + s + "\" is not a stage number (0 to 9999) or a board name such as Song_3"
+                                         : std::string();
+          },
+          "STAGE|Song_N"));
   board->add_option("--top", *count, "How many places to show")->check(CLI::Range(1, 100));
 
   auto run = [&options](const std::function<int(Engine&)>& body) {
@@ -123,7 +140,7 @@ void add_online_command(CLI::App& app, const GlobalOptions& options) {
   board->callback([run, song, count] {
     run([&](Engine& engine) {
       if (!sign_in(engine)) return 1;
-      std::string name = std::all_of(song->begin(), song->end(), ::isdigit) ? "Song_" + *song : *song;
+      std::string name = board_name(*song);
       ServerManager& server = ServerManager::Instance();
       int answers = 0;
       bool ok = true;

@@ -31,9 +31,12 @@ int play_stage(const GlobalOptions& options, const StageOptions& s) {
   if (config.random_seed == 0) config.random_seed = run.seed;
   Engine engine(config);
   if (s.online) {
-    // Offline the game still plays; the song end's save and upload then fail quietly.
+    // Signed in on frames of no length: the stage's clock has not started, so the run (a replay in particular)
+    // plays exactly as it does offline. Offline the game still plays; the song end's save and upload then fail
+    // quietly.
     std::string why;
-    if (!sign_in_and_wait(engine, &why)) std::cerr << "cadence: not signed in (" << why << "); playing offline\n";
+    run.record_saved = sign_in_and_wait(engine, &why, 15, 0);
+    if (!run.record_saved) std::cerr << "cadence: not signed in (" << why << "); playing offline\n";
   }
   stage::RunResult result = stage::run_stage(engine, run);
   // The song end's save and score upload are on their way; let them land before the engine goes.
@@ -42,17 +45,18 @@ int play_stage(const GlobalOptions& options, const StageOptions& s) {
     std::cerr << "cadence: " << result.error << "\n";
     return 2;
   }
-  if (!s.record.empty()) {
-    std::string error;
-    if (!write_file_atomic(s.record, result.input.text(), &error)) {
-      std::cerr << "cadence: " << error << "\n";
-      return 1;
-    }
-  }
   if (s.json)
     std::cout << result.to_json().dump(2) << "\n";
   else
     std::cout << result.to_text();
+  // The result stands whatever becomes of the recording; a failed write is reported after it.
+  if (!s.record.empty()) {
+    std::string error;
+    if (!write_file_atomic(s.record, result.input.text(), &error)) {
+      std::cerr << "cadence: the run's input was not recorded: " << error << "\n";
+      return 1;
+    }
+  }
   return 0;
 }
 
@@ -62,8 +66,10 @@ void add_stage_command(CLI::App& app, const GlobalOptions& options) {
   auto s = std::make_shared<StageOptions>();
   auto* cmd = app.add_subcommand("stage", "Play one stage headless and print the result screen");
   cmd->add_option("--stage", s->run.stage, "Stage number (the song selection's ChooseStage)");
-  cmd->add_option("--character", s->run.character, "Character: 0 = Chara_1, 1 = Chara_2, ...");
-  cmd->add_option("--skin", s->run.skin, "Palette 0 to 4")->check(CLI::Range(0, 4));
+  cmd->add_option("--character", s->run.character,
+                  "Character: 0 = Chara_1, 1 = Chara_2, ... (default: the record's own; signed in, an owned one)");
+  cmd->add_option("--skin", s->run.skin, "Palette 0 to 4 (default: the record's own; signed in, one the player owns)")
+      ->check(CLI::Range(0, 4));
   cmd->add_option("--bot", s->run.bot, "Who plays: perfect, sloppy or none")
       ->check(CLI::IsMember({"perfect", "sloppy", "none"}));
   cmd->add_option("--seed", s->run.seed, "Seed of the sloppy bot's mistakes");

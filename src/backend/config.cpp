@@ -1,11 +1,10 @@
 #include "backend/config.h"
 
-#include <sys/stat.h>
-
 #include <fstream>
 #include <sstream>
 
 #include "backend/crypto.h"
+#include "formats/atomic_file.h"
 
 namespace cadence::backend {
 
@@ -99,30 +98,26 @@ BackendConfig BackendConfig::load(const std::filesystem::path& file) {
 }
 
 std::string load_or_create_secret(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (std::filesystem::exists(file, ec)) {
+  auto read_secret = [&] {
     std::string secret = trim_line_ends(read_all(file));
     if (secret.size() < 16) throw ConfigError(file.string() + ": the secret must be at least 16 characters");
     return secret;
-  }
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  };
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) return read_secret();
   std::string secret = random_hex(32);
-  // Made with owner-only permissions from the start, never readable by others even for a moment.
-  std::string tmp = file.string() + ".new";
-  mode_t old = ::umask(077);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << secret << '\n';
-    out.flush();
-    if (!out) {
-      ::umask(old);
-      throw ConfigError(file.string() + ": cannot be written");
-    }
+  std::string error;
+  // Owner-only from the start, never readable by others even for a moment. Two first starts at once both
+  // end with the secret that was linked in first, so codes one signs are good for the other.
+  switch (create_file_exclusive(file, secret + "\n", 0600, &error)) {
+    case ExclusiveCreate::Created:
+      return secret;
+    case ExclusiveCreate::AlreadyThere:
+      return read_secret();
+    case ExclusiveCreate::Failed:
+      break;
   }
-  ::umask(old);
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) throw ConfigError(file.string() + ": " + ec.message());
-  return secret;
+  throw ConfigError(error);
 }
 
 }  // namespace cadence::backend

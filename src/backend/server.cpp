@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "backend/sqlite_store.h"
+#include "formats/json_unique.h"
 
 namespace cadence::backend {
 
@@ -33,16 +34,30 @@ void answer(httplib::Response& res, int status, const json& body) {
 
 void answer_error(httplib::Response& res, const ApiError& e) { answer(res, e.status, e.to_json()); }
 
+// The session header as it came. The library's get_header_value hands back a C string, which would end a ticket
+// at a NUL and accept what follows it; repeated headers combine into one comma-separated value, as HTTP reads
+// them, which is no ticket.
+std::string ticket_header(const httplib::Request& req) {
+  auto [first, last] = req.headers.equal_range(std::string(api::kTicketHeader));
+  std::string value;
+  for (auto it = first; it != last; ++it) value += (it == first ? "" : ",") + it->second;
+  return value;
+}
+
 // Runs one operation and turns whatever it throws into an error answer; nothing escapes to the HTTP layer.
 template <class Op>
 void handle(const httplib::Request& req, httplib::Response& res, Op&& op) {
   try {
     json body = json::object();
     if (!req.body.empty()) {
-      body = json::parse(req.body, nullptr, false);
+      try {
+        body = formats::parse_json_unique_keys<json>(req.body, false);
+      } catch (const formats::DuplicateKeyError& e) {
+        throw ApiError(400, api::Error::InvalidRequest, "the body names \"" + e.key + "\" twice (" + e.where + ")");
+      }
       if (body.is_discarded()) throw ApiError(400, api::Error::InvalidRequest, "the body is not valid JSON");
     }
-    answer(res, 200, op(req.get_header_value(std::string(api::kTicketHeader)), body));
+    answer(res, 200, op(ticket_header(req), body));
   } catch (const ApiError& e) {
     answer_error(res, e);
   } catch (const StoreError& e) {
@@ -99,10 +114,10 @@ BackendServer::BackendServer(std::shared_ptr<BackendService> service)
   open(api::kLoginPlatform, [svc](const json& b) { return svc->login_platform(b); });
   closed(api::kLinkCustomId, [svc](const std::string& t, const json& b) { return svc->link_custom_id(t, b); });
   closed(api::kUnlinkCustomId, [svc](const std::string& t, const json& b) { return svc->unlink_custom_id(t, b); });
-  closed(api::kServerTime, [svc](const std::string& t, const json&) { return svc->server_time(t); });
+  closed(api::kServerTime, [svc](const std::string& t, const json& b) { return svc->server_time(t, b); });
   closed(api::kDisplayName, [svc](const std::string& t, const json& b) { return svc->update_display_name(t, b); });
   closed(api::kTitleData, [svc](const std::string& t, const json& b) { return svc->title_data(t, b); });
-  closed(api::kCatalog, [svc](const std::string& t, const json&) { return svc->catalog(t); });
+  closed(api::kCatalog, [svc](const std::string& t, const json& b) { return svc->catalog(t, b); });
   closed(api::kEvent, [svc](const std::string& t, const json& b) { return svc->write_event(t, b); });
   closed(api::kFunction, [svc](const std::string& t, const json& b) { return svc->execute_function(t, b); });
   closed(api::kLeaderboard, [svc](const std::string& t, const json& b) { return svc->leaderboard(t, b); });

@@ -11,6 +11,8 @@
 
 #include "backend/crypto.h"
 #include "backend/platform_code.h"
+#include "formats/json_unique.h"
+#include "formats/utf8.h"
 
 namespace cadence::backend {
 
@@ -23,6 +25,11 @@ constexpr int64_t kPurgeEveryMs = 10 * 60 * 1000;
 constexpr size_t kMaxIdLength = 100;
 constexpr size_t kMaxEventBytes = 8 * 1024;
 constexpr int kMaxBoardCount = 100;
+constexpr size_t kMinNameLength = 3;
+constexpr size_t kMaxNameLength = 25;
+// No cap of its own on a name's text: a name of any length is a wrong name and is answered as one. The body
+// limit bounds it.
+constexpr size_t kAnyLength = std::numeric_limits<size_t>::max();
 
 ApiError invalid(const std::string& message) { return ApiError(400, Error::InvalidRequest, message); }
 
@@ -71,16 +78,12 @@ std::string id_field(const json& j, const char* key) {
   return id;
 }
 
-bool valid_utf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + extra >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += 1 + extra;
-  }
-  return true;
+// Display names: 3 to 25 printable characters (code points), in any script.
+bool valid_display_name(const std::string& name) {
+  // Four bytes at most per character: a longer text cannot fit, whatever it holds.
+  if (name.size() > kMaxNameLength * 4 || !formats::utf8::is_printable(name)) return false;
+  size_t length = formats::utf8::length(name);
+  return length >= kMinNameLength && length <= kMaxNameLength;
 }
 
 // Statistic names: letters, digits and underscores, as the game's "Song_<n>".
@@ -311,8 +314,9 @@ json BackendService::unlink_custom_id(const std::string& ticket, const json& req
   return json::object();
 }
 
-json BackendService::server_time(const std::string& ticket) {
+json BackendService::server_time(const std::string& ticket, const json& request) {
   authenticate(ticket);
+  request_object(request, {});
   int64_t now = now_ms();
   return {{"time", iso_time(now)}, {"unix_ms", now}};
 }
@@ -320,11 +324,8 @@ json BackendService::server_time(const std::string& ticket) {
 json BackendService::update_display_name(const std::string& ticket, const json& request) {
   std::string player = authenticate(ticket);
   request_object(request, {"display_name"});
-  std::string name = text_field(request, "display_name", 100);
-  size_t letters = 0;
-  for (unsigned char c : name) letters += (c & 0xC0) != 0x80;
-  if (!valid_utf8(name) || letters < 3 || letters > 25 ||
-      std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+  std::string name = text_field(request, "display_name", kAnyLength);
+  if (!valid_display_name(name))
     throw ApiError(400, Error::InvalidDisplayName, "a display name is 3 to 25 printable characters");
   store_->set_display_name(player, name);
   return {{"display_name", name}};
@@ -344,8 +345,9 @@ json BackendService::title_data(const std::string& ticket, const json& request) 
   return {{"data", data}};
 }
 
-json BackendService::catalog(const std::string& ticket) {
+json BackendService::catalog(const std::string& ticket, const json& request) {
   authenticate(ticket);
+  request_object(request, {});
   return {{"catalog", config_.catalog}};
 }
 
@@ -376,7 +378,12 @@ json BackendService::update_leaderboard(const std::string& player_id, const json
     throw ApiError(400, Error::InvalidArgument, "UpdateLeaderBoard takes {\"Data\": the score's JSON text}");
   const std::string& text = argument["Data"].get_ref<const std::string&>();
   if (text.size() > 1024) throw ApiError(400, Error::InvalidArgument, "the score text is too long");
-  json score = json::parse(text, nullptr, false);
+  json score;
+  try {
+    score = formats::parse_json_unique_keys<json>(text, false);
+  } catch (const formats::DuplicateKeyError& e) {
+    throw ApiError(400, Error::InvalidArgument, "the score names \"" + e.key + "\" twice");
+  }
   if (score.is_discarded() || !score.is_object() || score.size() != 2 || !score.contains("LeaderName") ||
       !score["LeaderName"].is_string() || !score.contains("Value") || !is_int32(score["Value"]))
     throw ApiError(400, Error::InvalidArgument, "the score must be {\"LeaderName\": text, \"Value\": whole number}");
@@ -405,7 +412,7 @@ json BackendService::execute_function(const std::string& ticket, const json& req
 json BackendService::leaderboard(const std::string& ticket, const json& request) {
   authenticate(ticket);
   request_object(request, {"statistic_name", "start_position", "max_count"});
-  std::string name = text_field(request, "statistic_name", 64);
+  std::string name = text_field(request, "statistic_name", kAnyLength);
   if (!valid_statistic_name(name)) throw ApiError(400, Error::InvalidStatisticName, "not a statistic name");
   int start = int_field(request, "start_position", 0, 0, 1000000);
   int count = int_field(request, "max_count", 10, 1, kMaxBoardCount);
@@ -420,7 +427,7 @@ json BackendService::leaderboard(const std::string& ticket, const json& request)
 json BackendService::leaderboard_around(const std::string& ticket, const json& request) {
   std::string player = authenticate(ticket);
   request_object(request, {"statistic_name", "max_count"});
-  std::string name = text_field(request, "statistic_name", 64);
+  std::string name = text_field(request, "statistic_name", kAnyLength);
   if (!valid_statistic_name(name)) throw ApiError(400, Error::InvalidStatisticName, "not a statistic name");
   int count = int_field(request, "max_count", 10, 1, kMaxBoardCount);
   json rows = json::array();

@@ -41,10 +41,10 @@ class BackendService {
   nlohmann::json login_platform(const nlohmann::json& request);
   nlohmann::json link_custom_id(const std::string& ticket, const nlohmann::json& request);
   nlohmann::json unlink_custom_id(const std::string& ticket, const nlohmann::json& request);
-  nlohmann::json server_time(const std::string& ticket);
+  nlohmann::json server_time(const std::string& ticket, const nlohmann::json& request);
   nlohmann::json update_display_name(const std::string& ticket, const nlohmann::json& request);
   nlohmann::json title_data(const std::string& ticket, const nlohmann::json& request);
-  nlohmann::json catalog(const std::string& ticket);
+  nlohmann::json catalog(const std::string& ticket, const nlohmann::json& request);
   nlohmann::json write_event(const std::string& ticket, const nlohmann::json& request);
   nlohmann::json execute_function(const std::string& ticket, const nlohmann::json& request);
   nlohmann::json leaderboard(const std::string& ticket, const nlohmann::json& request);

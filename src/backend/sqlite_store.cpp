@@ -8,6 +8,7 @@
 #include <chrono>
 #include <future>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 namespace cadence::backend {
@@ -231,24 +232,40 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
   }
   writer_db_ = std::make_unique<Db>(file);
   Db& db = *writer_db_;
-  if (db.pragma_text("PRAGMA journal_mode=WAL") != "wal") throw StoreError(file.string() + ": WAL mode refused");
+  // Of servers opening a fresh file at once, one switches it to WAL; the others are told it is busy meanwhile (the
+  // busy timeout does not cover the switch) and wait for it as for any lock.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (db.pragma_text("PRAGMA journal_mode=WAL") != "wal") {
+    if (std::chrono::steady_clock::now() > deadline) throw StoreError(file.string() + ": WAL mode refused");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   // FULL: in WAL mode every commit syncs the log, so an answered write survives a crash or power cut.
   db.exec("PRAGMA synchronous=FULL");
   db.exec("PRAGMA foreign_keys=ON");
-  int64_t app = db.pragma("PRAGMA application_id");
-  int64_t version = db.pragma("PRAGMA user_version");
-  int64_t tables = db.pragma("SELECT COUNT(*) FROM sqlite_schema");
-  if (app == 0 && version == 0 && tables == 0) {
-    db.exec("BEGIN IMMEDIATE");
-    db.exec(kSchema);
-    db.exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
-    db.exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+  // The look and the creation are one write transaction: of two servers starting on a fresh file, the second
+  // waits for the first's schema and then finds it, instead of both seeing an empty file and creating it twice.
+  db.exec("BEGIN IMMEDIATE");
+  try {
+    int64_t app = db.pragma("PRAGMA application_id");
+    int64_t version = db.pragma("PRAGMA user_version");
+    int64_t tables = db.pragma("SELECT COUNT(*) FROM sqlite_schema");
+    if (app == 0 && version == 0 && tables == 0) {
+      db.exec(kSchema);
+      db.exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
+      db.exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    } else if (app != kApplicationId) {
+      throw StoreError(file.string() + ": not a Cadence backend database");
+    } else if (version != kSchemaVersion) {
+      throw StoreError(file.string() + ": database version " + std::to_string(version) + ", this server reads " +
+                       std::to_string(kSchemaVersion));
+    }
     db.exec("COMMIT");
-  } else if (app != kApplicationId) {
-    throw StoreError(file.string() + ": not a Cadence backend database");
-  } else if (version != kSchemaVersion) {
-    throw StoreError(file.string() + ": database version " + std::to_string(version) + ", this server reads " +
-                     std::to_string(kSchemaVersion));
+  } catch (...) {
+    try {
+      db.exec("ROLLBACK");
+    } catch (...) {
+    }
+    throw;
   }
   // The writer checkpoints only as a backstop, when the log has grown large; the checkpointer keeps it short.
   db.exec("PRAGMA wal_autocheckpoint=20000");

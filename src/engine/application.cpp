@@ -1,6 +1,7 @@
 #include "engine/application.h"
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 #include <fmt/format.h>
@@ -26,24 +27,56 @@ bool Application::open_url(const std::string& url) {
   return true;
 }
 
+namespace {
+
+// The id a device_id file holds, without its line end; nothing when it holds something else.
+std::optional<std::string> id_in(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  bool ok = text.size() == 32 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+  return ok ? std::optional<std::string>(std::move(text)) : std::nullopt;
+}
+
+}  // namespace
+
 const std::string& Application::device_id() {
   if (!device_id_.empty()) return device_id_;
-  auto file = data_dir_ / "device_id";
-  if (auto text = read_file(file)) {
-    std::string id = *text;
-    while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
-    bool ok = id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
-    if (ok) return device_id_ = id;
+  const auto file = data_dir_ / "device_id";
+  auto cannot_keep = [&](const std::string& why) -> const std::string& {
+    device_id_problem_ = fmt::format("the data folder '{}' cannot be written ({}), so this device's id cannot be kept",
+                                     data_dir_.string(), why);
+    if (log_) log_->error("Device id: " + device_id_problem_);
+    return device_id_;
+  };
+  std::error_code ec;
+  bool there = std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found;
+  if (there) {
+    if (auto text = read_file(file))
+      if (auto id = id_in(*text)) return device_id_ = *id;
     if (log_) log_->warning(fmt::format("{}: not a device id; making a new one", file.string()));
   }
   std::random_device device;
   std::string id;
   for (int i = 0; i < 4; ++i) id += fmt::format("{:08x}", device());
-  device_id_ = id;
   std::string error;
-  if (!write_file_atomic(file, id + "\n", &error) && log_)
-    log_->warning(fmt::format("Could not keep the device id: {}", error));
-  return device_id_;
+  if (there) {
+    // What was there is no id at all; nothing is lost by replacing it.
+    if (!write_file_atomic(file, id + "\n", &error)) return cannot_keep(error);
+    return device_id_ = id;
+  }
+  switch (create_file_exclusive(file, id + "\n", 0644, &error)) {
+    case ExclusiveCreate::Created:
+      return device_id_ = id;
+    case ExclusiveCreate::AlreadyThere:
+      // Another run of the game made it a moment ago: its id is this device's.
+      if (auto text = read_file(file, &error)) {
+        if (auto kept = id_in(*text)) return device_id_ = *kept;
+        error = file.string() + " was made by someone else and holds no id";
+      }
+      return cannot_keep(error);
+    case ExclusiveCreate::Failed:
+      break;
+  }
+  return cannot_keep(error);
 }
 
 std::string locale_from_environment() {

@@ -31,8 +31,12 @@ class Application {
   const std::string& system_locale() const { return locale_; }
   void set_system_locale(std::string locale) { locale_ = std::move(locale); }
 
-  // A stable id for this installation, made once and kept in the data folder.
+  // A stable id for this installation, made once and kept in the data folder: 32 hex digits, in
+  // either case as the file holds them. When two runs make it at once both end with the one that
+  // reached the folder first. Empty when no id can be kept (the data folder cannot be written): a
+  // new id each run would be a new player each run. `device_id_problem` then says why.
   const std::string& device_id();
+  const std::string& device_id_problem() const { return device_id_problem_; }
 
   // The screen in pixels (the window's size on the desktop; 1920×1080 headless).
   int screen_width = 1920;
@@ -45,6 +49,7 @@ class Application {
   std::vector<std::string> opened_urls_;
   std::string locale_;
   std::string device_id_;
+  std::string device_id_problem_;
 };
 
 // The locale named by the environment (LC_ALL, LC_MESSAGES, LANG), without encoding or modifier; "en" when unset

@@ -1,7 +1,6 @@
 #include "engine/input.h"
 
 #include <algorithm>
-#include <bitset>
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +49,7 @@ std::optional<Key> key_from_name(std::string_view name) {
 Input::Input(Log* log) : log_(log) {}
 
 void Input::begin_frame() {
+  before_ = held_;
   down_.fill(false);
   up_.fill(false);
   pointer_down_ = pointer_up_ = false;
@@ -57,9 +57,16 @@ void Input::begin_frame() {
   object_clicks_.swap(queued_object_clicks_);
   queued_object_clicks_.clear();
 
-  // Once a key has changed this frame, its later events wait for the next frame, in order;
-  // the pointer's moves wait behind its press or release too, so positions stay in step.
-  std::bitset<key_count> changed;
+  // A tap's release that was held over from the last frame comes first, so this frame's own events are never
+  // behind: a key tapped on every frame goes up and down again in each of them.
+  for (int i = 0; i < key_count; ++i) {
+    if (!release_next_[i]) continue;
+    release_next_[i] = false;
+    held_[i] = false;
+    up_[i] = true;
+  }
+  // The pointer's events after its press or release wait for the next frame, in order, moves included, so
+  // positions stay in step: the event system takes one press or one release a frame.
   bool pointer_changed = false;
   std::vector<Event>& later = later_;  // kept between frames, so queuing events allocates nothing once grown
   later.clear();
@@ -69,17 +76,22 @@ void Input::begin_frame() {
       case EventType::KeyRelease: {
         int i = index_of(e.key);
         if (i < 0) break;
-        if (changed[i]) {
-          later.push_back(e);
-        } else if (e.type == EventType::KeyPress && !held_[i]) {
-          held_[i] = down_[i] = true;
-          changed[i] = true;
-        } else if (e.type == EventType::KeyRelease && held_[i]) {
-          held_[i] = false;
-          up_[i] = true;
-          changed[i] = true;
+        if (e.type == EventType::KeyPress) {
+          if (release_next_[i]) {
+            release_next_[i] = false;  // tapped and pressed again: the key stays down
+          } else if (!held_[i]) {
+            held_[i] = down_[i] = true;
+          }
+          // A press of a held key (key repeat) changes nothing.
+        } else if (held_[i]) {
+          if (down_[i])
+            release_next_[i] = true;  // down and up within one frame: one tap, down now and up next frame
+          else {
+            held_[i] = false;
+            up_[i] = true;
+          }
         }
-        // A press of a held key (key repeat) or a release of a free one changes nothing.
+        // A release of a free key changes nothing.
         break;
       }
       case EventType::PointerPress:
@@ -128,13 +140,6 @@ bool Input::any_key() const {
   return pointer_held_ || std::find(held_.begin(), held_.end(), true) != held_.end();
 }
 
-bool Input::was_held(int i) const {
-  // Each key changes at most once per frame, so its previous state follows from this frame's.
-  if (down_[i]) return false;
-  if (up_[i]) return true;
-  return held_[i];
-}
-
 const std::vector<Key>* Input::button_keys(std::string_view name) const {
   auto it = buttons_.find(name);
   if (it != buttons_.end()) return &it->second;
@@ -149,27 +154,32 @@ bool Input::button(std::string_view name) const {
   return std::any_of(keys->begin(), keys->end(), [&](Key k) { return key(k); });
 }
 
-bool Input::button_held(std::string_view name, bool& before, bool& now) const {
+bool Input::button_down(std::string_view name) const {
   const auto* keys = button_keys(name);
   if (!keys) return false;
-  before = now = false;
+  // Went down this frame, unless another of its keys kept it pressed all along.
+  bool went_down = false;
   for (Key k : *keys) {
     int i = index_of(k);
     if (i < 0) continue;
-    before = before || was_held(i);
-    now = now || held_[i];
+    if (before_[i] && !up_[i]) return false;
+    went_down = went_down || down_[i];
   }
-  return true;
-}
-
-bool Input::button_down(std::string_view name) const {
-  bool before, now;
-  return button_held(name, before, now) && now && !before;
+  return went_down;
 }
 
 bool Input::button_up(std::string_view name) const {
-  bool before, now;
-  return button_held(name, before, now) && before && !now;
+  const auto* keys = button_keys(name);
+  if (!keys) return false;
+  // Went up this frame, unless another of its keys, held before this frame, still holds it.
+  bool went_up = false;
+  for (Key k : *keys) {
+    int i = index_of(k);
+    if (i < 0) continue;
+    if (held_[i] && !down_[i]) return false;
+    went_up = went_up || up_[i];
+  }
+  return went_up;
 }
 
 void Input::press(Key key) { queue_.push_back({EventType::KeyPress, key, {}}); }
@@ -186,6 +196,8 @@ void Input::click_object(std::string name_or_path) { queued_object_clicks_.push_
 
 void Input::release_all() {
   queue_.clear();
+  // A tap's pending release is one of the releases queued below.
+  release_next_.fill(false);
   queued_object_clicks_.clear();
   for (int i = 0; i < key_count; ++i)
     if (held_[i]) release(static_cast<Key>(i));

@@ -39,9 +39,12 @@ std::string_view key_name(Key key);
 // The key with this name, ignoring letter case ("c" is C); nothing for an unknown name.
 std::optional<Key> key_from_name(std::string_view name);
 
-// The input state of one frame. Every key changes at most once per frame: a press and a
-// release queued for the same frame show as down this frame and up the next, so even the
-// shortest tap is seen. The pointer (mouse or first touch) follows the same rule.
+// The input state of one frame. A key pressed and released within one frame is one tap: down
+// this frame and up the next, so even the shortest tap is seen. That release is applied first
+// in the next frame, ahead of the frame's own events, so keys tapped on every frame never fall
+// behind: the key then reads up and down in the same frame. The pointer (mouse or first touch)
+// changes at most once per frame, its later events waiting for the next frame in order, since
+// the event system takes one press or one release a frame.
 class Input {
  public:
   // `log` (may be null) hears about bad button maps and unknown button names.
@@ -116,16 +119,13 @@ class Input {
   };
 
   const std::vector<Key>* button_keys(std::string_view name) const;
-  // Whether any of the button's keys was held at the end of the last frame (`before`) and is held now; false for
-  // an unknown button.
-  bool button_held(std::string_view name, bool& before, bool& now) const;
-  // Whether the key was held at the end of the previous frame.
-  bool was_held(int index) const;
 
   Log* log_;
   std::vector<Event> queue_;
-  std::vector<Event> later_;  // events held over to the next frame, while begin_frame sorts them
+  std::vector<Event> later_;  // pointer events held over to the next frame, while begin_frame sorts them
   std::array<bool, key_count> held_{}, down_{}, up_{};
+  std::array<bool, key_count> before_{};        // held at the end of the previous frame
+  std::array<bool, key_count> release_next_{};  // the release of a tap, applied first in the next frame
   bool pointer_held_ = false, pointer_down_ = false, pointer_up_ = false;
   Vec2 pointer_position_;
   std::vector<Vec2> pointer_presses_;

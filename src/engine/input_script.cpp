@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
@@ -31,10 +32,17 @@ bool parse_number(const std::string& word, N& out) {
   return ec == std::errc() && end == word.data() + word.size();
 }
 
+// A pixel coordinate: a finite number small enough that a float still tells whole pixels apart (2^24).
+bool screen_coordinate(float v) { return std::isfinite(v) && std::fabs(v) <= 16777216.f; }
+
 }  // namespace
 
-InputScript::InputScript(std::vector<Event> events) {
-  for (auto& e : events) add(e);
+InputScript::InputScript(std::vector<Event> events) : events_(std::move(events)) { sort_by_frame(); }
+
+void InputScript::sort_by_frame() {
+  // Once for the whole script: inserting each event in place costs a move of every later one, which made a file
+  // written in reverse order load in quadratic time.
+  std::stable_sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
 }
 
 void InputScript::add(Event event) {
@@ -44,7 +52,7 @@ void InputScript::add(Event event) {
 }
 
 InputScript InputScript::parse(std::string_view text, std::string_view source) {
-  InputScript script;
+  std::vector<Event> events;
   std::istringstream lines{std::string(text)};
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
@@ -70,6 +78,8 @@ InputScript InputScript::parse(std::string_view text, std::string_view source) {
       e.action = Action::Click;
       if (w.size() != 4 || !parse_number(w[2], e.position.x) || !parse_number(w[3], e.position.y))
         fail("\"click\" takes two numbers, X and Y");
+      if (!screen_coordinate(e.position.x) || !screen_coordinate(e.position.y))
+        fail(fmt::format("\"click\" at {} {} is not a position on a screen", w[2], w[3]));
     } else if (action == "click-on") {
       e.action = Action::ClickOn;
       if (w.size() < 3) fail("\"click-on\" takes the name or path of an element");
@@ -81,9 +91,9 @@ InputScript InputScript::parse(std::string_view text, std::string_view source) {
     } else {
       fail(fmt::format("unknown action \"{}\"", action));
     }
-    script.add(e);
+    events.push_back(std::move(e));
   }
-  return script;
+  return InputScript(std::move(events));
 }
 
 InputScript InputScript::load(const std::filesystem::path& file) {

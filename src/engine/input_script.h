@@ -48,6 +48,7 @@ class InputScript {
   const std::vector<Event>& events() const { return events_; }
 
  private:
+  void sort_by_frame();
   std::vector<Event> events_;
 };
 

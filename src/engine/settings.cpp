@@ -84,6 +84,14 @@ Settings::Settings(std::filesystem::path file, const nlohmann::json& defaults, L
     : file_(std::move(file)), log_(log) {
   load_defaults(defaults);
   load_file();
+  if (damaged_ && keep_damaged_copy()) {
+    damaged_ = false;
+    // What could be read stays stored even if this run never saves.
+    if (!values_.empty()) {
+      dirty_ = true;
+      save();
+    }
+  }
 }
 
 nlohmann::json Settings::read_defaults_file(const std::filesystem::path& file, Log* log) {
@@ -228,6 +236,7 @@ void Settings::store(std::string_view key, Value value) {
     it->second = std::move(value);
   }
   dirty_ = true;
+  save_failed_ = false;
 }
 
 void Settings::set_int(std::string_view key, int value) { store(key, value); }
@@ -249,12 +258,14 @@ void Settings::delete_key(std::string_view key) {
   if (it == values_.end()) return;
   values_.erase(it);
   dirty_ = true;
+  save_failed_ = false;
 }
 
 void Settings::delete_all() {
   if (values_.empty()) return;
   values_.clear();
   dirty_ = true;
+  save_failed_ = false;
 }
 
 bool Settings::keep_damaged_copy() {
@@ -270,18 +281,23 @@ bool Settings::keep_damaged_copy() {
   std::filesystem::rename(file_, copy, ec);
   if (ec) {
     if (log_)
-      log_->error("Stored settings not saved: cannot set the damaged file '" + file_.string() + "' aside as '" +
-                  copy.string() + "': " + ec.message());
+      log_->error("Stored settings: cannot set the damaged file '" + file_.string() + "' aside as '" +
+                  copy.string() + "': " + ec.message() + "; nothing is saved over it");
     return false;
   }
   if (log_) log_->info("Kept the damaged stored settings file as '" + copy.string() + "'");
+  damaged_copy_ = copy;
   return true;
 }
 
 bool Settings::save() {
   if (!dirty_) return true;
+  if (save_failed_) return false;
   if (damaged_) {
-    if (!keep_damaged_copy()) return false;
+    if (!keep_damaged_copy()) {
+      save_failed_ = true;
+      return false;
+    }
     damaged_ = false;
   }
   json root = {{"ints", json::object()}, {"floats", json::object()}, {"strings", json::object()}};
@@ -295,6 +311,7 @@ bool Settings::save() {
   std::string error;
   if (!write_file_atomic(file_, text, &error)) {
     if (log_) log_->error("Stored settings not saved: " + error);
+    save_failed_ = true;
     return false;
   }
   dirty_ = false;

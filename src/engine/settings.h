@@ -22,9 +22,10 @@ class Settings {
   enum class Kind { Int, Float, String };
 
   // Loads `file` if it exists. `defaults` maps key → {"kind": "int"|"float"|"string",
-  // "default": value}; a key without "default" has none. A damaged file is reported once
-  // and left alone: the settings start empty and the file is kept as "<file>.damaged" at the
-  // first save over it. `log` may be null.
+  // "default": value}; a key without "default" has none. A damaged file is reported once and
+  // set aside at once as "<file>.damaged" (never over an older copy), so what it held can be
+  // recovered by hand; the entries that could be read are written back to `file` right away.
+  // `log` may be null.
   Settings(std::filesystem::path file, const nlohmann::json& defaults, Log* log);
 
   // Reads a defaults table file (such as content/settings.json); on failure logs a warning
@@ -60,12 +61,17 @@ class Settings {
   void delete_all();
 
   // Writes the file if anything changed since it was loaded or last saved. Returns false (and
-  // logs an error naming the file) when the write fails; the changes stay pending then.
+  // logs an error naming the file) when the write fails; the changes stay pending then, and are
+  // tried again (and reported again) only after the next change, so a folder that cannot be
+  // written costs one line, not one a frame.
   bool save();
   // Whether there are changes not yet written.
   bool dirty() const { return dirty_; }
   // The file the settings live in.
   const std::filesystem::path& file() const { return file_; }
+  // Where a damaged file found at load was set aside; empty when there was none. Whoever misses
+  // a setting can say where it may have gone.
+  const std::filesystem::path& damaged_copy() const { return damaged_copy_; }
 
  private:
   using Value = std::variant<int, float, std::string>;
@@ -84,8 +90,10 @@ class Settings {
   Table values_;
   Table defaults_;
   bool dirty_ = false;
+  bool save_failed_ = false;  // the last save failed and nothing changed since
   // The file on disk could not be taken in whole; it must be set aside before the next save.
   bool damaged_ = false;
+  std::filesystem::path damaged_copy_;
 };
 
 }  // namespace cadence

@@ -12,8 +12,20 @@ namespace cadence {
 // Replaces `path` with `bytes`: creates the parent folders, writes a temporary file next to
 // the target, flushes it to disk and renames it over the target. On failure returns false,
 // leaves any old file untouched and, when `error` is given, stores a message naming the file.
+// A symbolic link is written through: its target gets the bytes and the link stays.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
                        std::string* error = nullptr);
+
+// How create_file_exclusive ended.
+enum class ExclusiveCreate { Created, AlreadyThere, Failed };
+
+// Creates `path` holding `bytes` only if nothing is there yet, with permissions `mode` (narrowed by
+// the umask, as for any new file): the complete file is written and flushed under a temporary name,
+// then linked in place, which fails when another writer got there first. Two processes making the
+// same file at once thus agree on one content: the loser gets AlreadyThere and reads the winner's
+// file. On Failed, `error` names the file.
+ExclusiveCreate create_file_exclusive(const std::filesystem::path& path, std::string_view bytes,
+                                      unsigned mode = 0644, std::string* error = nullptr);
 
 // The whole content of `path`, or nothing (with a message naming the file in `error`) when it
 // cannot be read.

@@ -12,6 +12,10 @@
 namespace cadence::formats {
 
 std::string read_whole_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  // A folder opens as a stream and reports a nonsense size; say what it is.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw FormatError(fmt::format("{}: is a directory, not a file", path.string()));
   std::ifstream in(path, std::ios::binary);
   if (!in) throw FormatError(fmt::format("{}: cannot open: {}", path.string(), std::strerror(errno)));
   in.seekg(0, std::ios::end);

@@ -76,7 +76,8 @@ inline constexpr std::size_t max_save_file_bytes = std::size_t{256} << 20;
 // runtime refuses to rebuild such a dictionary).
 std::string write_saves(const std::vector<SaveFile>& saves);
 
-// Reads a list written by write_saves or by the runtime's BinaryFormatter. The bytes are
+// Reads a list written by write_saves or by the runtime's BinaryFormatter in its default layout
+// (member types given; docs/save-format.md says what is not read). The bytes are
 // untrusted: every length is checked against what is left, nothing is allocated beyond what the
 // file's size justifies, and anything damaged or unexpected throws FormatError saying what and
 // where. Null strings and collections read as empty; text that is not valid UTF-8 gets U+FFFD
@@ -86,7 +87,7 @@ std::vector<SaveFile> read_saves(std::string_view bytes);
 // read_saves on a whole file (at most max_save_file_bytes); errors name the file.
 std::vector<SaveFile> read_saves_file(const std::filesystem::path& path);
 
-// write_saves to a file, atomically (temporary file, flush, rename).
+// write_saves to a file, atomically (temporary file, flush, rename), through a symbolic link to its target.
 void write_saves_file(const std::filesystem::path& path, const std::vector<SaveFile>& saves);
 
 }  // namespace cadence::formats

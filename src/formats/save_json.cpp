@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/format_error.h"
+#include "formats/json_unique.h"
 
 namespace cadence::formats {
 
@@ -172,7 +173,9 @@ std::string saves_to_json(const std::vector<SaveFile>& saves) {
 std::vector<SaveFile> saves_from_json(std::string_view json_text, std::string_view source_name) {
   Json document;
   try {
-    document = Json::parse(json_text);
+    document = parse_json_unique_keys<Json>(json_text);
+  } catch (const DuplicateKeyError& e) {
+    throw FormatError(fmt::format("{}: {}", source_name, e.what()));
   } catch (const Json::exception& e) {  // parse_error, or out_of_range for a huge number
     throw FormatError(fmt::format("{}: not valid JSON: {}", source_name, e.what()));
   }

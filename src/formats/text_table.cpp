@@ -77,7 +77,8 @@ const std::string* TextModel::text(SystemLanguage language) const {
   return const_cast<TextModel*>(this)->text(language);
 }
 
-Text_Json parse_text_json(std::string_view json_text, std::string_view source_name) {
+Text_Json parse_text_json(std::string_view json_text, std::string_view source_name,
+                          const SkippedRowSink& on_skipped_row) {
   nlohmann::json document;
   try {
     document = nlohmann::json::parse(json_text);
@@ -90,22 +91,33 @@ Text_Json parse_text_json(std::string_view json_text, std::string_view source_na
   if (data == document.end() || data->is_null()) return table;
   if (!data->is_array()) throw FormatError(fmt::format("{}: \"Data\" must be an array of rows", source_name));
 
+  // The first cell of the row that is not a text, as the reason to leave the row out; empty when all are.
   auto read_text = [&](const nlohmann::json& row, std::size_t index, std::string_view key, std::string& out) {
     const auto it = row.find(key);
-    if (it == row.end() || it->is_null()) return;
+    if (it == row.end() || it->is_null()) return std::string();
     if (!it->is_string())
-      throw FormatError(fmt::format("{}: Data[{}].{} must be a string, not {}", source_name, index, key, it->type_name()));
+      return fmt::format("{}: Data[{}].{} must be a string, not {}", source_name, index, key, it->type_name());
     out = it->get<std::string>();
+    return std::string();
   };
 
   table.Data.reserve(data->size());
   for (std::size_t index = 0; index < data->size(); ++index) {
     const nlohmann::json& row = (*data)[index];
-    if (!row.is_object()) throw FormatError(fmt::format("{}: Data[{}] must be an object", source_name, index));
-    TextModel& model = table.Data.emplace_back();
-    read_text(row, index, "ID", model.ID);
-    for (std::size_t column = 0; column < text_language_count; ++column)
-      read_text(row, index, column_names[column], model.*column_fields[column]);
+    std::string why;
+    TextModel model;
+    if (!row.is_object()) {
+      why = fmt::format("{}: Data[{}] must be an object", source_name, index);
+    } else {
+      why = read_text(row, index, "ID", model.ID);
+      for (std::size_t column = 0; column < text_language_count && why.empty(); ++column)
+        why = read_text(row, index, column_names[column], model.*column_fields[column]);
+    }
+    if (!why.empty()) {
+      if (on_skipped_row) on_skipped_row(why + "; the row is left out");
+      continue;
+    }
+    table.Data.push_back(std::move(model));
   }
   return table;
 }

@@ -82,9 +82,15 @@ struct Text_Json {
   std::vector<TextModel> Data;
 };
 
-// Parses the resource. A missing key (or null) reads as an empty text; a value that is not a
-// string, or a malformed document, throws FormatError naming source_name and the place.
-Text_Json parse_text_json(std::string_view json_text, std::string_view source_name);
+// Hears why a row of the table was left out ("<source>: Data[3].ID must be a string, not number").
+using SkippedRowSink = std::function<void(const std::string& why)>;
+
+// Parses the resource. A missing key (or null) reads as an empty text. A row that is not an
+// object or has a value that is not a string is left out alone, told to `on_skipped_row`, so one
+// bad cell blanks one row rather than every text. A malformed document throws FormatError
+// naming source_name and the place.
+Text_Json parse_text_json(std::string_view json_text, std::string_view source_name,
+                          const SkippedRowSink& on_skipped_row = {});
 
 // Identifier -> the row's fifteen texts.
 class TextTable {

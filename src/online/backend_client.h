@@ -27,22 +27,26 @@ class BackendClient {
   using Success = std::function<void(const nlohmann::json&)>;
   using Failure = std::function<void(const BackendError&)>;
 
-  // `base_url` is asked on every call: the embedded backend's address is known only once it runs.
-  BackendClient(HttpClient& http, std::function<std::string()> base_url);
+  // `base_url` is asked on every call: the embedded backend's address is known only once it runs. An empty
+  // address means there is no backend to talk to, and the text it leaves in `why` says why.
+  BackendClient(HttpClient& http, std::function<std::string(std::string& why)> base_url);
 
   // The title this game is on the backend (its settings say which).
   std::string title_id = "CADENCE";
 
-  // Sends `body` to `path`; with the session ticket unless it is a sign-in. A sign-in that succeeds keeps the
-  // answer's ticket before `ok` runs.
+  // Sends `body` to `path`; with the session ticket unless it is a sign-in. A body that cannot be sent (text
+  // that is not UTF-8) fails the way an answer would. A sign-in's answer carries a new ticket, but the session
+  // starts only when the caller, having read the answer, calls `start_session`: a sign-in the game could not
+  // take in must not leave a session that saves could go out on. A sign-in that fails ends any session.
   void call(const char* path, nlohmann::json body, Success ok, Failure fail);
 
   const std::string& session_ticket() const { return ticket_; }
+  void start_session(std::string ticket) { ticket_ = std::move(ticket); }
   void forget_session() { ticket_.clear(); }
 
  private:
   HttpClient& http_;
-  std::function<std::string()> base_url_;
+  std::function<std::string(std::string&)> base_url_;
   std::string ticket_;
 };
 

@@ -1,5 +1,9 @@
 #include "online/network.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <fmt/format.h>
 
 #include "backend/config.h"
@@ -36,7 +40,7 @@ Network& Network::instance() {
 
 Network::Network() {
   http_ = std::make_unique<HttpClient>(queue_, frame_now);
-  backend_ = std::make_unique<BackendClient>(*http_, [this] { return backend_url(); });
+  backend_ = std::make_unique<BackendClient>(*http_, [this](std::string& why) { return backend_url(&why); });
   platform_ = std::make_unique<PlatformGames>(queue_, frame_now);
 }
 
@@ -71,17 +75,45 @@ void Network::on_destroy() {
   if (instance_.get() == this) instance_ = nullptr;
 }
 
-std::string Network::backend_url() {
-  if (!backend_override().empty()) return backend_override();
-  std::string configured = engine().settings().get_string("BackendUrl", "");
-  if (!configured.empty()) return configured;
-  if (!embedded_ && !embedded_failed_) start_embedded();
+namespace {
+// "http://host:8790/" and "http://host:8790" name the same backend; the paths are added to it.
+std::string without_trailing_slash(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+}  // namespace
+
+std::string Network::backend_url(std::string* why) {
+  if (!backend_override().empty()) return without_trailing_slash(backend_override());
+  Settings& settings = engine().settings();
+  std::string configured = settings.get_string("BackendUrl", "");
+  if (!configured.empty()) return without_trailing_slash(configured);
+  if (!settings.damaged_copy().empty() && !damaged_settings_reported_) {
+    // The address may have been in the damaged file: signing in elsewhere must not go unsaid.
+    damaged_settings_reported_ = true;
+    engine().log().warning(fmt::format(
+        "online: no backend address (BackendUrl) is set; the stored settings were damaged and are kept as '{}': "
+        "if they named a backend, set it again. Using the backend built into the game",
+        settings.damaged_copy().string()));
+  }
+  if (!embedded_ && embedded_error_.empty()) start_embedded();
+  if (!embedded_ && why) *why = embedded_error_;
   return embedded_ ? embedded_->url() : std::string();
 }
 
 void Network::start_embedded() {
   const EngineConfig& config = engine().config();
   std::filesystem::path folder = config.data_dir / "backend";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!ec && ::access(folder.c_str(), W_OK) != 0) ec = std::error_code(errno, std::generic_category());
+  if (ec) {
+    embedded_error_ = fmt::format("the data folder '{}' cannot be written ({}), so the built-in backend cannot keep "
+                                  "its database there; choose a writable folder (--data-dir) or a backend (--backend)",
+                                  folder.string(), ec.message());
+    engine().log().error("online: " + embedded_error_);
+    return;
+  }
   try {
     std::filesystem::path title = config.content_dir / "backend" / "backend.json";
     backend::BackendConfig c = std::filesystem::exists(title) ? backend::BackendConfig::load(title)
@@ -96,8 +128,8 @@ void Network::start_embedded() {
     engine().log().info(fmt::format("online: backend running in the game at {}", embedded_->url()));
   } catch (const std::exception& e) {
     embedded_.reset();
-    embedded_failed_ = true;
-    engine().log().error(std::string("online: the built-in backend could not start: ") + e.what());
+    embedded_error_ = std::string("the built-in backend could not start: ") + e.what();
+    engine().log().error("online: " + embedded_error_);
   }
 }
 

@@ -40,9 +40,10 @@ class Network : public Component {
   BackendClient& backend() { return *backend_; }
   PlatformGames& platform() { return *platform_; }
 
-  // The backend's address: the override, else the "BackendUrl" setting, else the embedded backend's (started
-  // now if it is not running). Empty if the embedded backend cannot start.
-  std::string backend_url();
+  // The backend's address, without a trailing slash: the override, else the "BackendUrl" setting, else the
+  // embedded backend's (started now if it is not running). Empty if the embedded backend cannot start, with
+  // the reason in `why`.
+  std::string backend_url(std::string* why = nullptr);
   // Whether the backend in use is the one started in-process.
   bool embedded() const { return embedded_ != nullptr; }
 
@@ -54,7 +55,8 @@ class Network : public Component {
   std::unique_ptr<BackendClient> backend_;
   std::unique_ptr<PlatformGames> platform_;
   std::unique_ptr<backend::BackendServer> embedded_;
-  bool embedded_failed_ = false;
+  std::string embedded_error_;  // why the embedded backend could not start; empty while it has not failed
+  bool damaged_settings_reported_ = false;
   static Ref<Network> instance_;
 };
 

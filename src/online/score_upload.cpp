@@ -21,6 +21,10 @@ std::map<std::string, std::string> leaderboard_argument(int current) {
 }
 
 void send_stage_score(int current) {
+  if (current < 0) {
+    engine().log().warning("UpdateLeaderBoard: no stage " + std::to_string(current) + "; the score is not sent");
+    return;
+  }
   // One shared handler for every upload, doing nothing either way: failures are already in the log.
   static const std::function<void(bool)> ignore = [](bool) {};
   ServerManager::Send("UpdateLeaderBoard", leaderboard_argument(current), ignore);

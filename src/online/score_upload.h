@@ -22,8 +22,8 @@ nlohmann::ordered_json to_json(const UpdateRankModel& model);
 // from the record.
 std::map<std::string, std::string> leaderboard_argument(int current);
 
-// Sends the stored score of stage `current` to its leaderboard; the outcome is not looked at. The body of
-// `MusicStarter.UpdateScore`.
+// Sends the stored score of stage `current` to its leaderboard; the outcome is not looked at. A negative stage
+// has no board and is not sent. The body of `MusicStarter.UpdateScore`.
 void send_stage_score(int current);
 
 // The end of a song, first half: `stage`'s stored score becomes `score` (also when lower) and the record is

@@ -1,6 +1,8 @@
 #include "online/server_data.h"
 
 #include <charconv>
+#include <limits>
+#include <stdexcept>
 
 #include "engine/engine.h"
 #include "online/user_data.h"
@@ -31,10 +33,10 @@ std::string text_or_empty(const json& j, const char* key) {
 
 std::map<std::string, BackendDataRecord> data_records(const json& j) {
   std::map<std::string, BackendDataRecord> out;
-  if (!j.is_object()) throw std::runtime_error("a user data block is not an object");
+  if (!j.is_object()) throw std::runtime_error("it is not an object");
   for (auto& [key, record] : j.items()) {
     if (!record.is_object() || !record.contains("value") || !record["value"].is_string())
-      throw std::runtime_error("user data \"" + key + "\" has no text value");
+      throw std::runtime_error("\"" + key + "\" has no text value");
     out[key] = BackendDataRecord{record["value"].get<std::string>(), text_or_empty(record, "last_updated")};
   }
   return out;
@@ -42,55 +44,80 @@ std::map<std::string, BackendDataRecord> data_records(const json& j) {
 
 }  // namespace
 
-std::optional<LoginResult> parse_login_result(const json& answer, std::string* error) {
-  try {
-    LoginResult r;
-    if (!answer.is_object() || !answer.contains("player_id") || !answer["player_id"].is_string())
-      throw std::runtime_error("the answer has no player id");
-    r.PlayerId = answer["player_id"].get<std::string>();
-    r.SessionTicket = text_or_empty(answer, "session_ticket");
-    r.NewlyCreated = answer.value("newly_created", false);
-    if (auto it = answer.find("info"); it != answer.end() && it->is_object()) {
-      const json& info = *it;
-      CombinedInfo c;
-      if (auto t = info.find("title_data"); t != info.end()) {
-        std::map<std::string, std::string> data;
-        for (auto& [k, v] : t->items()) {
-          if (!v.is_string()) throw std::runtime_error("title data \"" + k + "\" is not a text");
-          data[k] = v.get<std::string>();
-        }
-        c.TitleData = std::move(data);
-      }
-      if (auto t = info.find("user_inventory"); t != info.end()) {
-        std::vector<BackendItemInstance> items;
-        for (auto& item : *t)
-          items.push_back({text_or_empty(item, "item_id"), text_or_empty(item, "item_instance_id"),
-                           text_or_empty(item, "display_name")});
-        c.UserInventory = std::move(items);
-      }
-      if (auto t = info.find("user_read_only_data"); t != info.end()) c.UserReadOnlyData = data_records(*t);
-      if (auto t = info.find("user_data"); t != info.end()) c.UserData = data_records(*t);
-      if (auto t = info.find("user_account_info"); t != info.end() && t->is_object()) {
-        BackendAccountInfo a;
-        a.PlayerId = text_or_empty(*t, "player_id");
-        if (auto ti = t->find("title_info"); ti != t->end() && ti->is_object()) {
-          a.HasTitleInfo = true;
-          if (auto n = ti->find("display_name"); n != ti->end() && n->is_string()) a.TitleDisplayName = n->get<std::string>();
-        }
-        c.AccountInfo = std::move(a);
-      }
-      if (auto t = info.find("user_virtual_currency"); t != info.end()) {
-        std::map<std::string, int32_t> money;
-        for (auto& [k, v] : t->items()) money[k] = v.get<int32_t>();
-        c.UserVirtualCurrency = std::move(money);
-      }
-      r.InfoResultPayload = std::move(c);
-    }
-    return r;
-  } catch (const std::exception& e) {
-    if (error) *error = e.what();
+std::optional<LoginResult> parse_login_result(const json& answer, std::string* error,
+                                              std::vector<std::string>* warnings) {
+  if (!answer.is_object() || !answer.contains("player_id") || !answer["player_id"].is_string()) {
+    if (error) *error = "the answer has no player id";
     return std::nullopt;
   }
+  auto warn = [&](std::string text) {
+    if (warnings) warnings->push_back("sign-in answer: " + std::move(text));
+  };
+  LoginResult r;
+  r.PlayerId = answer["player_id"].get<std::string>();
+  r.SessionTicket = text_or_empty(answer, "session_ticket");
+  if (auto n = answer.find("newly_created"); n != answer.end() && n->is_boolean()) r.NewlyCreated = n->get<bool>();
+  auto it = answer.find("info");
+  if (it == answer.end() || it->is_null()) return r;
+  if (!it->is_object()) {
+    warn("\"info\" is not an object; skipped");
+    return r;
+  }
+  const json& info = *it;
+  CombinedInfo c;
+  // Each block stands alone: one of the wrong shape is skipped as a missing one would be, and the rest is read.
+  auto block = [&](const char* name, auto&& read) {
+    auto b = info.find(name);
+    if (b == info.end() || b->is_null()) return;
+    try {
+      read(*b);
+    } catch (const std::exception& e) {
+      warn(std::string("the block \"") + name + "\" is skipped: " + e.what());
+    }
+  };
+  block("title_data", [&](const json& t) {
+    if (!t.is_object()) throw std::runtime_error("it is not an object");
+    std::map<std::string, std::string> data;
+    for (auto& [k, v] : t.items()) {
+      if (v.is_string()) data[k] = v.get<std::string>();
+      else warn("title data \"" + k + "\" is not a text; skipped");
+    }
+    c.TitleData = std::move(data);
+  });
+  block("user_inventory", [&](const json& t) {
+    if (!t.is_array()) throw std::runtime_error("it is not a list");
+    std::vector<BackendItemInstance> items;
+    for (auto& item : t) {
+      if (!item.is_object()) throw std::runtime_error("an item is not an object");
+      items.push_back({text_or_empty(item, "item_id"), text_or_empty(item, "item_instance_id"),
+                       text_or_empty(item, "display_name")});
+    }
+    c.UserInventory = std::move(items);
+  });
+  block("user_read_only_data", [&](const json& t) { c.UserReadOnlyData = data_records(t); });
+  block("user_data", [&](const json& t) { c.UserData = data_records(t); });
+  block("user_account_info", [&](const json& t) {
+    if (!t.is_object()) throw std::runtime_error("it is not an object");
+    BackendAccountInfo a;
+    a.PlayerId = text_or_empty(t, "player_id");
+    if (auto ti = t.find("title_info"); ti != t.end() && ti->is_object()) {
+      a.HasTitleInfo = true;
+      if (auto n = ti->find("display_name"); n != ti->end() && n->is_string()) a.TitleDisplayName = n->get<std::string>();
+    }
+    c.AccountInfo = std::move(a);
+  });
+  block("user_virtual_currency", [&](const json& t) {
+    if (!t.is_object()) throw std::runtime_error("it is not an object");
+    std::map<std::string, int32_t> money;
+    for (auto& [k, v] : t.items()) {
+      if (!v.is_number_integer() || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        throw std::runtime_error("\"" + k + "\" is not a 32-bit whole number");
+      money[k] = v.get<int32_t>();
+    }
+    c.UserVirtualCurrency = std::move(money);
+  });
+  r.InfoResultPayload = std::move(c);
+  return r;
 }
 
 std::vector<BackendLeaderboardEntry> parse_leaderboard(const json& answer) {
@@ -162,15 +189,20 @@ void ServerData::ResultSignInSuccess(const LoginResult& result) {
         if (auto record = user_data_from_json(it->second.Value, &why)) {
           owner.SetUserData(std::move(*record));
         } else {
-          // A stored record we cannot read is not replaced by a save of a fresh one without a trace in the log.
-          log.error("UserData: the stored record cannot be read (" + why + "); starting from a fresh one");
+          // The stored text may be all the player has: it stays on the backend untouched, and this run plays on
+          // a fresh record that is never saved over it.
+          log.error("UserData: the stored record cannot be read (" + why +
+                    "); it is kept on the backend as it is, and this run's progress is not saved over it");
           owner.Init();
+          owner.set_record_origin(RecordOrigin::Unreadable);
         }
       } else {
         log.info("읽기전용 데이터 없음, 초기화");
         owner.Init();
+        owner.set_record_origin(RecordOrigin::Account);  // a new account: this fresh record is its first
       }
     } else {
+      // Whether the account has a stored record is unknown, so the fresh one must not replace it.
       owner.Init();
     }
     if (info.UserData) UserPlayerData_ = *info.UserData;

@@ -79,8 +79,10 @@ struct LoginResult {
   std::optional<CombinedInfo> InfoResultPayload;
 };
 
-// Reads a sign-in answer; null (with the reason) when it is not one.
-std::optional<LoginResult> parse_login_result(const nlohmann::json& answer, std::string* error = nullptr);
+// Reads a sign-in answer; null (with the reason) when it is not one. A block of the combined information that
+// has the wrong shape (or a title data value that is not a text) is left out, with a line in `warnings`.
+std::optional<LoginResult> parse_login_result(const nlohmann::json& answer, std::string* error = nullptr,
+                                              std::vector<std::string>* warnings = nullptr);
 std::vector<BackendLeaderboardEntry> parse_leaderboard(const nlohmann::json& answer);
 std::vector<BackendCatalogItem> parse_catalog(const nlohmann::json& answer);
 

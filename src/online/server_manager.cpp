@@ -56,12 +56,25 @@ void ServerManager::Init() {
   info_built_ = true;
 }
 
-void ServerManager::device_signed_in(const json& answer, const char* platform, const std::function<void()>& success,
-                                     const std::function<void()>& failed) {
+std::optional<LoginResult> ServerManager::take_sign_in(const json& answer) {
   std::string why;
-  auto result = parse_login_result(answer, &why);
+  std::vector<std::string> warnings;
+  auto result = parse_login_result(answer, &why, &warnings);
+  for (const std::string& w : warnings) engine().log().warning(w);
+  BackendClient& backend = Network::instance().backend();
   if (!result) {
     NetLog("Login Error : " + why, NetType::Recive_Err);
+    backend.forget_session();
+    return std::nullopt;
+  }
+  backend.start_session(answer.value("session_ticket", std::string()));
+  return result;
+}
+
+void ServerManager::device_signed_in(const json& answer, const char* platform, const std::function<void()>& success,
+                                     const std::function<void()>& failed) {
+  auto result = take_sign_in(answer);
+  if (!result) {
     if (failed) failed();
     return;
   }
@@ -100,6 +113,13 @@ void ServerManager::LoginWithDevice(bool createAccount, std::function<void()> su
       NetLog("LoginWithPlatformAccount : send", NetType::Send);
     } else {
       std::string device = engine().app().device_id();
+      if (device.empty()) {
+        // Signing in with an id that is not kept would make a new player on every start.
+        NetLog("LoginWithCustomID : no device id: " + engine().app().device_id_problem(), NetType::Recive_Err);
+        net.backend().forget_session();
+        if (failed) failed();
+        return;
+      }
       body = {{"title_id", net.backend().title_id},
               {"custom_id", device},
               {"create_account", createAccount},
@@ -129,7 +149,6 @@ void ServerManager::LoginWithPlatform(const std::string& userId, bool createAcco
   Ref<ServerManager> self = this;
   auto fail = [self, failed](const BackendError& e) {
     NetLog(e.report(), NetType::Recive_Err);
-    Network::instance().backend().forget_session();
     if (ServerManager* me = self.get()) me->ResultSingInFailed(e.report());
     if (failed) failed(e.code);
   };
@@ -139,13 +158,13 @@ void ServerManager::LoginWithPlatform(const std::string& userId, bool createAcco
        {"custom_id", userId},
        {"create_account", createAccount},
        {"info_request", InfoRequestParams.to_json()}},
-      [self, success, fail](const json& answer) {
+      [self, success, failed](const json& answer) {
         ServerManager* me = self.get();
         if (!me) return;
-        std::string why;
-        auto result = parse_login_result(answer, &why);
+        auto result = me->take_sign_in(answer);
         if (!result) {
-          fail(BackendError{static_cast<int>(api::Error::BadAnswer), "BadAnswer", why, 200});
+          me->ResultSingInFailed("the sign-in answer cannot be read");
+          if (failed) failed(static_cast<int>(api::Error::BadAnswer));
           return;
         }
         NetLog("LoginWithPlatform Success : " + result->PlayerId, NetType::Recive);

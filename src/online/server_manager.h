@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -64,6 +65,9 @@ class ServerManager : public ServerData {
 
  private:
   static void send_json(const std::string& function_name, nlohmann::json argument, std::function<void(bool)> result);
+  // Reads a sign-in answer and, when it can be read, starts its session; null (the session ended, the reason in
+  // the log) when it cannot.
+  std::optional<LoginResult> take_sign_in(const nlohmann::json& answer);
   // Taking in a device or platform sign-in, in the fixed order: cache, `success`, then the selection state.
   void device_signed_in(const nlohmann::json& answer, const char* platform, const std::function<void()>& success,
                         const std::function<void()>& failed);

@@ -83,10 +83,10 @@ Routine StartBtn::next_scene() {
   engine().scenes().load(CharaMgr::HaveTutorial() ? 5 : 2);
 }
 
-bool sign_in_and_wait(Engine& e, std::string* why, double seconds) {
+bool sign_in_and_wait(Engine& e, std::string* why, double seconds, double frame_seconds) {
   if (!CharaMgr::instance) e.create_object("CharaMgr").add_component<CharaMgr>();
   ServerManager& server = ServerManager::Instance();
-  e.step(1.0 / 60);  // its start() configures the platform sign-in
+  e.step(frame_seconds);  // its start() configures the platform sign-in
   enum { Waiting, Ok, Failed } state = Waiting;
   server.LoginWithDevice(true, [&] { state = Ok; }, [&] { state = Failed; });
   auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -95,7 +95,7 @@ bool sign_in_and_wait(Engine& e, std::string* why, double seconds) {
       if (why) *why = "the backend did not answer in time";
       return false;
     }
-    e.step(1.0 / 60);
+    e.step(frame_seconds);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (state == Failed && why) *why = "the sign-in failed (see the log)";

@@ -49,9 +49,10 @@ class StartBtn : public Component {
 };
 
 // Signs in the way the title does (platform account, else this device) outside any scene, for the command-line
-// tools: steps frames on the real clock until the answer comes or `seconds` pass. Makes the selection state if
-// there is none. False, with the reason in `why`, when it fails.
-bool sign_in_and_wait(Engine& engine, std::string* why = nullptr, double seconds = 15);
+// tools: steps frames of `frame_seconds` each until the answer comes or `seconds` of real time pass. Makes the
+// selection state if there is none. False, with the reason in `why`, when it fails. Frames of 0 s leave the game
+// clock where it was, so a run played afterwards starts on the same clock as one played without signing in.
+bool sign_in_and_wait(Engine& engine, std::string* why = nullptr, double seconds = 15, double frame_seconds = 1.0 / 60);
 // Steps frames on the real clock until every backend call sent so far has been answered (or `seconds` pass).
 void settle_requests(Engine& engine, double seconds = 10);
 

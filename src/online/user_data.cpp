@@ -1,5 +1,6 @@
 #include "online/user_data.h"
 
+#include <cmath>
 #include <limits>
 
 #include "engine/engine.h"
@@ -14,15 +15,36 @@ Ref<UserDataManager> UserDataManager::_instance;
 
 namespace {
 
+// A 32-bit whole number, however the writer spelt it: 8100, 8100.0 or 8.1e3.
+bool whole_int32(const json& v, int32_t& out) {
+  constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() > static_cast<uint64_t>(hi)) return false;
+    out = static_cast<int32_t>(v.get<uint64_t>());
+    return true;
+  }
+  if (v.is_number_integer()) {
+    int64_t i = v.get<int64_t>();
+    if (i < lo || i > hi) return false;
+    out = static_cast<int32_t>(i);
+    return true;
+  }
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) || d != std::trunc(d)) return false;
+    out = static_cast<int32_t>(d);
+    return true;
+  }
+  return false;
+}
+
 bool read_int32(const json& j, const char* key, int32_t& out, std::string& error) {
   auto it = j.find(key);
   if (it == j.end()) return true;
-  if (!it->is_number_integer() || it->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-      it->get<int64_t>() > std::numeric_limits<int32_t>::max()) {
+  if (!whole_int32(*it, out)) {
     error = std::string("\"") + key + "\" is not a 32-bit whole number";
     return false;
   }
-  out = static_cast<int32_t>(it->get<int64_t>());
   return true;
 }
 
@@ -113,13 +135,13 @@ std::optional<UserData> user_data_from_json(const std::string& text, std::string
         error = "\"SongScoreList\" is not a list";
       } else {
         for (const json& s : *it) {
-          if (!s.is_number_integer() || s.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-              s.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
+          int32_t score = 0;
+          if (!whole_int32(s, score)) {
             ok = false;
             error = "\"SongScoreList\" holds something other than 32-bit whole numbers";
             break;
           }
-          r.SongScoreList.push_back(static_cast<int32_t>(s.get<int64_t>()));
+          r.SongScoreList.push_back(score);
         }
       }
     }
@@ -190,16 +212,32 @@ void UserDataManager::Init() {
   // A copy of the table's default ownership: a fresh record must not inherit what an earlier record unlocked.
   if (GachaModel) fresh.SkinOpenList = GachaModel->Datas;
   _userData = std::move(fresh);
+  origin_ = RecordOrigin::Local;
 }
 
 void UserDataManager::SetUserData(UserData record) {
   while (record.SongScoreList.size() < static_cast<size_t>(std::max<int32_t>(SongLength, 0)))
     record.SongScoreList.push_back(0);
   _userData = std::move(record);
+  origin_ = RecordOrigin::Account;
 }
 
 void UserDataManager::Save() {
-  ServerManager::Send("UserDataSave", to_json_text(Instance().User()), nullptr);
+  UserDataManager& owner = Instance();
+  const UserData& record = owner.User();
+  switch (owner.origin_) {
+    case RecordOrigin::Account:
+      ServerManager::Send("UserDataSave", to_json_text(record), nullptr);
+      return;
+    case RecordOrigin::Local:
+      engine().log().warning("UserDataSave: not sent: no record was received from the backend (not signed in), "
+                             "and this one would replace the player's stored record");
+      return;
+    case RecordOrigin::Unreadable:
+      engine().log().warning("UserDataSave: not sent: the player's stored record could not be read and is kept "
+                             "as it is");
+      return;
+  }
 }
 
 }  // namespace cadence

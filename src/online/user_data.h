@@ -44,11 +44,19 @@ struct UserData {
        Chara07 = false, Chara08 = false, Chara09 = false;
 };
 
+// Where the live record came from, which decides whether a save may replace the one the backend holds.
+enum class RecordOrigin {
+  Local,       // made here with nothing received: no sign-in yet, or one that brought no record block
+  Account,     // received with the sign-in, or made fresh for an account that has none stored
+  Unreadable,  // the account's stored record could not be read; it is kept there and never saved over
+};
+
 // The record as JSON, fields in declaration order, enumerations as their integers.
 nlohmann::ordered_json to_json(const UserData& record);
 std::string to_json_text(const UserData& record);
 // Reads a record; a field that is missing keeps its default, one of the wrong kind makes the whole text
-// unreadable (null, with the reason in `error`), so a damaged record never half-replaces a good one.
+// unreadable (null, with the reason in `error`), so a damaged record never half-replaces a good one. A whole
+// number may be written with a fraction of zero ("8100.0"), as other JSON writers do.
 std::optional<UserData> user_data_from_json(const std::string& text, std::string* error = nullptr);
 std::optional<RecvGachaModel> gacha_model_from_json(const std::string& text, std::string* error = nullptr);
 
@@ -73,14 +81,20 @@ class UserDataManager : public Component {
   bool has_user() const { return _userData.has_value(); }
 
   // Replaces the live record by a fresh one: SongLength zero scores, no character, the received skin table.
+  // Its origin is Local until the sign-in says the account has no record of its own.
   void Init();
   // Makes a received record the live one, padding its score list to SongLength with zeros.
   void SetUserData(UserData record);
-  // Sends the whole live record to the backend ("UserDataSave"); the outcome is not looked at.
+  RecordOrigin record_origin() const { return origin_; }
+  void set_record_origin(RecordOrigin origin) { origin_ = origin; }
+  // Sends the whole live record to the backend ("UserDataSave"); the outcome is not looked at. Only a record
+  // of the account is sent: one made here without a sign-in, or in place of a stored record that could not be
+  // read, would replace the player's stored record with a blank one, so it stays here with a log line.
   static void Save();
 
  private:
   std::optional<UserData> _userData;
+  RecordOrigin origin_ = RecordOrigin::Local;
 };
 
 }  // namespace cadence

@@ -22,7 +22,7 @@ LocalizingManager& LocalizingManager::Instance() {
     }
   }
   LocalizingManager& instance = *_instance;
-  if (!instance._jsonFile && instance.load_resource()) {
+  if (!instance.load_tried_ && instance.load_resource()) {
     instance.PaserData();
     instance.getSystemLanguage();
   }
@@ -36,11 +36,12 @@ void LocalizingManager::awake() {
     engine().destroy(&game_object());
   }
   LocalizingManager& registered = *_instance;
-  if (registered._jsonFile || registered.load_resource()) registered.PaserData();
+  if (registered._jsonFile || (!registered.load_tried_ && registered.load_resource())) registered.PaserData();
   engine().scenes().dont_destroy_on_load(game_object());
 }
 
 bool LocalizingManager::load_resource() {
+  load_tried_ = true;
   std::string error;
   _jsonFile = engine().resources().load<TextAsset>(resource_path, &error);
   if (!_jsonFile) engine().log().error("LocalizingManager: cannot load " + std::string(resource_path) + ": " + error);
@@ -49,7 +50,9 @@ bool LocalizingManager::load_resource() {
 
 void LocalizingManager::PaserData() {
   try {
-    _data = formats::parse_text_json(_jsonFile->text, resource_path);
+    _data = formats::parse_text_json(_jsonFile->text, resource_path, [this](const std::string& why) {
+      engine().log().warning(why, game_object());
+    });
   } catch (const formats::FormatError& e) {
     engine().log().error(e.what(), game_object());
     _data = {};

@@ -34,8 +34,10 @@ class LocalizingManager : public Component {
 
  private:
   static Ref<LocalizingManager> _instance;
-  // Loads the resource if it is not loaded yet; true when it is.
+  // Loads the resource; true when it is loaded. Tried once per manager, that is once a run: a table
+  // missing from the content stays missing, and every lookup asking again would only repeat the error.
   bool load_resource();
+  bool load_tried_ = false;
 };
 
 }  // namespace cadence

@@ -12,6 +12,7 @@
 
 namespace cadence::stage {
 
+// A player for a headless run: looks at the scene each frame and picks the keys to tap.
 class StageBot {
  public:
   virtual ~StageBot() = default;

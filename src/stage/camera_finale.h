@@ -13,6 +13,7 @@ namespace cadence::stage {
 
 class MainSys;
 
+// The camera-start marker: sends the finale fan running when the player passes it.
 class CameraStart : public Component {
  public:
   Ref<MainSys> mainsys;
@@ -21,6 +22,7 @@ class CameraStart : public Component {
   void on_trigger_enter(Collider& other) override;
 };
 
+// The camera-end marker: takes the finale photo and judges the player's height for its bonus.
 class CameraEnd : public Component {
  public:
   Ref<MainSys> mainsys;

@@ -43,7 +43,9 @@ void CharacterInfo::start() {
   invoke("JudgementBonus", 1);
 }
 
-void CharacterInfo::JudgementBonus() { Judgement::instance->bonusjudge = bonusJudge; }
+void CharacterInfo::JudgementBonus() {
+  if (Judgement* j = Judgement::instance.get()) j->bonusjudge = bonusJudge;
+}
 
 void CharacterInfo::EndScreen() {
   if (GameObject* e = End.get()) e->set_active(true);
@@ -51,7 +53,9 @@ void CharacterInfo::EndScreen() {
 
 void CharacterInfo::on_trigger_enter(Collider& other) {
   const GameObject& o = other.game_object();
-  Judgement& j = *Judgement::instance;
+  Judgement* state = Judgement::instance.get();
+  if (!state) return;  // no stage scene loaded
+  Judgement& j = *state;
   if (o.compare_tag("Health")) Life = 999;
   if (o.compare_tag("Enemy") && AutoHitting > 0) {
     j.autoattack = true;
@@ -79,7 +83,9 @@ Routine CharacterInfo::OpenPicture() {
 }
 
 void CharacterInfo::update() {
-  Judgement& j = *Judgement::instance;
+  Judgement* state = Judgement::instance.get();
+  if (!state) return;  // no stage scene loaded
+  Judgement& j = *state;
   if (Dead)
     if (MainSys* m = mainSys.get()) m->Death = true;
   if (j.thisdcool || j.thiscool) pop_up("Cool", "docool");

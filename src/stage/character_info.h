@@ -11,6 +11,8 @@ namespace cadence::stage {
 
 class MainSys;
 
+// The chosen character's numbers for a run (life, cooldown, auto-hit charges, judging bonus) on "CharacterInfo";
+// it pops up the verdicts, reports death, starts the end sequence and shows the finale photo.
 class CharacterInfo : public Component {
  public:
   Ref<MainSys> mainSys;

@@ -13,11 +13,13 @@ namespace cadence::stage {
 // What a slot holds. Characters: '.' nothing, 'E' enemy, 'T' trap, 'W' wall, 'M' music start, 'S' speed change,
 // 'H' health pickup, 'C' camera start, 'G' finale height marker, 'P' photo (camera end), 'X' end of the song,
 // 'B' alternative cue sounds on, 'A' standard cue sounds again. Spaces and '|' only help the eye.
+// One thing placed in a level: its kind letter and the slot it stands in.
 struct LevelEntry {
   char kind;
   int slot;  // counted from the level's start
 };
 
+// A level as its description file gives it: the song's numbers and the entries in slot order.
 struct LevelDescription {
   std::string name;    // the template's name, "Stage0"
   std::string title;   // Songname

@@ -6,6 +6,7 @@
 
 namespace cadence::stage {
 
+// The level scroller on "LevelMaker": moves the level and its obstacles towards the player at the song's tempo.
 class Levelplayer : public Component {
  public:
   float TT = 0;      // scaled seconds scrolled

@@ -54,48 +54,63 @@ void MainSys::awake() {
 void MainSys::start() {
   if (GameObject* o = engine().find("LevelMaker")) levelPlayer = o->get_component<Levelplayer>();
   if (GameObject* o = engine().find("MusicStarter")) musicstarter = o->get_component<MusicStarter>();
-  Judgement& j = *Judgement::instance;
+  Judgement* state = Judgement::instance.get();
+  if (!state) return;  // no stage scene loaded
+  Judgement& j = *state;
   j.bgstop = false;
   engine().time().set_time_scale(j.speedmult);
   invoke("howdare", 0.1f);
 }
 
 void MainSys::howdare() {
-  Judgement& j = *Judgement::instance;
+  Judgement* state = Judgement::instance.get();
+  if (!state) return;  // no stage scene loaded
+  Judgement& j = *state;
   engine().time().set_time_scale(j.speedmult);
   songtime = j.Songlength;
 }
 
 void MainSys::OnPause() {
+  if (run_over() || paused_) return;
+  paused_ = true;
   if (Levelplayer* l = levelPlayer.get()) l->start_ = false;
   show(Pause, true);
   timepause = true;
   if (AudioSource* m = music()) m->pause();
-  Judgement::instance->bgstop = true;
+  if (Judgement* j = Judgement::instance.get()) j->bgstop = true;
 }
 
 void MainSys::DisablePause() {
+  // Only a pause that opened can be left: resuming a finished or lost run would start it moving again.
+  if (!paused_) return;
+  paused_ = false;
   if (Levelplayer* l = levelPlayer.get()) l->start_ = true;
   show(Pause, false);
   timepause = false;
-  Judgement& j = *Judgement::instance;
-  j.bgstop = false;
-  if (j.getpause)
+  Judgement* state = Judgement::instance.get();
+  if (!state) return;
+  state->bgstop = false;
+  if (state->getpause)
     if (AudioSource* m = music()) m->un_pause();
+}
+
+bool MainSys::run_over() const {
+  const Judgement* j = Judgement::instance.get();
+  return over_ || Death || (j && (j->musicend || j->resultpop));
 }
 
 void MainSys::halt() {
   if (Levelplayer* l = levelPlayer.get()) l->start_ = false;
   timepause = true;
   if (AudioSource* m = music()) m->pause();
-  Judgement::instance->bgstop = true;
+  if (Judgement* j = Judgement::instance.get()) j->bgstop = true;
 }
 
 Routine MainSys::OpenResult() {
   co_await wait_real_seconds(ResultDelay);
   halt();
   show(Gameclear, true);
-  Judgement::instance->musicend = false;
+  if (Judgement* j = Judgement::instance.get()) j->musicend = false;
   engine().log().info("yataa", game_object());
 }
 
@@ -105,7 +120,9 @@ Routine MainSys::Cameraend() {
 }
 
 void MainSys::update() {
-  Judgement& j = *Judgement::instance;
+  Judgement* state = Judgement::instance.get();
+  if (!state) return;  // no stage scene loaded
+  Judgement& j = *state;
   if (j.CameraShot) start_routine(Cameraend());
 
   if (j.nowcombo != oldcombo) {
@@ -117,6 +134,7 @@ void MainSys::update() {
   if (Text* c = Combo.get()) c->transform().set_local_scale(j.nowcombo > 9 ? Vec3::one() : Vec3{});
 
   if (j.musicend) {
+    over_ = true;
     // Interface objects are placed by their rectangles, so the HUD slides by its anchored positions.
     for (GameObject* o : {Combo ? &Combo->game_object() : nullptr, Score ? &Score->game_object() : nullptr,
                           PauseButton.get()})
@@ -125,6 +143,7 @@ void MainSys::update() {
     show(beam, false);
   }
   if (j.resultpop) {
+    over_ = true;
     start_routine(OpenResult());
     j.resultpop = false;
   }
@@ -167,15 +186,22 @@ void Pause::start() {
 }
 
 void Pause::SetPause() {
-  Judgement::instance->anistop = true;
-  if (MainSys* m = mainsys.get()) m->OnPause();
+  MainSys* m = mainsys.get();
+  // From the end marker on, and once the player is dead, the run is halted for good: a pause opened then would
+  // sit under the clear or game-over panel and its resume would start the level again.
+  if (m && (m->run_over() || m->paused())) return;
+  if (Judgement* j = Judgement::instance.get()) j->anistop = true;
+  if (m) m->OnPause();
   engine().time().set_time_scale(0);
 }
 
 void Pause::OutPause() {
-  Judgement::instance->anistop = false;
-  if (MainSys* m = mainsys.get()) m->DisablePause();
-  engine().time().set_time_scale(Judgement::instance->speedmult);
+  MainSys* m = mainsys.get();
+  if (m && !m->paused()) return;
+  Judgement* j = Judgement::instance.get();
+  if (j) j->anistop = false;
+  if (m) m->DisablePause();
+  if (j) engine().time().set_time_scale(j->speedmult);
 }
 
 void PlayerSpeed::reflect(Reflect<PlayerSpeed>& r) { r.name("PlayerSpeed").field("animspeed", &PlayerSpeed::animspeed); }

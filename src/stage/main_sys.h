@@ -14,6 +14,7 @@ namespace cadence::stage {
 class MusicStarter;
 class Songinfo;
 
+// The main loop on "GameSystem": clock, HUD, time scale, pause, game over and clear screen.
 class MainSys : public Component {
  public:
   Ref<Levelplayer> levelPlayer;
@@ -51,7 +52,15 @@ class MainSys : public Component {
   Routine OpenResult();
   Routine Cameraend();
 
+  // Whether the stage pause is up.
+  bool paused() const { return paused_; }
+  // Whether the run is over for good: the end marker has passed, the clear screen is coming or up, or the player
+  // is dead. The pause no longer opens then.
+  bool run_over() const;
+
  private:
+  bool paused_ = false;
+  bool over_ = false;  // the end marker passed or the clear screen was requested
   void halt();
   void show(const Ref<GameObject>& object, bool on);
   AudioSource* music() const;

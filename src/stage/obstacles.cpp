@@ -15,6 +15,10 @@ void set_box_enabled(GameObject* object, bool on) {
 
 namespace {
 
+void disable_own_trigger(GameObject& obstacle) {
+  if (auto* own = obstacle.get_component<cadence::Collider>()) own->set_enabled(false);
+}
+
 void remove_from(std::vector<Ref<GameObject>>& list, GameObject& o) {
   std::erase_if(list, [&](const Ref<GameObject>& r) { return r.get() == &o || !r; });
 }
@@ -83,6 +87,8 @@ void Obstacle::contact(cadence::Collider& other, bool entering) {
 
 void Obstacle::diedie() {
   disable_box();
+  // Judged, the obstacle is done with the player: without its own trigger it cannot strike when it passes.
+  disable_own_trigger(game_object());
   unlist();
   Vec3 p = transform().position();
   pos = {p.x, p.y};
@@ -151,6 +157,7 @@ void Walldie::on_trigger_enter(cadence::Collider& other) {
   }
   if (o.compare_tag("Jumpbox")) {
     disable_box();
+    disable_own_trigger(game_object());  // cleared: it passes the player without striking
     if (Judgement* j = Judgement::instance.get()) {
       j->nowscore += 100;
       j->nowcombo += 1;

@@ -11,6 +11,7 @@
 
 namespace cadence::stage {
 
+// The attack system on "AttackSys": the enemies and traps inside the hit window, judged by the actions.
 class Attack : public Component {
  public:
   std::vector<Ref<GameObject>> enemyNoteList;  // in order of entry
@@ -56,6 +57,7 @@ class Obstacle : public Component {
   const Kind& kind_;
 };
 
+// An enemy, to be attacked.
 class enemydie : public Obstacle {
  public:
   Ref<Attack> enemy;
@@ -66,6 +68,7 @@ class enemydie : public Obstacle {
   void on_trigger_exit(cadence::Collider& other) override { contact(other, false); }
 };
 
+// A trap, to be dodged.
 class dodgedie : public Obstacle {
  public:
   Ref<Attack> dodge;
@@ -80,6 +83,7 @@ class dodgedie : public Obstacle {
   void struck() override;
 };
 
+// A wall, to be jumped: the jump box clears it for score, the body hits it.
 class Walldie : public Component {
  public:
   Ref<GameObject> Collider;
@@ -99,6 +103,7 @@ class enemyInstance : public Component {
   static void reflect(Reflect<enemyInstance>& r);
   void start() override;
 };
+// The same placeholder, for traps.
 class DenemyInstance : public enemyInstance {
  public:
   static void reflect(Reflect<DenemyInstance>& r);
@@ -113,6 +118,7 @@ class Aim : public Component {
   void on_trigger_stay(cadence::Collider& other) override;
 };
 
+// A perfect-attack volume; it only arms its collider.
 class AttackPerpect : public Component {
  public:
   Ref<GameObject> Collider, Cool, JudgeLocation;
@@ -129,6 +135,7 @@ class DodgePerpect : public Component {
   void on_trigger_enter(cadence::Collider& other) override;
 };
 
+// Marks where a Cool dodge happened with an effect, and switches itself off when a trap box reaches it.
 class Dodgelocation : public Component {
  public:
   Ref<GameObject> Collider;

@@ -60,7 +60,9 @@ void PlayerControl::start() {
 }
 
 void PlayerControl::update() {
-  Judgement& j = *Judgement::instance;
+  Judgement* state = Judgement::instance.get();
+  if (!state) return;  // no stage scene loaded
+  Judgement& j = *state;
   // 1. The stage pause freezes the character.
   isstop = j.anistop;
   if (Animator* a = animator()) a->speed = isstop ? 0.f : 1.f;
@@ -95,7 +97,7 @@ void PlayerControl::update() {
   // 7. Death at zero life, or after a fall.
   CharacterInfo* c = life.get();
   if (!c) return;
-  if (c->Life == 0 && !c->Dead) {
+  if (c->Life <= 0 && !c->Dead) {  // two hurts in one frame can take life below zero
     engine().log().info("YOUDIED", game_object());
     c->Dead = true;
     play("die");
@@ -191,7 +193,7 @@ void PlayerControl::on_trigger_enter(Collider& other) {
   if (o.compare_tag("Wall")) {
     engine().log().info("HitTheWall", game_object());
     play("ouch");
-    Judgement::instance->misscount += 1;
+    if (Judgement* j = Judgement::instance.get()) j->misscount += 1;
     start_routine(Hurt());
   }
   if (o.compare_tag("Enemy")) start_routine(AAUTO());
@@ -200,7 +202,7 @@ void PlayerControl::on_trigger_enter(Collider& other) {
     Vec3 p = transform().position();
     pos = {p.x, p.y};
     height = p.y + 2.5f;
-    Judgement::instance->Hight = height;
+    if (Judgement* j = Judgement::instance.get()) j->Hight = height;
     engine().log().info(fmt::format("{:.7g}", p.y), game_object());
   }
 }
@@ -218,8 +220,9 @@ Routine PlayerControl::hit_by(const char* log) {
   if (c && c->AutoHitting > 0) co_return;  // a spent charge made the character act by itself instead
   engine().log().info(log, game_object());
   play("ouch");
-  start_routine(Hurt());
-  Judgement::instance->misscount += 1;
+  // Already at the end of the contact frame, as a wall's hurt is: the hurt applies now, not a frame later.
+  start_routine(hurt_now());
+  if (Judgement* j = Judgement::instance.get()) j->misscount += 1;
 }
 
 Routine PlayerControl::AAUTO() { return hit_by("HitbyEnemy"); }
@@ -227,12 +230,18 @@ Routine PlayerControl::DAUTO() { return hit_by("YOUTRAPED"); }
 
 Routine PlayerControl::Hurt() {
   co_await end_of_frame();
+  start_routine(hurt_now());
+}
+
+Routine PlayerControl::hurt_now() {
   if (CharacterInfo* c = life.get()) c->Life -= 1;
-  Judgement::instance->nowcombo = 0;
+  Ref<Judgement> state = Judgement::instance;
+  if (Judgement* j = state.get()) {
+    j->nowcombo = 0;
+    j->ouch = true;
+  }
   Damaging = true;
   game_object().layer = 6;
-  Ref<Judgement> state = Judgement::instance;
-  state->ouch = true;
   co_await wait_real_seconds(0.1);
   game_object().layer = 31;
   if (Judgement* j = state.get()) j->ouch = false;

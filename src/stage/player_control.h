@@ -16,6 +16,7 @@ class CharacterInfo;
 class MainSys;
 class Songinfo;
 
+// The player character's behaviour: actions from keys and buttons, jumps, hurts and death.
 class PlayerControl : public Component {
  public:
   // How the character moves; data so that stage tuning can change it.
@@ -79,6 +80,8 @@ class PlayerControl : public Component {
   bool dead() const;
   Animator* animator();
   Routine hit_by(const char* log);
+  // The hurt itself: a life, the combo, and a moment on the hurt layer.
+  Routine hurt_now();
 
   Ref<Animator> animator_;  // the character's animator, in its children
 };
@@ -90,12 +93,14 @@ class Green : public Component {
   void StartClick();
   Routine greens();
 };
+// The on-screen dodge button.
 class Red : public Component {
  public:
   static void reflect(Reflect<Red>& r);
   void StartClick();
   Routine reds();
 };
+// The on-screen jump button.
 class Blue : public Component {
  public:
   static void reflect(Reflect<Blue>& r);

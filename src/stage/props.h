@@ -15,6 +15,7 @@
 
 namespace cadence::stage {
 
+// The tutorial's exit: when the player reaches it the screen whitens and the follow-up scene loads.
 class Portal : public Component {
  public:
   Ref<GameObject> white;
@@ -26,6 +27,7 @@ class Portal : public Component {
   Routine getwhite();
 };
 
+// Shows the one background the song selection chose and hides the others.
 class BackGround : public Component {
  public:
   std::vector<Ref<GameObject>> BGround;
@@ -43,6 +45,7 @@ class BGStop : public Component {
   void update() override;
 };
 
+// Hides its finish object while the player is hurt.
 class JumpHelper : public Component {
  public:
   Ref<GameObject> Finish;
@@ -51,6 +54,7 @@ class JumpHelper : public Component {
   Routine disablefinish();
 };
 
+// Shows an object a set number of real seconds after the stage starts.
 class BringWan : public Component {
  public:
   Ref<GameObject> wan;
@@ -60,6 +64,7 @@ class BringWan : public Component {
   Routine StartWanwan();
 };
 
+// Fades a canvas group in when shown and out on request, after its waits.
 class FadeInOut : public Component {
  public:
   Ref<CanvasGroup> canvasGroup;
@@ -93,8 +98,10 @@ class EndToDestroy : public StateMachineBehaviour {
  public:
   void on_state_enter(Animator& animator, const AnimatorStateInfo& state, int layer) override;
 };
+// An animation-state behaviour that does nothing; scenes still name it.
 class endtodisable : public StateMachineBehaviour {};
 
+// Makes its buttons non-interactable when it starts.
 class ButtonDisable : public Component {
  public:
   std::vector<Ref<Button>> Button1;
@@ -109,6 +116,7 @@ class Memo : public Component {
   static void reflect(Reflect<Memo>& r);
 };
 
+// Constants the scenes share: expression states and the player's tag.
 struct Def {
   static constexpr int STATE_NOMAL = 0;
   static constexpr int STATE_HAPPY = 1;

@@ -49,7 +49,9 @@ void ScoreCounter::start() {
   std::string why;
   prefab = engine().resources().load<Template>(picture, &why);
   if (GameObject* g = GotoSelect.get()) g->set_active(false);
-  Judgement& j = *Judgement::instance;
+  Judgement* state = Judgement::instance.get();
+  if (!state) return;  // no stage scene loaded
+  Judgement& j = *state;
   // A picture path that names no resource leaves the picture out; the scores still show.
   if (prefab) {
     GameObject* at = JudgeLocation.get();
@@ -90,7 +92,9 @@ Routine ScoreCounter::Dealy() {
 }
 
 void ScoreCounter::update() {
-  Judgement& j = *Judgement::instance;
+  Judgement* state = Judgement::instance.get();
+  if (!state) return;  // no stage scene loaded
+  Judgement& j = *state;
   MaxScore = static_cast<float>(j.totalscore);
   Percentage = static_cast<float>(j.nowscore) / static_cast<float>(j.totalscore) * 100.f;
   MinScore = static_cast<float>(j.nowscore);

@@ -14,6 +14,8 @@ namespace cadence::stage {
 
 class Songinfo;
 
+// The clear panel's result screen: the scores from the stage state, the rate, the rank after a pause and the way
+// back to the song selection.
 class ScoreCounter : public Component {
  public:
   // Where the result picture comes from when the song names none.
@@ -69,6 +71,7 @@ class Cool : public Component {
   void awake() override;
 };
 
+// Shows the song's title and author.
 class Songname : public Component {
  public:
   Ref<Songinfo> songinfo;
@@ -88,6 +91,7 @@ class Disk : public Component {
   Ref<Animator> animator_;  // its own, found once
 };
 
+// Gives its interface rectangle a fixed size when it starts.
 class RectSize : public Component {
  public:
   int Ws = 0, Ht = 0;
@@ -103,6 +107,7 @@ class UIScaleIUp : public Component {
   void on_enable() override;
 };
 
+// An empty component that scenes name.
 class ScoreMGR : public Component {
  public:
   static void reflect(Reflect<ScoreMGR>& r) { r.name("ScoreMGR"); }

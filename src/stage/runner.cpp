@@ -17,6 +17,29 @@ namespace {
 
 constexpr double frame_seconds = 1.0 / 60;
 
+// Why the record may not take the run's choice of character and palette; empty when it may. Palette 0 is every
+// character's first and needs no unlocking; the record's own choice is kept, whatever it is.
+std::string unowned_choice(const UserData& record, const RunOptions& o) {
+  if (o.character.value_or(static_cast<int>(record.CurrentCharacter)) == static_cast<int>(record.CurrentCharacter) &&
+      o.skin.value_or(static_cast<int>(record.CurrentSkin)) == static_cast<int>(record.CurrentSkin))
+    return {};
+  const int character = o.character.value_or(static_cast<int>(record.CurrentCharacter));
+  const bool owned[] = {record.Chara01, record.Chara02, record.Chara03, record.Chara04, record.Chara05,
+                        record.Chara06, record.Chara07, record.Chara08, record.Chara09};
+  if (o.character && (character < 0 || character >= static_cast<int>(std::size(owned)) || !owned[character]))
+    return fmt::format("the player does not own character {}; the record would be saved with it", character);
+  if (o.character || o.skin) {
+    const int skin = o.skin.value_or(static_cast<int>(record.CurrentSkin));
+    const size_t entry = static_cast<size_t>(5 * std::max(character, 0) + skin);
+    const bool unlocked = skin >= 0 && skin <= 4 && entry < record.SkinOpenList.size() &&
+                          record.SkinOpenList[entry].IsUnlock;
+    if (skin != 0 && !unlocked)
+      return fmt::format("the player does not own palette {} of character {}; the record would be saved with it",
+                         skin, character);
+  }
+  return {};
+}
+
 std::string text_of(const Ref<Text>& t) { return t ? t->text : std::string(); }
 
 bool shown(const Ref<GameObject>& o) { return o && o->active_in_hierarchy(); }
@@ -36,8 +59,14 @@ RunResult run_stage(Engine& e, const RunOptions& options) {
   auto& chosen = CharaMgr::instance ? *CharaMgr::instance : e.create_object("CharaMgr").add_component<CharaMgr>();
   chosen.ChooseStage = options.stage;
   UserData& record = UserDataManager::Instance().User();
-  record.CurrentCharacter = static_cast<Character>(options.character);
-  record.CurrentSkin = static_cast<Skin>(options.skin);
+  if (options.record_saved) {
+    if (std::string why = unowned_choice(record, options); !why.empty()) {
+      result.error = why;
+      return result;
+    }
+  }
+  if (options.character) record.CurrentCharacter = static_cast<Character>(*options.character);
+  if (options.skin) record.CurrentSkin = static_cast<Skin>(*options.skin);
 
   if (!e.scenes().load(options.scene)) {
     result.error = "no scene \"" + options.scene + "\" in the build list";
@@ -51,7 +80,7 @@ RunResult run_stage(Engine& e, const RunOptions& options) {
     return result;
   }
   if (!e.find_object_of_type<PlayerControl>()) {
-    result.error = fmt::format("there is no character {}", options.character);
+    result.error = fmt::format("there is no character {}", static_cast<int>(record.CurrentCharacter));
     return result;
   }
   MainSys* main = e.find_object_of_type<MainSys>();
@@ -94,6 +123,13 @@ RunResult run_stage(Engine& e, const RunOptions& options) {
     }
   }
   result.seconds = e.time().unscaled_time();
+  // A replay records what it played, so --record next to --replay writes the same input again.
+  if (options.replay)
+    for (const InputScript::Event& ev : options.replay->events())
+      if (ev.frame < result.frames || (ev.action == InputScript::Action::Quit && ev.frame == result.frames))
+        result.input.add(ev);
+  if (result.end == RunResult::End::Stopped)
+    if (Judgement* j = Judgement::instance.get()) result.paused = j->anistop;
   if (ScoreCounter* sc = counter_ref.get(); sc && result.end == RunResult::End::Clear) {
     result.score = text_of(sc->EndScore);
     result.cool = text_of(sc->CoolCount);
@@ -115,6 +151,7 @@ nlohmann::ordered_json RunResult::to_json() const {
   nlohmann::ordered_json j;
   if (!error.empty()) return {{"error", error}};
   j["end"] = end == End::Clear ? "clear" : end == End::GameOver ? "game over" : "stopped";
+  if (end == End::Stopped) j["paused"] = paused;
   j["frames"] = frames;
   j["seconds"] = seconds;
   j["score"] = score;
@@ -135,7 +172,8 @@ std::string RunResult::to_text() const {
   if (!error.empty()) return "error: " + error + "\n";
   if (end == End::GameOver)
     return fmt::format("Game over after {:.1f} s (frame {}), score {}\n", seconds, frames, score);
-  if (end == End::Stopped) return fmt::format("Stopped after {} frames, score {}\n", frames, score);
+  if (end == End::Stopped)
+    return fmt::format("Stopped after {} frames{}, score {}\n", frames, paused ? " while paused" : "", score);
   return fmt::format(
       "Clear: {}\n  Score {}   Rate {}%   Rank {}\n  Cool {}   Good {}   Bad {}   Miss {}   Combo {}\n", title,
       score, rate, rank.empty() ? "-" : rank, cool, good, bad, miss, combo);

@@ -13,10 +13,15 @@
 
 namespace cadence::stage {
 
+// What to play: the choices the song selection and the character screens would have made, and who plays.
 struct RunOptions {
   int stage = 0;
-  int character = 0;  // the record's CurrentCharacter (0 = Chara_1)
-  int skin = 0;
+  // The character (0 = Chara_1) and palette to play; unset, the record's own choice plays and stays as it was.
+  std::optional<int> character;
+  std::optional<int> skin;
+  // The song end saves the record (the run is signed in): a character or palette given above that the record
+  // does not own is refused, since it would be saved into the record.
+  bool record_saved = false;
   std::string bot = "perfect";             // ignored when replaying
   uint32_t seed = 1;                       // the sloppy bot's timing errors
   std::optional<InputScript> replay;       // the input of an earlier run
@@ -24,15 +29,17 @@ struct RunOptions {
   int max_frames = 60 * 60 * 10;
 };
 
+// How a run ended and what its result screen showed.
 struct RunResult {
   enum class End { Clear, GameOver, Stopped };
   End end = End::Stopped;
+  bool paused = false;  // stopped with the stage pause up (a pause never resumed)
   int frames = 0;
   double seconds = 0;  // real seconds of the run when it ended
   // What the result panel shows (the clear screen), as text.
   std::string score, cool, good, bad, miss, combo, rate, rank;
   std::string title;
-  InputScript input;  // every key the run pressed, for --record
+  InputScript input;  // every input the run played (the bot's keys, or the replayed events), for --record
   std::string error;  // why the run could not start
 
   nlohmann::ordered_json to_json() const;

@@ -39,7 +39,9 @@ void Songinfo::awake() {
 }
 
 void Songinfo::start() {
-  Judgement& j = *Judgement::instance;
+  Judgement* state = Judgement::instance.get();
+  if (!state) return;  // no stage scene loaded
+  Judgement& j = *state;
   j.speedmult = StartSpeedmult;
   j.totalscore = TotalScore;
   j.atimebonus = Atimebonus;
@@ -96,9 +98,14 @@ void MusicStarter::on_trigger_enter(Collider& other) {
       j->speedmult = 1;
       // The run's score becomes the stage's stored score, the record goes to the backend, and the score to the
       // stage's leaderboard.
-      int stage = CharaMgr::instance ? CharaMgr::instance->ChooseStage : 0;
-      store_stage_score(stage, j->nowscore);
-      UpdateScore(stage);
+      if (CharaMgr* chosen = CharaMgr::instance.get()) {
+        store_stage_score(chosen->ChooseStage, j->nowscore);
+        UpdateScore(chosen->ChooseStage);
+      } else {
+        // Without the song selection's choice there is no telling which stage this was: storing it as stage 0
+        // would overwrite that stage's score.
+        engine().log().warning("No selection state: the score of this run is not stored or ranked", game_object());
+      }
     }
   }
   if (marker.compare_tag("SpeedChange")) {

@@ -11,6 +11,7 @@
 
 namespace cadence::stage {
 
+// The song's fixed data on "SongPlayer" (maximum score, length, speed, texts) and the cue sounds of the actions.
 class Songinfo : public Component {
  public:
   int TotalScore = 0;
@@ -44,6 +45,8 @@ class Songinfo : public Component {
   Routine cue(std::string action);
 };
 
+// The music trigger on "MusicStarter": level markers passing it start, speed up and end the song; the end also
+// stores and sends the run's score.
 class MusicStarter : public Component {
  public:
   static Ref<MusicStarter> instance;  // nothing sets it

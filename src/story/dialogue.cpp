@@ -1,6 +1,7 @@
 #include "story/dialogue.h"
 
 #include "engine/ui/rich_text.h"
+#include "formats/utf8.h"
 #include "options/localizing_manager.h"
 #include "story/staging_seam.h"
 #include "story/stats.h"
@@ -247,7 +248,7 @@ Routine AnimatedUndoDialogueNode::erase() {
     Text* box = dialogue_box();
     if (!box || box->text.empty()) break;
     // Whole characters: cutting a byte off a multi-byte character would leave a broken one on screen.
-    box->text = utf8_truncate(box->text, utf8_length(box->text) - 1);
+    box->text.erase(formats::utf8::last_start(box->text));
     if (beeps) beep(beeps);
     co_await wait_seconds(VNSceneManager::text_scroll_speed);
   }

@@ -1,6 +1,9 @@
 // The backend over real HTTP on loopback: sign-in, the stored record, refusals that leave the store as it was,
 // tickets, one player's data out of another's reach, platform codes, leaderboards and the version page.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "backend/crypto.h"
 #include "backend/platform_code.h"
@@ -16,6 +19,35 @@ std::string stored_record(ApiCaller& api, const std::string& custom_id) {
   EXPECT_EQ(a.status, 200) << a.body.dump();
   auto& data = a.body["info"]["user_read_only_data"];
   return data.contains("UserData") ? data["UserData"]["value"].get<std::string>() : std::string("<none>");
+}
+
+// One request written byte for byte on a fresh connection, for what an HTTP client library will not send (a NUL
+// inside a header): the status and the JSON body of the answer.
+ApiCaller::Answer raw_request(int port, const std::string& head, const std::string& body) {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(s);
+    return {};
+  }
+  std::string request = head + "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  for (size_t sent = 0; sent < request.size();) {
+    ssize_t n = ::send(s, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<size_t>(n);
+  }
+  std::string reply;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(s, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<size_t>(n));
+  ::close(s);
+  ApiCaller::Answer answer;
+  if (reply.rfind("HTTP/1.1 ", 0) == 0) answer.status = std::stoi(reply.substr(9, 3));
+  if (auto split = reply.find("\r\n\r\n"); split != std::string::npos)
+    answer.body = json::parse(reply.substr(split + 4), nullptr, false);
+  return answer;
 }
 
 class BackendTest : public ::testing::Test {
@@ -136,6 +168,17 @@ TEST_F(BackendTest, MissingForgedAndExpiredTicketsAreRefusedAndChangeNothing) {
     EXPECT_EQ(a.status, 401) << t;
     EXPECT_EQ(a.code(), code) << t;
   }
+  // The whole header is the ticket: a valid one with a NUL and more after it is not that ticket.
+  std::string with_nul = "POST /v1/function HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                         "X-Session-Ticket: " + ticket + std::string(1, '\0') + "junk\r\n";
+  auto smuggled = raw_request(server.port(), with_nul,
+                              json{{"function_name", "UserDataSave"}, {"argument", test_record(666).dump()}}.dump());
+  EXPECT_EQ(smuggled.status, 401) << smuggled.body.dump();
+  EXPECT_EQ(smuggled.code(), 1011);
+  // Header names are not case-sensitive; the ticket alone still works.
+  auto lower = raw_request(server.port(), "POST /v1/server-time HTTP/1.1\r\nHost: 127.0.0.1\r\nx-session-ticket: " + ticket + "\r\n", "{}");
+  EXPECT_EQ(lower.status, 200) << lower.body.dump();
+
   server.advance_seconds(server.config().session_seconds + 1);
   auto expired = api.call_function(ticket, "UserDataSave", test_record(666).dump());
   EXPECT_EQ(expired.status, 401);
@@ -279,6 +322,56 @@ TEST_F(BackendTest, OtherOperationsAnswerWithTheirData) {
                    .body["event_id"].get<std::string>().empty());
   EXPECT_EQ(api.post("/v1/event", {{"event_name", "drop table"}}, t).code(), 1000);
   EXPECT_EQ(api.post("/v1/nowhere", json::object(), t).code(), 1002);
+}
+
+TEST_F(BackendTest, EachCallRefusesWithItsDocumentedCodeAndChangesNothing) {
+  std::string t = api.sign_in("device-1").body["session_ticket"];
+  ASSERT_EQ(api.post("/v1/display-name", {{"display_name", "Rhythm Ace"}}, t).status, 200);
+  auto score = [](const std::string& text) {
+    return json{{"function_name", "UpdateLeaderBoard"}, {"argument", {{"Data", text}}}}.dump();
+  };
+  ASSERT_EQ(api.post_raw("/v1/function", score(R"({"LeaderName":"Song_1","Value":5})"), t).status, 200);
+
+  auto name = [](const std::string& n) { return json{{"display_name", n}}.dump(); };
+  const std::string long_board(65, 'a');
+  struct Case {
+    const char* what;
+    const char* path;
+    std::string body;
+    int status, code;
+  };
+  const Case cases[] = {
+      {"zero-width space in a name", "/v1/display-name", name("Beat\u200bKeeper"), 400, 1050},
+      {"right-to-left override in a name", "/v1/display-name", name("\u202eBeat Keeper"), 400, 1050},
+      {"byte order mark in a name", "/v1/display-name", name("\ufeffBeat"), 400, 1050},
+      {"private-use character in a name", "/v1/display-name", name("Beat\ue000"), 400, 1050},
+      {"a 200 KB name", "/v1/display-name", name(std::string(200 * 1024, 'x')), 400, 1050},
+      {"26 characters", "/v1/display-name", name(std::string(26, 'x')), 400, 1050},
+      {"a name that is no text", "/v1/display-name", R"({"display_name": 5})", 400, 1000},
+      {"a 65-character board", "/v1/leaderboard", json{{"statistic_name", long_board}}.dump(), 400, 1060},
+      {"a 65-character board around", "/v1/leaderboard/around", json{{"statistic_name", long_board}}.dump(), 400, 1060},
+      {"server time with a field", "/v1/server-time", R"({"player_id": "x"})", 400, 1000},
+      {"server time with a list", "/v1/server-time", "[1]", 400, 1000},
+      {"catalog with a field", "/v1/catalog", R"({"all": true})", 400, 1000},
+      {"catalog with a text", "/v1/catalog", R"("catalog")", 400, 1000},
+      {"score value given twice", "/v1/function", score(R"({"LeaderName":"Song_1","Value":5,"Value":99999})"), 400, 1041},
+      {"board named twice", "/v1/function", score(R"({"LeaderName":"Song_1","LeaderName":"Song_2","Value":9})"), 400, 1041},
+      {"request field given twice", "/v1/function",
+       R"({"function_name":"UpdateLeaderBoard","argument":{"Data":"{\"LeaderName\":\"Song_1\",\"Value\":7}"},"function_name":"Nope"})",
+       400, 1000},
+  };
+  for (const Case& c : cases) {
+    auto a = api.post_raw(c.path, c.body, t);
+    EXPECT_EQ(a.status, c.status) << c.what << ": " << a.body.dump();
+    EXPECT_EQ(a.code(), c.code) << c.what << ": " << a.body.dump();
+  }
+  auto info = api.sign_in("device-1", false, {{"player_profile", true}, {"player_statistics", true}});
+  EXPECT_EQ(info.body["info"]["player_profile"]["display_name"], "Rhythm Ace");
+  EXPECT_EQ(info.body["info"]["player_statistics"], json::parse(R"([{"statistic_name": "Song_1", "value": 5}])"));
+  // Letters of any script are printable, and the length counts characters, not bytes.
+  EXPECT_EQ(api.post("/v1/display-name", {{"display_name", "리듬 에이스"}}, t).status, 200);
+  EXPECT_EQ(api.post("/v1/display-name", {{"display_name", std::string(25, 'x')}}, t).status, 200);
+  EXPECT_EQ(api.post("/v1/display-name", {{"display_name", "한국어한국어한국어한국어한국어한국어한국어한국어한"}}, t).status, 200);
 }
 
 TEST(BackendVersionPage, BodyIsTheLatestVersionTextExactly) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "at_once.h"
 #include "engine/application.h"
 #include "formats/atomic_file.h"
 #include "engine/log.h"
@@ -80,7 +81,7 @@ TEST_F(ApplicationTest, DeviceIdIsMadeOnceAndKeptAcrossRuns) {
 
 TEST_F(ApplicationTest, DamagedDeviceIdFileIsReplacedByANewId) {
   const std::string cases[] = {"", "not an id at all", std::string(31, 'a'), std::string(32, 'a') + "x",
-                               std::string(32, 'A')};
+                               std::string(32, 'G')};
   for (const auto& damaged : cases) {
     SCOPED_TRACE("\"" + damaged + "\"");
     ASSERT_TRUE(write_file_atomic(dir_ / "device_id", damaged));
@@ -92,6 +93,51 @@ TEST_F(ApplicationTest, DamagedDeviceIdFileIsReplacedByANewId) {
                                  LogLevel::Warning));
     EXPECT_EQ(Application(dir_, &log_).device_id(), id);  // the new id is what the next run reads
   }
+}
+
+TEST_F(ApplicationTest, AnIdInEitherCaseIsKeptAsWritten) {
+  for (const std::string& kept : {std::string("0123456789ABCDEF0123456789ABCDEF"),
+                                  std::string("0123456789abcdefABCDEF0123456789") + "\r\n"}) {
+    ASSERT_TRUE(write_file_atomic(dir_ / "device_id", kept));
+    LogCapture capture(log_);
+    EXPECT_EQ(Application(dir_, &log_).device_id(), kept.substr(0, 32));
+    EXPECT_EQ(read_file(dir_ / "device_id").value_or(""), kept);
+    EXPECT_TRUE(capture.entries().empty()) << capture.texts().front();
+  }
+}
+
+TEST_F(ApplicationTest, RunsStartingTogetherOnAFreshFolderAgreeOnOneId) {
+  for (int round = 0; round < 10; ++round) {
+    fs::remove_all(dir_);
+    auto ids = cadence::testing::run_at_once(4, [&] {
+      Log quiet;
+      quiet.set_stderr_silenced(true);
+      return Application(dir_, &quiet).device_id();
+    });
+    ASSERT_EQ(ids.size(), 4u);
+    EXPECT_TRUE(looks_like_id(ids[0])) << ids[0];
+    for (const auto& id : ids) EXPECT_EQ(id, ids[0]) << "round " << round;
+    EXPECT_EQ(read_file(dir_ / "device_id").value_or(""), ids[0] + "\n");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"device_id"});  // no temporaries behind
+  }
+}
+
+TEST_F(ApplicationTest, AFolderThatCannotBeWrittenGivesNoIdAndSaysWhere) {
+  // Root may write anywhere: a file standing where a folder should be stops it as well.
+  ASSERT_TRUE(write_file_atomic(dir_.parent_path() / "blocker", "a file"));
+  const fs::path folder = dir_.parent_path() / "blocker" / "data";
+  LogCapture capture(log_);
+  Application app(folder, &log_);
+  EXPECT_EQ(app.device_id(), "");
+  EXPECT_EQ(app.device_id(), "");
+  EXPECT_NE(app.device_id_problem().find("the data folder '" + folder.string() + "' cannot be written"),
+            std::string::npos)
+      << app.device_id_problem();
+  ASSERT_GE(capture.count(LogLevel::Error), 1);
+  EXPECT_NE(capture.entries()[0].text.find(folder.string()), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder));
 }
 
 namespace {

@@ -34,6 +34,19 @@ TEST(InputScript, TextFormRoundTripsInFrameOrder) {
   EXPECT_EQ(InputScript::parse("").last_frame(), -1);
 }
 
+TEST(InputScript, AFileInAnyOrderComesOutInFrameOrderKeepingTheOrderWithinAFrame) {
+  std::string text;
+  for (int frame = 300; frame > 0; --frame)
+    text += std::to_string(frame) + " press C\n" + std::to_string(frame) + " release C\n";
+  const InputScript script = InputScript::parse(text);
+  const auto& events = script.events();
+  ASSERT_EQ(events.size(), 600u);
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].frame, static_cast<int>(i / 2 + 1));
+    EXPECT_EQ(events[i].action, i % 2 ? InputScript::Action::Release : InputScript::Action::Press);
+  }
+}
+
 TEST(InputScript, ABadLineNamesTheSourceAndTheLine) {
   struct Case {
     const char* line;
@@ -48,6 +61,9 @@ TEST(InputScript, ABadLineNamesTheSourceAndTheLine) {
       {"3 release Enter", "unknown key \"Enter\""},
       {"3 click 10", "\"click\" takes two numbers, X and Y"},
       {"3 click 10 up", "\"click\" takes two numbers, X and Y"},
+      {"3 click 1e9 nan", "\"click\" at 1e9 nan is not a position on a screen"},
+      {"3 click 10 inf", "\"click\" at 10 inf is not a position on a screen"},
+      {"3 click -1e30 5", "\"click\" at -1e30 5 is not a position on a screen"},
       {"3 quit now", "\"quit\" takes nothing"},
       {"3 jump C", "unknown action \"jump\""},
   };

@@ -67,7 +67,7 @@ TEST(InputKeys, HeldKeyIsDownOnceThenHeldUntilReleased) {
   EXPECT_EQ(frames, (std::vector<KeyFrame>{kDown, kHeld, kHeld, kUp, kIdle}));
 }
 
-TEST(InputKeys, EveryTapOfAQuickBurstIsSeen) {
+TEST(InputKeys, PressesAndReleasesWithinOneFrameAreOneTap) {
   Input in;
   for (int i = 0; i < 2; ++i) {
     in.press(Key::X);
@@ -77,7 +77,32 @@ TEST(InputKeys, EveryTapOfAQuickBurstIsSeen) {
   in.begin_frame();
   EXPECT_TRUE(in.key_down(Key::X));
   EXPECT_TRUE(in.key_down(Key::C));
-  EXPECT_EQ(run_frames(in, Key::X, 4), (std::vector<KeyFrame>{kUp, kDown, kUp, kIdle}));
+  EXPECT_EQ(run_frames(in, Key::X, 2), (std::vector<KeyFrame>{kUp, kIdle}));
+}
+
+TEST(InputKeys, TapsOnEveryFrameNeverFallBehind) {
+  // A tap per frame for 400 frames, as a fast hand on a real keyboard can deliver: each is seen in the frame it
+  // arrived in, the last one's release in the frame after.
+  Input in;
+  constexpr KeyFrame kTapAgain{true, true, true};  // the last tap's release, then this frame's press
+  for (int frame = 0; frame < 400; ++frame) {
+    in.press(Key::Z);
+    in.release(Key::Z);
+    in.begin_frame();
+    ASSERT_EQ((KeyFrame{in.key_down(Key::Z), in.key(Key::Z), in.key_up(Key::Z)}), frame == 0 ? kDown : kTapAgain)
+        << "frame " << frame;
+  }
+  EXPECT_EQ(run_frames(in, Key::Z, 2), (std::vector<KeyFrame>{kUp, kIdle}));
+}
+
+TEST(InputKeys, APressAfterATapWithinOneFrameKeepsTheKeyDown) {
+  Input in;
+  in.press(Key::A);
+  in.release(Key::A);
+  in.press(Key::A);
+  EXPECT_EQ(run_frames(in, Key::A, 2), (std::vector<KeyFrame>{kDown, kHeld}));
+  in.release(Key::A);
+  EXPECT_EQ(run_frames(in, Key::A, 2), (std::vector<KeyFrame>{kUp, kIdle}));
 }
 
 TEST(InputKeys, RepeatedPressesAndStrayReleasesChangeNothing) {
@@ -216,8 +241,16 @@ TEST_F(InputButtons, TapOfAButtonKeyIsSeenAsAPress) {
   in_.release(Key::Return);
   in_.begin_frame();
   EXPECT_TRUE(in_.button_down("Submit"));
+  in_.press(Key::Return);  // tapped again in the next frame: up from the first tap, down for this one
+  in_.release(Key::Return);
   in_.begin_frame();
   EXPECT_TRUE(in_.button_up("Submit"));
+  EXPECT_TRUE(in_.button_down("Submit"));
+  in_.begin_frame();
+  EXPECT_TRUE(in_.button_up("Submit"));
+  EXPECT_FALSE(in_.button_down("Submit"));
+  in_.begin_frame();
+  EXPECT_FALSE(in_.button_up("Submit"));
 }
 
 TEST_F(InputButtons, UnknownButtonReadsFalseAndIsLoggedOnce) {

@@ -164,12 +164,15 @@ TEST_F(SettingsTest, DamagedFileIsReportedOnceKeptAsideAndNotLost) {
     EXPECT_NE(capture.entries()[0].text.find(file_.string()), std::string::npos) << capture.entries()[0].text;
     EXPECT_FALSE(s.has_key("a"));
     EXPECT_EQ(s.get_int("TextSize"), 25);
-    EXPECT_EQ(on_disk(file_), bytes);  // loading alone never touches it
+    // Set aside at once, before any save: a run that never saves still leaves it for the player to recover.
+    fs::path copy = file_;
+    copy += ".damaged";
+    EXPECT_EQ(on_disk(copy), bytes);
+    EXPECT_EQ(s.damaged_copy(), copy);
+    EXPECT_TRUE(capture.contains("Kept the damaged stored settings file as '" + copy.string() + "'", LogLevel::Info));
 
     s.set_int("a", 7);
     ASSERT_TRUE(s.save());
-    fs::path copy = file_;
-    copy += ".damaged";
     EXPECT_EQ(on_disk(copy), bytes);
     EXPECT_EQ(Settings(file_, json::object(), &log_).get_int("a", 0), 7);
   }
@@ -215,6 +218,12 @@ TEST_F(SettingsTest, BadEntriesAreSkippedAloneAndTheFileKeptBeforeSaving) {
   for (const auto& e : capture.entries())
     EXPECT_NE(e.text.find(file_.string()), std::string::npos) << e.text;
   EXPECT_TRUE(capture.contains("Stored settings file '" + file_.string() + "': ints.b has the wrong type; ignored"));
+  // The file is set aside at once and what could be read is stored again, even without a save of this run.
+  EXPECT_EQ(on_disk(dir_ / "prefs" / "settings.json.damaged"), bytes);
+  Settings next_run(file_, json::object(), &log_);
+  EXPECT_EQ(next_run.get_int("a", 0), 1);
+  EXPECT_EQ(next_run.get_float("e", 0), 2.5f);
+  EXPECT_TRUE(next_run.damaged_copy().empty());
   s.set_int("g", 1);
   ASSERT_TRUE(s.save());
   EXPECT_EQ(on_disk(dir_ / "prefs" / "settings.json.damaged"), bytes);
@@ -230,6 +239,13 @@ TEST_F(SettingsTest, FailedSaveIsLoggedAndStaysPending) {
   EXPECT_TRUE(s.dirty());
   ASSERT_EQ(capture.count(LogLevel::Error), 1);
   EXPECT_NE(capture.entries().back().text.find(file.string()), std::string::npos);
+  // The engine saves at the end of every dirty frame: the same failure is not tried and told again each time.
+  for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(s.save());
+  EXPECT_EQ(capture.count(LogLevel::Error), 1);
+  s.set_int("a", 2);
+  EXPECT_FALSE(s.save());
+  EXPECT_EQ(capture.count(LogLevel::Error), 2);
+  EXPECT_TRUE(s.dirty());
 }
 
 TEST_F(SettingsTest, RefusesNumbersTheFileCannotHold) {

@@ -76,6 +76,34 @@ TEST_F(AtomicFile, FailedWriteNamesTheFileAndKeepsWhatWasThere) {
   EXPECT_FALSE(write_file_atomic(fs::path(), "x", &error));  // no crash without a name
 }
 
+TEST_F(AtomicFile, WritesThroughSymbolicLinksToTheirTargets) {
+  fs::create_directories(dir_ / "synced");
+  const fs::path target = dir_ / "synced" / "saved_games.gd";
+  std::ofstream(target) << "old";
+  fs::create_symlink(target, dir_ / "absolute.gd");
+  fs::create_symlink("synced/saved_games.gd", dir_ / "relative.gd");
+  fs::create_symlink("relative.gd", dir_ / "chain.gd");
+  fs::create_symlink("synced/not_yet.gd", dir_ / "dangling.gd");
+  const std::pair<const char*, fs::path> cases[] = {{"absolute.gd", target},
+                                                    {"relative.gd", target},
+                                                    {"chain.gd", target},
+                                                    {"dangling.gd", dir_ / "synced" / "not_yet.gd"}};
+  for (const auto& [link, written] : cases) {
+    std::string error;
+    ASSERT_TRUE(write_file_atomic(dir_ / link, std::string("through ") + link, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir_ / link)) << link;
+    EXPECT_EQ(read_file(written).value_or("?"), std::string("through ") + link);
+  }
+  EXPECT_EQ(listing(dir_ / "synced"), (std::vector<std::string>{"not_yet.gd", "saved_games.gd"}));
+
+  fs::create_symlink("loop_b", dir_ / "loop_a");
+  fs::create_symlink("loop_a", dir_ / "loop_b");
+  std::string error;
+  EXPECT_FALSE(write_file_atomic(dir_ / "loop_a", "x", &error));
+  EXPECT_NE(error.find("loop_a"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "loop_a"));
+}
+
 TEST_F(AtomicFile, ReadFailuresNameTheFile) {
   const fs::path cases[] = {dir_ / "missing.json", dir_};
   for (const auto& path : cases) {
@@ -84,4 +112,22 @@ TEST_F(AtomicFile, ReadFailuresNameTheFile) {
     EXPECT_NE(error.find(path.string()), std::string::npos) << error;
     EXPECT_FALSE(read_file(path).has_value());  // the message is optional
   }
+}
+
+TEST_F(AtomicFile, ExclusiveCreationNeverReplacesWhatIsThere) {
+  const fs::path file = dir_ / "keys" / "device_id";
+  std::string error;
+  ASSERT_EQ(create_file_exclusive(file, "first\n", 0600, &error), ExclusiveCreate::Created) << error;
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(create_file_exclusive(file, "second\n"), ExclusiveCreate::AlreadyThere);
+  EXPECT_EQ(read_file(file).value_or("?"), "first\n");
+  // A folder counts as something there, too.
+  fs::create_directories(dir_ / "folder");
+  EXPECT_EQ(create_file_exclusive(dir_ / "folder", "x"), ExclusiveCreate::AlreadyThere);
+  EXPECT_EQ(listing(file.parent_path()), std::vector<std::string>{"device_id"});
+
+  std::ofstream(dir_ / "plain") << "x";
+  EXPECT_EQ(create_file_exclusive(dir_ / "plain" / "child", "x", 0644, &error), ExclusiveCreate::Failed);
+  EXPECT_NE(error.find("child"), std::string::npos) << error;
+  EXPECT_EQ(create_file_exclusive(fs::path(), "x"), ExclusiveCreate::Failed);
 }

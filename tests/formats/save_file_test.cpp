@@ -49,6 +49,12 @@ TEST(SaveFile, WritesAFileAtomicallyAndReadsItBack) {
   EXPECT_EQ(read_saves_file(path), testing::fixture_saves());
   std::filesystem::remove(path);
   EXPECT_THROW(read_saves_file(path), FormatError);
+  try {
+    read_saves_file(::testing::TempDir());
+    ADD_FAILURE() << "read a folder as saves";
+  } catch (const FormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("is a directory"), std::string::npos) << e.what();
+  }
 }
 
 TEST(SaveFile, RefusesWhatTheRuntimeCouldNotRebuild) {
@@ -99,6 +105,10 @@ TEST(SaveJson, MistakesAreErrorsThatSayWhere) {
       {R"([{"saved_items":["a",2]}])", "[0].saved_items[1]"},
       {R"([{"saved_boolean_stats":{"a":1}}])", "[0].saved_boolean_stats.a"},
       {R"([{"log_categories":[]}])", "[0].log_categories"},
+      {R"([{"current_scene":"a","current_scene":"b"}])", "[0]: the key \"current_scene\" appears twice"},
+      {R"([{}, {"saved_numbered_stats":{"a":1,"b":2,"a":3}}])", "[1].saved_numbered_stats: the key \"a\""},
+      {R"([{"saved_items":[]}, {"saved_string_stats":{"x":"1"}}, {"log_categories":{"y":"","y":""}}])",
+       "[2].log_categories: the key \"y\""},
       {R"([{)", "not valid JSON"},
       {R"([{"time_played":-1e400}])", "not valid JSON"},
   };

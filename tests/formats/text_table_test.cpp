@@ -93,11 +93,34 @@ TEST(TextTable, LocalesMapToTheFifteenLanguages) {
 }
 
 TEST(TextTable, MalformedResourcesAreErrors) {
-  for (const char* bad : {"", "[]", "{\"Data\":{}}", "{\"Data\":[1]}", "{\"Data\":[{\"ID\":12}]}",
-                          "{\"Data\":[{\"ID\":\"1\",\"Korean\":[\"x\"]}]}", "{\"Data\":[{\"ID\":\"1\"", "{\"Data\":1e400}"}) {
+  for (const char* bad : {"", "[]", "{\"Data\":{}}", "{\"Data\":[{\"ID\":\"1\"", "{\"Data\":1e400}"}) {
     EXPECT_THROW(parse_text_json(bad, "table"), FormatError) << bad;
   }
   EXPECT_TRUE(parse_text_json("{}", "table").Data.empty());
+}
+
+// One bad row between two good ones: only that row is left out, and the reason names it.
+TEST(TextTable, ARowWithACellOfTheWrongKindIsLeftOutAlone) {
+  struct Case {
+    const char* row;
+    const char* why;
+  };
+  const Case cases[] = {
+      {R"({"ID":305,"English":"three-o-five"})", "table: Data[1].ID must be a string, not number; the row is left out"},
+      {R"({"ID":"2","Korean":["x"]})", "table: Data[1].Korean must be a string, not array; the row is left out"},
+      {R"({"ID":"2","Indonesian":true})", "table: Data[1].Indonesian must be a string, not boolean; the row is left out"},
+      {"1", "table: Data[1] must be an object; the row is left out"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> skipped;
+    const Text_Json json = parse_text_json(
+        std::string(R"({"Data":[{"ID":"1","English":"one"},)") + c.row + R"(,{"ID":"3","English":"three"}]})", "table",
+        [&](const std::string& why) { skipped.push_back(why); });
+    EXPECT_THAT(skipped, ::testing::ElementsAre(c.why)) << c.row;
+    ASSERT_EQ(json.Data.size(), 2u) << c.row;
+    EXPECT_EQ(json.Data[0].English, "one");
+    EXPECT_EQ(json.Data[1].English, "three");
+  }
 }
 
 // The shipped table: it parses, its identifiers are unique and every row has every language.

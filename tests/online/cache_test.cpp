@@ -134,7 +134,9 @@ TEST(UserDataJson, FieldsInDeclarationOrderEnumsAsNumbers) {
 
 TEST(UserDataJson, AWrongKindAnywhereRefusesTheWholeRecord) {
   const char* bad[] = {R"([1])", R"({"SongScoreList":"x"})", R"({"SongScoreList":[1.5]})", R"({"IsTutorial":1})",
-                       R"({"SkinOpenList":[{"ID":3}]})", R"({"CurrentSkin":99999999999})", "not json"};
+                       R"({"SkinOpenList":[{"ID":3}]})", R"({"CurrentSkin":99999999999})", "not json",
+                       R"({"SongScoreList":[18446744073709551615]})", R"({"GameVersion":2147483648.0})",
+                       R"({"CurrentSkin":"1"})"};
   for (const char* text : bad) {
     std::string why;
     EXPECT_FALSE(user_data_from_json(text, &why)) << text;
@@ -144,6 +146,16 @@ TEST(UserDataJson, AWrongKindAnywhereRefusesTheWholeRecord) {
   ASSERT_TRUE(partial);
   EXPECT_TRUE(partial->IsTutorial);
   EXPECT_TRUE(partial->SongScoreList.empty());
+}
+
+TEST(UserDataJson, WholeNumbersMayBeSpeltWithAFraction) {
+  auto r = user_data_from_json(R"({"SongScoreList":[0.0,8100.0,8.1e3,-0.0,2147483647.0],"CurrentCharacter":-1.0,)"
+                               R"("CurrentSkin":4.0,"GameVersion":3e0})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->SongScoreList, (std::vector<int32_t>{0, 8100, 8100, 0, 2147483647}));
+  EXPECT_EQ(r->CurrentCharacter, Character::None);
+  EXPECT_EQ(r->CurrentSkin, Skin::Color_E);
+  EXPECT_EQ(r->GameVersion, 3);
 }
 
 }  // namespace

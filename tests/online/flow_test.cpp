@@ -164,6 +164,7 @@ class PanelTest : public ::testing::Test {
 };
 
 TEST_F(PanelTest, GameVerMigratesAnOlderRecordOnceAndSavesIt) {
+  UserDataManager::Instance().SetUserData(UserData{});  // the account's record, as the sign-in hands it over
   UserData& r = UserDataManager::Instance().User();
   r.GameVersion = 1;
   for (int i = 0; i < 45; ++i) r.SkinOpenList.push_back({"s", true});

@@ -93,11 +93,25 @@ TEST_F(LocalizingManagerTest, TextForLocalShowsItsLineAHundredthOfASecondAfterWa
   EXPECT_EQ(talk.Talk, "สิบสอง (ใหม่)");
 }
 
-TEST(LocalizingManagerMissing, AMissingTableIsLoggedAndEveryLookupIsEmpty) {
+TEST(LocalizingManagerMissing, AMissingTableIsLoggedOnceAndEveryLookupIsEmpty) {
   testing::TestEngine engine{std::string(CADENCE_TEST_DATA_DIR) + "/none"};
+  for (const char* id : {"12", "305", "12"}) EXPECT_EQ(LocalizingManager::Instance().GetValue(id), "") << id;
+  GameObject& label = engine->create_object("Label");
+  label.add_component<Text>();
+  label.add_component<TextLocalize>()._ID = "12";
+  EXPECT_EQ(engine.log().count(LogLevel::Error), 1);
+}
+
+TEST(LocalizingManagerBadRow, ACellOfTheWrongKindLeavesOutItsRowOnly) {
+  testing::TestEngine engine{std::string(CADENCE_TEST_DATA_DIR) + "/bad_row"};
+  engine->app().set_system_locale("ko_KR");
   LocalizingManager& manager = LocalizingManager::Instance();
-  EXPECT_EQ(manager.GetValue("12"), "");
-  EXPECT_EQ(engine.log().count(LogLevel::Error), 2);  // on waking, and when Instance tried again
+  EXPECT_EQ(manager.GetValue("12"), "열둘");
+  EXPECT_EQ(manager.GetValue("306"), "삼백육");
+  EXPECT_EQ(manager.GetValue("305"), "");
+  EXPECT_TRUE(engine.log().contains(
+      "LocalizeText/LocalizeMonkey: Data[1].ID must be a string, not number; the row is left out", LogLevel::Warning));
+  EXPECT_EQ(engine.log().count(LogLevel::Error), 0);
 }
 
 }  // namespace

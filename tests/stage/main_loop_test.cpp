@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/tween/tweens.h"
+#include "engine/ui/rect_transform.h"
+#include "stage/result.h"
 #include "stage/obstacles.h"
 #include "stage_fixture.h"
 
@@ -131,4 +133,47 @@ TEST(MainLoop, FirstEnteredObstacleIsJudgedFirstAndItsVerdictPopsUpOnce) {
   EXPECT_EQ(s.state().nowcombo, 2);
   s.run(1);
   EXPECT_EQ(s.e.log().count("dogool"), 1);
+}
+
+namespace {
+// Clicks an element where it sits on screen, through the pointer, as a player's finger would.
+void click(StageFixture& s, const char* path) {
+  Vec2 at = s.e->find(path)->get_component<RectTransform>()->world_rect().center();
+  s.e->input().pointer_press(at);
+  s.e->input().pointer_release(at);
+  s.run(2);
+}
+}  // namespace
+
+TEST(MainLoop, OnceTheEndMarkerHasPassedThePauseNoLongerOpensAndResumeRestartsNothing) {
+  StageFixture s;
+  s.info().Life = 999;
+  s.run(10);
+  auto marker = s.e->resources().load<Template>("Stage/EndMarker");
+  ASSERT_TRUE(marker);
+  s.e->instantiate(*marker, {-3.5f, 0, 0}, Quat{}, s.e->find("LevelMaker"));  // just before the music trigger
+  for (int f = 0; f < 30 && !s.main().run_over(); ++f) s.run(1);
+  ASSERT_TRUE(s.main().run_over()) << "the end marker never passed";
+
+  click(s, "Canvas/PauseButton");  // between the end marker and the clear panel
+  EXPECT_FALSE(s.main().Pause->active_self());
+  EXPECT_FALSE(s.state().anistop);
+  EXPECT_GT(s.e->time().time_scale(), 0.f);
+
+  // The clear panel comes, and with the clock running the result screen goes on to its rank.
+  s.run_seconds(s.main().ResultDelay + 2.5);
+  ASSERT_TRUE(s.main().Gameclear->active_self());
+  auto* counter = s.e->find_object_of_type<ScoreCounter>();
+  ASSERT_TRUE(counter);
+  EXPECT_GE(counter->chosen_rank, 0);
+
+  // A resume now (nothing is paused) leaves the finished run where it stopped.
+  auto* level = s.e->find("LevelMaker");
+  s.main().game_object().get_component<Pause>()->OutPause();
+  Vec3 before = level->transform().position();
+  s.run(10);
+  EXPECT_EQ(level->transform().position(), before);
+  EXPECT_FALSE(level->get_component<Levelplayer>()->start_);
+  EXPECT_TRUE(s.main().timepause);
+  EXPECT_TRUE(s.state().bgstop);
 }

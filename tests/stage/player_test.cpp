@@ -124,3 +124,18 @@ TEST(Player, ThePauseIgnoresKeysAndButtonsButNotAnOwedAutomaticAttack) {
   EXPECT_FALSE(s.state().autoattack);
   pause->OutPause();
 }
+
+TEST(Player, TwoHurtsInOneFrameFromTheLastLifeStillKill) {
+  StageFixture s;
+  s.run(10);
+  auto& info = s.info();
+  info.Life = 1;
+  info.AutoHitting = 0;
+  s.player().start_routine("Hurt");  // a wall
+  s.player().start_routine("AAUTO");  // and an enemy, both in this frame
+  s.run(1);
+  EXPECT_LT(info.Life, 0);
+  s.run(1);
+  EXPECT_TRUE(info.Dead);
+  EXPECT_EQ(s.e.log().count("YOUDIED"), 1);
+}

@@ -4,6 +4,8 @@
 
 #include "formats/atomic_file.h"
 #include "stage/level_description.h"
+#include "online/user_data.h"
+#include "stage/player_control.h"
 #include "stage/runner.h"
 #include "test_engine.h"
 
@@ -63,6 +65,58 @@ TEST(StageRun, RecordedRunReplaysToTheSameResult) {
   o.replay = InputScript::parse(first.input.text());
   RunResult again = run_stage(*e, o);
   EXPECT_EQ(again.to_json(), first.to_json());
+  EXPECT_EQ(again.input.text(), first.input.text());  // recording a replay writes the same input again
+}
+
+TEST(StageRun, APauseNeverResumedSaysSoWhenTheRunStops) {
+  TestEngine e;
+  RunOptions o;
+  o.replay = InputScript::parse("100 click-on Canvas/PauseButton\n");
+  o.max_frames = 400;
+  RunResult r = run_stage(*e, o);
+  EXPECT_EQ(r.end, RunResult::End::Stopped);
+  EXPECT_TRUE(r.paused);
+  EXPECT_EQ(r.to_text(), "Stopped after 400 frames while paused, score 0\n");
+  EXPECT_EQ(r.to_json()["paused"], true);
+}
+
+TEST(StageRun, TheRecordsOwnCharacterAndPalettePlayUnlessToldAndASavedRecordTakesOnlyOwnedOnes) {
+  {
+    TestEngine e;
+    UserDataManager::Instance().User().CurrentCharacter = Character::Chara_2;
+    UserDataManager::Instance().User().CurrentSkin = Skin::Color_C;
+    RunOptions o;
+    o.bot = "none";
+    ASSERT_EQ(run_stage(*e, o).error, "");
+    EXPECT_EQ(UserDataManager::Instance().User().CurrentCharacter, Character::Chara_2);
+    EXPECT_EQ(UserDataManager::Instance().User().CurrentSkin, Skin::Color_C);
+    EXPECT_TRUE(e->find_object_of_type<PlayerControl>()->Skin[2]->active_self());
+  }
+  struct Case {
+    std::optional<int> character, skin;
+    bool owned;  // the record owns the choice (Chara_1 and its palette 2 are unlocked below)
+  };
+  const Case cases[] = {
+      {0, 2, true}, {0, 0, true}, {std::nullopt, 2, true}, {0, 3, false}, {1, std::nullopt, false}, {1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.character.value_or(-9) << " " << c.skin.value_or(-9));
+    TestEngine e;
+    UserData& r = UserDataManager::Instance().User();
+    r.CurrentCharacter = Character::Chara_1;
+    r.CurrentSkin = Skin::Color_A;
+    r.Chara01 = true;
+    r.SkinOpenList.assign(45, {});
+    r.SkinOpenList[2].IsUnlock = true;
+    RunOptions o;
+    o.bot = "none";
+    o.character = c.character;
+    o.skin = c.skin;
+    o.record_saved = true;
+    RunResult result = run_stage(*e, o);
+    EXPECT_EQ(result.error.empty(), c.owned) << result.error;
+    EXPECT_EQ(static_cast<int>(r.CurrentSkin), c.owned ? c.skin.value_or(0) : 0);
+  }
 }
 
 TEST(StageRun, NobodyAtTheKeysEndsInGameOver) {

@@ -37,3 +37,33 @@ TEST(SongEnd, TheRunsScoreIsStoredSavedAndRanked) {
   EXPECT_EQ(board.body["leaderboard"][0]["value"], score);
   EXPECT_TRUE(e.log().contains("Success_Send : UpdateLeaderBoard"));
 }
+
+TEST(SongEnd, AReplaySignedInPlaysExactlyAsItDoesOffline) {
+  RunResult offline;
+  InputScript input;
+  {
+    TestEngine e;
+    RunOptions o;
+    o.bot = "sloppy";
+    o.seed = 5;
+    RunResult recorded = run_stage(*e, o);
+    ASSERT_EQ(recorded.end, RunResult::End::Clear) << recorded.to_text();
+    input = recorded.input;
+  }
+  {
+    TestEngine e;
+    RunOptions o;
+    o.replay = input;
+    offline = run_stage(*e, o);
+  }
+  TestBackend server;
+  TestEngine e;
+  e->settings().set_string("BackendUrl", server.url());
+  // As `cadence stage --online` signs in: on frames of no length, before the stage's clock starts.
+  ASSERT_TRUE(sign_in_and_wait(*e, nullptr, 15, 0));
+  RunOptions o;
+  o.replay = input;
+  RunResult online = run_stage(*e, o);
+  settle_requests(*e);
+  EXPECT_EQ(online.to_json(), offline.to_json());  // frames, real seconds and every count
+}

@@ -55,3 +55,32 @@ TEST(Song, MarkersStartSpeedUpAndEndTheSong) {
   EXPECT_TRUE(s.e.log().contains("yataa"));
   EXPECT_TRUE(s.main().Gameclear->active_self());
 }
+
+TEST(Song, TheEndMarkerStoresAndRanksOnlyAStageTheSelectionNamed) {
+  struct Case {
+    const char* what;
+    bool selection;  // whether the selection state is there at the end
+    int stage;       // what it names
+  };
+  for (const Case c : {Case{"no selection state", false, 0}, Case{"a negative stage", true, -1}}) {
+    SCOPED_TRACE(c.what);
+    StageFixture s;
+    s.run(5);
+    auto& scores = UserDataManager::Instance().User().SongScoreList;
+    scores.assign(3, 0);
+    scores[0] = 1234;  // stage 0's earlier score
+    s.state().nowscore = 50;
+    if (c.selection)
+      CharaMgr::instance->ChooseStage = c.stage;
+    else
+      s.e->destroy(&CharaMgr::instance->game_object());
+    s.run(1);
+    auto& trigger = *s.e->find("MusicStarter")->get_component<MusicStarter>();
+    trigger.on_trigger_enter(marker(s, "End"));
+    EXPECT_TRUE(s.state().musicend);  // the song ends all the same
+    EXPECT_EQ(scores, (std::vector<int32_t>{1234, 0, 0}));
+    EXPECT_FALSE(s.e.log().contains("Send : UpdateLeaderBoard"));
+    EXPECT_TRUE(s.e.log().contains(c.selection ? "UpdateLeaderBoard: no stage -1; the score is not sent"
+                                               : "No selection state: the score of this run is not stored or ranked"));
+  }
+}

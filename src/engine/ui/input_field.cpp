@@ -1,6 +1,7 @@
 #include "engine/ui/input_field.h"
 
 #include "engine/engine.h"
+#include "formats/utf8.h"
 
 namespace cadence {
 
@@ -17,7 +18,7 @@ void InputField::reflect(Reflect<InputField>& r) {
 
 void InputField::awake() {
   Selectable::awake();
-  if (character_limit > 0) text_ = utf8_truncate(text_, static_cast<size_t>(character_limit));
+  if (character_limit > 0) text_ = formats::utf8::truncated(text_, static_cast<size_t>(character_limit));
   show();
 }
 
@@ -27,7 +28,7 @@ void InputField::show() {
 }
 
 void InputField::set(std::string_view text, bool notify) {
-  std::string cut = character_limit > 0 ? utf8_truncate(text, static_cast<size_t>(character_limit)) : std::string(text);
+  std::string cut = character_limit > 0 ? formats::utf8::truncated(text, static_cast<size_t>(character_limit)) : std::string(text);
   if (cut == text_) return;
   text_ = std::move(cut);
   show();
@@ -59,9 +60,7 @@ void InputField::update() {
   if (!focused_) return;
   const Input& in = engine().input();
   if (in.key_down(Key::Backspace) && !text_.empty()) {
-    size_t cut = text_.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(text_[cut]) & 0xC0) == 0x80) --cut;
-    set(std::string_view(text_).substr(0, cut), true);
+    set(std::string_view(text_).substr(0, formats::utf8::last_start(text_)), true);
   }
   if (in.key_down(Key::Return)) deactivate();
 }

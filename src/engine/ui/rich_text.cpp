@@ -1,20 +1,9 @@
 #include "engine/ui/rich_text.h"
 
-#include "engine/ui/text.h"
+#include "formats/utf8.h"
 
 namespace cadence::rich_text {
 
-namespace {
-
-std::size_t utf8_char_bytes(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead >> 5) == 0x6) return 2;
-  if ((lead >> 4) == 0xE) return 3;
-  if ((lead >> 3) == 0x1E) return 4;
-  return 1;  // a stray continuation byte counts on its own rather than swallowing what follows
-}
-
-}  // namespace
 
 std::optional<Tag> tag_at(std::string_view text, std::size_t pos) {
   if (pos >= text.size() || text[pos] != '<') return std::nullopt;
@@ -55,7 +44,7 @@ std::size_t char_length(std::string_view text, std::size_t pos) {
   if (pos >= text.size()) return 0;
   if (text[pos] == escape_char && pos + 1 < text.size() && (text[pos + 1] == '<' || text[pos + 1] == escape_char))
     return 2;
-  return std::min(utf8_char_bytes(static_cast<unsigned char>(text[pos])), text.size() - pos);
+  return formats::utf8::decode(text, pos).size;
 }
 
 std::string visible_text(std::string_view text) {
@@ -79,8 +68,8 @@ std::string visible_text(std::string_view text) {
 std::size_t visible_length(std::string_view text) {
   // Most texts hold no markup: count them without building a copy.
   if (text.find('<') == std::string_view::npos && text.find(escape_char) == std::string_view::npos)
-    return utf8_length(text);
-  return utf8_length(visible_text(text));
+    return formats::utf8::length(text);
+  return formats::utf8::length(visible_text(text));
 }
 
 std::string escape(std::string_view plain) {

@@ -6,26 +6,9 @@
 
 #include "engine/scene_builder.h"
 #include "engine/ui/rich_text.h"
+#include "formats/utf8.h"
 
 namespace cadence {
-
-size_t utf8_length(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-std::string utf8_truncate(std::string_view s, size_t count) {
-  size_t seen = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (seen == count) return std::string(s.substr(0, i));
-      ++seen;
-    }
-  }
-  return std::string(s);
-}
 
 std::shared_ptr<Font> Font::from_file(const std::filesystem::path& file, std::string& error) {
   auto f = std::make_shared<Font>();

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/resources.h"
@@ -59,10 +58,5 @@ class Text : public Graphic {
   const Font& metrics() const;
   bool fits(int size, Vec2 box) const;
 };
-
-// Characters (code points) in UTF-8 text.
-size_t utf8_length(std::string_view s);
-// The text cut to at most `count` characters, never inside one.
-std::string utf8_truncate(std::string_view s, size_t count);
 
 }  // namespace cadence

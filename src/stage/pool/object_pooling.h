@@ -17,6 +17,7 @@ class PoolingType : public Component {
   static void reflect(Reflect<PoolingType>& r) { r.name("PoolingType").field("Name", &PoolingType::Name); }
 };
 
+// The scene's pool of pop-ups and effects by name: hands out returned instances before making new ones.
 class ObjectPooling : public Component {
  public:
   static Ref<ObjectPooling> _i;

@@ -6,6 +6,7 @@
 
 namespace cadence::stage {
 
+// The stage state itself: read it through `instance`, checked, since no stage scene may be loaded.
 class Judgement : public Component {
  public:
   // The current stage state; null when no stage scene is loaded.

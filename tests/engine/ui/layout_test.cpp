@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "formats/utf8.h"
 #include "test_engine.h"
 #include "ui_helpers.h"
 
@@ -141,7 +142,7 @@ TEST(Text, BestFitPicksTheLargestSizeThatFits) {
   auto bigger = t.lines(s + 1, 200);
   bool too_tall = bigger.size() * 1.15f * (s + 1) > 50.f;
   bool too_wide = false;
-  for (const auto& l : bigger) too_wide = too_wide || utf8_length(l) * 0.5f * (s + 1) > 200.f;
+  for (const auto& l : bigger) too_wide = too_wide || formats::utf8::length(l) * 0.5f * (s + 1) > 200.f;
   EXPECT_TRUE(too_tall || too_wide);
   t.best_fit = false;
   EXPECT_EQ(t.shown_font_size(), t.font_size);

@@ -3,6 +3,7 @@
 
 #include "engine/ui/rich_text.h"
 #include "engine/ui/text.h"
+#include "formats/utf8.h"
 #include "test_engine.h"
 #include "ui_helpers.h"
 
@@ -29,7 +30,7 @@ TEST(RichText, TagsAreKnownByNameAndEverythingElseIsText) {
        }) {
     SCOPED_TRACE(k.text);
     EXPECT_EQ(rich_text::visible_text(k.text), k.visible);
-    EXPECT_EQ(rich_text::visible_length(k.text), utf8_length(k.visible));
+    EXPECT_EQ(rich_text::visible_length(k.text), formats::utf8::length(k.visible));
   }
   auto tag = rich_text::tag_at("<color=#4a90eb>", 0);
   ASSERT_TRUE(tag);

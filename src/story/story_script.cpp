@@ -128,6 +128,7 @@ class Compiler {
   Texts* translations_ = nullptr;  // the item indented language lines add to
   std::map<std::string, Texts> speakers_;
   std::vector<std::pair<std::string, Texts>> rows_;  // this file's game-table rows, in order
+  std::vector<int> row_lines_;                       // the script line of each
   // The choice being written: its node and options.
   struct Option {
     Texts texts;
@@ -162,6 +163,7 @@ void Compiler::compile_file(const fs::path& file) {
   set_stats_.clear();
   speakers_.clear();
   rows_.clear();
+  row_lines_.clear();
   pending_label_.clear();
   translations_ = nullptr;
   in_choice_ = false;
@@ -186,9 +188,13 @@ void Compiler::compile_file(const fs::path& file) {
           fmt::format("{}:{}: no label '{}' in conversation '{}'", r.file, r.line, r.label, r.conversation));
     }
   }
-  // The rows this story reads: its speakers, its lines, and the empty name of narration.
+  // Every line is written in Korean too (the game's table is checked for it).
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (!rows_[i].second.count("Korean")) warn(row_lines_[i], "the line has no Korean translation");
+  for (auto& [name, texts] : speakers_)
+    if (!texts.count("Korean")) warn(1, "the speaker " + name + " has no Korean name");
+  // The rows this story reads: its speakers and its lines.
   for (auto& [name, texts] : speakers_) add_game_row("speaker/" + name, texts);
-  add_game_row("narrator", {{"English", ""}});
   for (auto& [key, texts] : rows_) add_game_row(key, texts);
   json children = json::array();
   for (Conversation& c : conversations_) {
@@ -196,7 +202,9 @@ void Compiler::compile_file(const fs::path& file) {
       for (auto& component : child["components"])
         if (component["type"] == "DialogueNumber") {
           component["TalkNumber"] = row_id(component["TalkNumber"].get<std::string>());
-          component["NameNumber"] = row_id(component["NameNumber"].get<std::string>());
+          std::string name = component["NameNumber"].get<std::string>();
+          // Narration names row 0, which no table has: the name box shows nothing.
+          component["NameNumber"] = name.empty() ? 0 : row_id(name);
         }
     json conversation = {{"type", "ConversationManager"}, {"destroy_when_finished", c.destroy}};
     if (!c.then.empty()) conversation["start_conversation_when_done"] = path_of(c.then);
@@ -374,13 +382,14 @@ void Compiler::spoken(int n, const std::string& speaker, const std::string& text
     if (key.rfind(base + "#", 0) == 0) ++occurrence;
   std::string key = fmt::format("{}#{}", base, occurrence);
   rows_.push_back({key, {{"English", text}}});
+  row_lines_.push_back(n);
   translations_ = &rows_.back().second;
   // The numbers are filled in once every row is known (finish()).
   json dialogue = {{"type", "DialogueNode"},
                    {"actor", speaker},
                    {"textbox_title", speaker.empty() ? "-" : speaker},
                    {"text", text}};
-  json number = {{"type", "DialogueNumber"}, {"TalkNumber", key}, {"NameNumber", speaker.empty() ? std::string("narrator") : "speaker/" + speaker}};
+  json number = {{"type", "DialogueNumber"}, {"TalkNumber", key}, {"NameNumber", speaker.empty() ? std::string() : "speaker/" + speaker}};
   if (!speaker.empty() && !speakers_.count(speaker)) speakers_[speaker]["English"] = speaker;
   add_node(n, json::array({dialogue, number}));
 }

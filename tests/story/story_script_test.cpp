@@ -65,6 +65,7 @@ TEST_F(ScriptFolder, TheCompilerNamesEachProblemByFileAndLine) {
       {"item add Lamp", "stories/t.story:4: no item template Items/Lamp (content/resources/Items/Lamp.json)", false},
       {"set gold += 2", "stories/t.story:4: stat 'gold' is used before anything sets it", true},
       {"A: You have [f:gold] gold", "stories/t.story:4: stat 'gold' is used before anything sets it", true},
+      {"A: not translated", "stories/t.story:4: the line has no Korean translation", true},
       {"wait forever", "stories/t.story:4: expected 'wait SECONDS' or 'wait flag'", false},
       {"choice Empty: Nothing to pick", "stories/t.story:4: a choice with no options ('* Text -> ...' lines below it)", false},
       {"if gold >= 1 then jump Start", "stories/t.story:4: unknown condition 'gold >= 1' (use >, <, is true|false, == \"text\", != \"text\")", false},

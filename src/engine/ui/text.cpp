@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/scene_builder.h"
+#include "engine/ui/font_fallback.h"
 #include "engine/ui/rich_text.h"
 #include "formats/utf8.h"
 
@@ -24,13 +25,14 @@ std::shared_ptr<Font> Font::from_file(const std::filesystem::path& file, std::st
     return nullptr;
   }
   for (const auto& [key, value] : j.items()) {
-    if ((key == "advance" || key == "line_height") && value.is_number() && value.get<float>() > 0) {
-      (key == "advance" ? f->advance : f->line_height) = value.get<float>();
+    if ((key == "advance" || key == "line_height" || key == "wide_advance") && value.is_number() &&
+        value.get<float>() > 0) {
+      (key == "advance" ? f->advance : key == "wide_advance" ? f->wide_advance : f->line_height) = value.get<float>();
     } else if (key == "file" && value.is_string()) {
       f->file = (file.parent_path() / value.get<std::string>()).string();
     } else {
       error = file.string() + ": " + key +
-              ": expected advance and line_height (positive numbers) and file (a file name beside it)";
+              ": expected advance, wide_advance and line_height (positive numbers) and file (a file name beside it)";
       return nullptr;
     }
   }
@@ -68,22 +70,31 @@ std::vector<std::string> Text::lines(int size, float width) const {
     } else {
       std::string line;
       float line_width = 0;
+      std::vector<size_t> breaks;
       size_t start = 0;
       while (start <= paragraph.size()) {
         auto space = paragraph.find(' ', start);
         std::string_view word = paragraph.substr(start, space == std::string_view::npos ? space : space - start);
-        float w = static_cast<float>(rich_text::visible_length(word)) * advance;
-        if (line.empty() && line_width == 0) {
-          line = word;
-          line_width = w;
-        } else if (line_width + advance + w <= width) {
-          line += ' ';
-          line += word;
-          line_width += advance + w;
-        } else {
-          out.push_back(line);
-          line = word;
-          line_width = w;
+        // Chinese, Japanese and Korean text may break between its characters as well as at spaces.
+        breaks.clear();
+        wide_break_points(word, breaks);
+        breaks.push_back(word.size());
+        for (size_t piece = 0, from = 0; piece < breaks.size(); from = breaks[piece++]) {
+          std::string_view part = word.substr(from, breaks[piece] - from);
+          float w = text_width_em(part, metrics().advance, metrics().wide_advance) * static_cast<float>(size);
+          float gap = piece == 0 ? advance : 0;
+          if (line.empty() && line_width == 0) {
+            line = part;
+            line_width = w;
+          } else if (line_width + gap + w <= width) {
+            if (piece == 0) line += ' ';
+            line += part;
+            line_width += gap + w;
+          } else {
+            out.push_back(line);
+            line = part;
+            line_width = w;
+          }
         }
         if (space == std::string_view::npos) break;
         start = space + 1;
@@ -97,12 +108,11 @@ std::vector<std::string> Text::lines(int size, float width) const {
 }
 
 bool Text::fits(int size, Vec2 box) const {
-  const float advance = metrics().advance * static_cast<float>(size);
   auto ls = lines(size, box.x);
   float height = static_cast<float>(ls.size()) * metrics().line_height * static_cast<float>(size) * line_spacing;
   if (height > box.y) return false;
   for (const auto& l : ls)
-    if (static_cast<float>(rich_text::visible_length(l)) * advance > box.x) return false;
+    if (text_width_em(l, metrics().advance, metrics().wide_advance) * static_cast<float>(size) > box.x) return false;
   return true;
 }
 
@@ -117,7 +127,7 @@ int Text::shown_font_size() const {
 float Text::preferred_width() const {
   float widest = 0;
   for (const auto& l : lines(font_size, 0))
-    widest = std::max(widest, static_cast<float>(rich_text::visible_length(l)) * metrics().advance * static_cast<float>(font_size));
+    widest = std::max(widest, text_width_em(l, metrics().advance, metrics().wide_advance) * static_cast<float>(font_size));
   return widest;
 }
 

@@ -85,6 +85,23 @@ TEST_F(Helpers, ThePauseFreezesPrintingWaitsAndAutoplay) {
   EXPECT_TRUE(second->running());
 }
 
+TEST_F(Helpers, ThePauseHoldsAWait) {
+  auto& c = conversation("C");
+  auto& wait = node<WaitNode>(c, "Wait");
+  wait.wait_for_seconds = 1;
+  auto& after = line(c, "After", "", "after");
+  add_manager(&c);
+  auto& pause = manager_object->add_component<Pause>();
+  frames(2);
+  engine.run_seconds(0.5);
+  pause.PauseGame();
+  engine.run_seconds(3);
+  EXPECT_EQ(c.Get_Current_Node(), &wait);
+  pause.ResumeGame();
+  engine.run_seconds(0.6);
+  EXPECT_TRUE(after.running());
+}
+
 TEST_F(Helpers, ResumingRestoresTimeScaleOneWhateverItWas) {
   auto& pause = manager_object->add_component<Pause>();
   engine->time().set_time_scale(0.5f);

@@ -129,6 +129,22 @@ TEST(StoryTranscripts, TheOpeningOfStory201) {
   EXPECT_EQ(r.stats, (std::vector<std::string>{"rhythm = 2", "items:"}));
 }
 
+TEST(StoryTranscripts, StatsAreQuotedInTheLinesOfEachKind) {
+  struct Case {
+    int story;
+    std::string last;
+  };
+  for (const Case& k : std::vector<Case>{{201, "<b>Coach</b>: Your rhythm is 2 now. Keep it up."},
+                                         {202, "<b>Jun</b>: Confident? True."},
+                                         {203, "<b>Sora</b>: Sora is ready."}}) {
+    SCOPED_TRACE(k.story);
+    StoryRunOptions o;
+    o.story = k.story;
+    auto r = play(o);
+    EXPECT_NE(std::find(r.log.begin(), r.log.end(), k.last), r.log.end()) << r.to_text();
+  }
+}
+
 TEST(StoryTranscripts, EveryOpeningEndsWithEveryBotThatPlays) {
   for (int story : {201, 202, 203, 1})
     for (std::string bot : {"advance", "autoplay"}) {

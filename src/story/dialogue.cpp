@@ -158,6 +158,7 @@ void DialogueNode::show(const std::string& shown) {
 
 Routine DialogueNode::Animate_Text(std::string strComplete) {
   std::string shown;
+  double due = engine().time().time();
   std::vector<std::string> words;
   for (size_t start = 0;;) {
     size_t space = strComplete.find(' ', start);
@@ -189,7 +190,13 @@ Routine DialogueNode::Animate_Text(std::string strComplete) {
       std::string with_closers = shown;
       for (auto it = formatting_tag_stack_.rbegin(); it != formatting_tag_stack_.rend(); ++it) with_closers += *it;
       show(with_closers);
-      if (VNSceneManager::text_scroll_speed != 0) co_await wait_seconds(VNSceneManager::text_scroll_speed);
+      if (VNSceneManager::text_scroll_speed != 0) {
+        // Keep to the speed whatever the frame rate: characters that fall due within one frame all print in it,
+        // instead of one per frame at most (which would print 0.02 s characters at 60 frames a second in 0.033 s).
+        due += VNSceneManager::text_scroll_speed;
+        double now = engine().time().time();
+        if (now < due) co_await wait_seconds(due - now);
+      }
     }
   }
   done_printing = true;

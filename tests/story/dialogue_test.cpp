@@ -67,6 +67,24 @@ TEST_F(Dialogue, TagsAreClosedByTheirNameAndRepairedWhenMismatched) {
   }
 }
 
+TEST_F(Dialogue, PrintingKeepsItsSpeedAtAnyFrameRate) {
+  for (double fps : {30.0, 60.0, 144.0}) {
+    SCOPED_TRACE(fps);
+    VNSceneManager::text_scroll_speed = 0.02f;
+    auto& c = conversation("C" + std::to_string(fps));
+    auto& d = line(c, "Line", "", std::string(30, 'z'));  // 0.6 s of printing
+    frames(1);
+    beeps = 0;
+    c.Start_Conversation();
+    engine.run_seconds(0.5, 1 / fps);
+    EXPECT_FALSE(d.done_printing);
+    EXPECT_GT(beeps, 22);
+    engine.run_seconds(0.1 + 1.5 / fps, 1 / fps);
+    EXPECT_TRUE(d.done_printing);
+    EXPECT_EQ(beeps, 30);
+  }
+}
+
 TEST_F(Dialogue, WithNoDelayTheLineIsPrintedBeforeRunReturns) {
   auto& c = conversation("C");
   auto& d = line(c, "Line", "", "All at once");

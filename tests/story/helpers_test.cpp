@@ -25,8 +25,8 @@ class Helpers : public testing::StoryFixture {
     frames(1);
     double t = 0;
     while (!second->running() && t < 10) {
-      engine.run(1, 0.01);
-      t += 0.01;
+      engine.run(1, 1.0 / 60);
+      t += 1.0 / 60;
     }
     return t;
   }
@@ -37,13 +37,13 @@ class Helpers : public testing::StoryFixture {
 
 TEST_F(Helpers, AutoplayAdvancesAFinishedLineAfterItsDelay) {
   two_lines();
-  EXPECT_NEAR(time_to_second_line(), 0.8 + 1.5, 0.05);
+  EXPECT_NEAR(time_to_second_line(), 0.8 + 1.5, 1.5 / 60);
 }
 
 TEST_F(Helpers, MutedAutoplayWaitsHalfASecondLongerAndNotForTheVoice) {
   two_lines();
   AudioListener::set_volume(0);
-  EXPECT_NEAR(time_to_second_line(), 0.8 + 2.0, 0.05);
+  EXPECT_NEAR(time_to_second_line(), 0.8 + 2.0, 1.5 / 60);
   AudioListener::set_volume(1);
 }
 

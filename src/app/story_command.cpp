@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/commands.h"
+#include "story/scene_manager.h"
 #include "story/story_runner.h"
 #include "story/story_script.h"
 
@@ -37,6 +38,7 @@ int play_story(const GlobalOptions& options, StoryCommandOptions& s) {
       return 1;
     }
   }
+  story::register_story_types();  // before the engine starts, which checks every module's registrations
   Engine engine(options.engine_config());
   story::StoryRunResult result = story::run_story(engine, run);
   if (s.json)

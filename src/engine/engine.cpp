@@ -11,7 +11,7 @@
 #include "engine/physics/physics_2d.h"
 #include "engine/scene_builder.h"
 #include "engine/tween/tweens.h"
-#include "engine/ui/ui.h"
+#include "engine/types.h"
 
 namespace cadence {
 
@@ -42,9 +42,9 @@ Engine::Engine(EngineConfig config)
       scheduler_(*this),
       scenes_(*this, config_.content_dir) {
   if (g_current) throw std::logic_error("an engine is already running");
+  register_engine_types();
+  TypeRegistry::global().verify();  // every module has registered by now; a forgotten base<>() stops here
   g_current = this;
-  register_ui_types();
-  register_render_types();
   tweens_ = std::make_unique<Tweens>(&log_);
   hooks.tween = [this](float) { tweens_->update(time_.delta(), time_.unscaled_delta()); };
   settings_ = std::make_unique<Settings>(config_.data_dir / "settings.json",
@@ -436,7 +436,7 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
 
 GameObject* Engine::instantiate(const Template& t, GameObject* parent) {
   SceneBuilder builder(resources_, t.file);
-  auto root = builder.build_template(t.object);
+  auto root = builder.build_template(*t.object);
   if (!root) {
     log_.error(builder.error());
     return nullptr;
@@ -446,7 +446,7 @@ GameObject* Engine::instantiate(const Template& t, GameObject* parent) {
 
 GameObject* Engine::instantiate(const Template& t, Vec3 position, Quat rotation, GameObject* parent) {
   SceneBuilder builder(resources_, t.file);
-  auto root = builder.build_template(t.object);
+  auto root = builder.build_template(*t.object);
   if (!root) {
     log_.error(builder.error());
     return nullptr;

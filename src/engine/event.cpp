@@ -1,5 +1,7 @@
 #include "engine/event.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 
 namespace cadence {
@@ -79,8 +81,9 @@ std::string FieldCodec<Event>::read(Event& out, const nlohmann::json& j, LoadCon
     if (!b.contains("component") || !b["component"].is_string()) return at + "\"component\" must be a type name";
     if (!b.contains("operation") || !b["operation"].is_string()) return at + "\"operation\" must be a name";
     std::string type_name = b["component"].get<std::string>(), op_name = b["operation"].get<std::string>();
-    const TypeInfo* type = TypeRegistry::global().find(type_name);
-    if (!type) return at + "unknown component type '" + type_name + "'";
+    std::string unknown;
+    const TypeInfo* type = TypeRegistry::global().find(type_name, &unknown);
+    if (!type) return at + unknown;
     const OperationInfo* op = type->operation(op_name);
     if (!op) return at + type_name + " has no operation '" + op_name + "'";
     out.bindings[i].type = type;

@@ -1,5 +1,7 @@
 #include "engine/rect.h"
 
+#include <nlohmann/json.hpp>
+
 namespace cadence {
 
 std::string FieldCodec<Rect>::read(Rect& out, const nlohmann::json& j, LoadContext& ctx) {

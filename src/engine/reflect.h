@@ -1,5 +1,6 @@
 // Component types by name: the fields scene files may set, the operations events and delayed calls may name,
-// and the routines started by name. Each type declares all three in one `static void reflect(Reflect<T>&)` block.
+// and the routines started by name. Each type declares all three in one `static void reflect(Reflect<T>&)` block;
+// each library registers its types under its module's name. How field values are read: engine/field_codec.h.
 #pragma once
 
 #include <functional>
@@ -13,11 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/math.h"
+#include "engine/field_codec.h"
 #include "engine/object.h"
-#include "engine/resources.h"
 #include "engine/routine.h"
 
 namespace cadence {
@@ -31,20 +29,6 @@ struct Arg {
 };
 enum class ArgKind { None, Bool, Int, Float, String, Object };
 const char* arg_kind_name(ArgKind k);
-
-// What a field reader needs from the file being loaded.
-class LoadContext {
- public:
-  virtual ~LoadContext() = default;
-  // Resolves `path` (an object of the same file) once every object exists, then calls `bind` with it;
-  // `bind` returns an error text or "".
-  virtual void resolve_later(std::string path, std::function<std::string(GameObject&)> bind) = 0;
-  virtual Resources& resources() = 0;
-};
-
-// Reads one field's value from JSON. Returns "" or what is wrong with the value.
-template <class M, class Enable = void>
-struct FieldCodec;  // specialised below for every kind a field may have
 
 struct FieldInfo {
   std::string name;
@@ -67,7 +51,8 @@ struct RoutineInfo {
 enum Callback : unsigned { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
 
 struct TypeInfo {
-  std::string name;
+  std::string name;    // the plain name (the class name, or the one its block gives)
+  std::string module;  // the module that registered it; empty for a type only ensured on first use
   std::type_index type = typeid(void);
   int order = 0;  // execution order: lower runs first in every pass
   unsigned callbacks = 0;
@@ -75,7 +60,14 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
   std::vector<RoutineInfo> routines;
+  std::vector<std::type_index> bases;  // the registered types whose blocks it took over with base<B>()
+  // Throws a null pointer to the type; `is_base_of` catches it as a pointer to its own type, which tells whether
+  // one type derives from another without making either (some are abstract, some start threads).
+  void (*throw_null)() = nullptr;
+  bool (*is_base_of)(const TypeInfo& derived) = nullptr;
 
+  // "module.Name", or the plain name for a type no module registered.
+  std::string qualified_name() const { return module.empty() ? name : module + "." + name; }
   const FieldInfo* field(std::string_view n) const;
   const OperationInfo* operation(std::string_view n) const;
   const RoutineInfo* routine(std::string_view n) const;
@@ -84,21 +76,66 @@ struct TypeInfo {
 template <class T>
 class Reflect;
 
-// Every registered component type. Process-wide: types are static facts of the program.
+// Every registered component type. Process-wide (`global()`): types are static facts of the program; tests of the
+// registry itself make their own.
 class TypeRegistry {
  public:
+  // The registration of one library's types: `auto m = TypeRegistry::global().module("stage"); m.add<Judgement>();`
+  class Module {
+   public:
+    // Registers T as a type of this module (running T::reflect once). Adding it again to the same module is
+    // harmless; a type first ensured without a module takes this one; a second module is a registration error.
+    template <class T>
+    const TypeInfo& add() {
+      const TypeInfo& info = registry_.ensure<T>();
+      registry_.assign_module(info.type, name_);
+      return info;
+    }
+    const std::string& name() const { return name_; }
+
+   private:
+    friend class TypeRegistry;
+    Module(TypeRegistry& registry, std::string name) : registry_(registry), name_(std::move(name)) {}
+    TypeRegistry& registry_;
+    std::string name_;
+  };
+
+  TypeRegistry() = default;
+  TypeRegistry(const TypeRegistry&) = delete;
+  TypeRegistry& operator=(const TypeRegistry&) = delete;
   static TypeRegistry& global();
 
-  // Registers T (running T::reflect if it has one) and returns its information. Registering twice is harmless.
+  // A module's registration; the name is a plain identifier ("engine", "stage").
+  Module module(std::string name);
+  // Registers T without a module (running T::reflect if it has one) and returns its information. Registering
+  // twice is harmless. For types created in code only (add_component of a type no module lists).
   template <class T>
   const TypeInfo& ensure();
-  const TypeInfo* find(std::string_view name) const;
+
+  // A type by the name scene data uses: "module.Name", or the plain name when only one type has it. Null when
+  // unknown or ambiguous; `error` (if given) then says which, listing the qualified names of an ambiguous one.
+  const TypeInfo* find(std::string_view name, std::string* error = nullptr) const;
   const TypeInfo* find(std::type_index type) const;
+  // Every type, by plain name then module.
   std::vector<const TypeInfo*> all() const;
+  // The qualified name of every type, sorted; a type reachable by its plain name too is listed once.
+  std::vector<std::string> names() const;
+  // Checks every registered type derived from another registered type that has fields, operations or routines:
+  // its block must take that base over with base<B>() (directly or through a base that does), or scene files
+  // could not set the base's fields nor events call its operations. Throws std::logic_error naming every type
+  // and base found wanting. Types checked once are not checked again; call it once all modules have registered
+  // (the engine calls it when it starts).
+  void verify();
 
  private:
-  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
-  std::unordered_map<std::type_index, TypeInfo*> by_type_;
+  void index(TypeInfo& info);
+  void assign_module(std::type_index type, const std::string& module);
+
+  std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> by_type_;
+  std::map<std::string, std::vector<TypeInfo*>, std::less<>> by_plain_;  // all types of one plain name
+  std::map<std::string, TypeInfo*, std::less<>> by_qualified_;
+  std::vector<TypeInfo*> in_order_;  // registration order, for verify()
+  size_t verified_ = 0;              // in_order_[0, verified_) have been checked against each other
 };
 
 namespace detail {
@@ -134,7 +171,6 @@ struct ArgTraits<GameObject*> {
 };
 template <class A>
 using ArgOf = ArgTraits<std::remove_cvref_t<A>>;
-std::string demangle(const char* mangled);
 // The type whose registration block a pointer to `reflect` belongs to.
 template <class F>
 struct ReflectOwner;
@@ -148,7 +184,7 @@ struct ReflectOwner<void (*)(Reflect<B>&)> {
 template <class T>
 class Reflect {
  public:
-  explicit Reflect(TypeInfo& info) : info_(info) {}
+  Reflect(TypeRegistry& registry, TypeInfo& info) : registry_(registry), info_(info) {}
 
   Reflect& name(std::string n) {
     info_.name = std::move(n);
@@ -163,7 +199,8 @@ class Reflect {
   template <class B>
   Reflect& base() {
     static_assert(std::is_base_of_v<B, T>);
-    const TypeInfo& b = TypeRegistry::global().ensure<B>();
+    const TypeInfo& b = registry_.ensure<B>();
+    info_.bases.push_back(b.type);
     info_.fields.insert(info_.fields.end(), b.fields.begin(), b.fields.end());
     info_.operations.insert(info_.operations.end(), b.operations.begin(), b.operations.end());
     info_.routines.insert(info_.routines.end(), b.routines.begin(), b.routines.end());
@@ -205,146 +242,46 @@ class Reflect {
   }
 
  private:
+  TypeRegistry& registry_;
   TypeInfo& info_;
 };
 
 template <class T>
 const TypeInfo& TypeRegistry::ensure() {
   if (auto it = by_type_.find(typeid(T)); it != by_type_.end()) return *it->second;
-  auto info = std::make_unique<TypeInfo>();
-  info->type = typeid(T);
-  info->name = detail::demangle(typeid(T).name());
+  auto owned = std::make_unique<TypeInfo>();
+  TypeInfo* raw = owned.get();
+  raw->type = typeid(T);
+  raw->name = detail::demangle(typeid(T).name());
   // A member inherited unchanged from Component keeps Component's member-pointer type; an override does not.
   using Base = typename detail::Dependent<T, Component>::type;
   auto overrides = [](auto mine, auto base) { return !std::is_same_v<decltype(mine), decltype(base)>; };
-  if (overrides(&T::fixed_update, &Base::fixed_update)) info->callbacks |= kFixedUpdate;
-  if (overrides(&T::update, &Base::update)) info->callbacks |= kUpdate;
-  if (overrides(&T::late_update, &Base::late_update)) info->callbacks |= kLateUpdate;
+  if (overrides(&T::fixed_update, &Base::fixed_update)) raw->callbacks |= kFixedUpdate;
+  if (overrides(&T::update, &Base::update)) raw->callbacks |= kUpdate;
+  if (overrides(&T::late_update, &Base::late_update)) raw->callbacks |= kLateUpdate;
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-    info->create = [] { return std::unique_ptr<Component>(new T()); };
-  TypeInfo* raw = info.get();
-  by_type_[typeid(T)] = raw;  // before reflect(), so a base<>() that names T itself cannot recurse
+    raw->create = [] { return std::unique_ptr<Component>(new T()); };
+  raw->throw_null = [] { throw static_cast<T*>(nullptr); };
+  raw->is_base_of = [](const TypeInfo& derived) {
+    try {
+      derived.throw_null();
+    } catch (T*) {
+      return true;
+    } catch (...) {
+    }
+    return false;
+  };
+  by_type_[typeid(T)] = std::move(owned);  // before reflect(), so a base<>() that names T itself cannot recurse
   if constexpr (requires(Reflect<T>& r) { T::reflect(r); }) {
-    Reflect<T> r(*raw);
+    Reflect<T> r(*this, *raw);
     T::reflect(r);
   } else if constexpr (requires { typename detail::ReflectOwner<decltype(&T::reflect)>::type; }) {
     // No block of its own, only its base's: it takes the base's fields, operations and routines under its own
     // name, as if it had written one that says only base<>(). Without this a scene file could not set them.
-    Reflect<T>(*raw).template base<typename detail::ReflectOwner<decltype(&T::reflect)>::type>();
+    Reflect<T>(*this, *raw).template base<typename detail::ReflectOwner<decltype(&T::reflect)>::type>();
   }
-  if (by_name_.count(raw->name))  // two classes of one name in different namespaces: scene files could not tell
-    throw std::logic_error("two component types are both called " + raw->name);
-  by_name_[raw->name] = std::move(info);
+  index(*raw);  // by the name its block gave it
   return *raw;
 }
-
-// --- Field kinds -----------------------------------------------------------------------------------------------
-
-std::string json_kind(const nlohmann::json& j);
-
-template <>
-struct FieldCodec<bool> {
-  static std::string read(bool& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<int> {
-  static std::string read(int& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<float> {
-  static std::string read(float& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<double> {
-  static std::string read(double& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<std::string> {
-  static std::string read(std::string& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<Vec2> {
-  static std::string read(Vec2& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<Vec3> {
-  static std::string read(Vec3& out, const nlohmann::json& j, LoadContext&);
-};
-template <>
-struct FieldCodec<Vec4> {
-  static std::string read(Vec4& out, const nlohmann::json& j, LoadContext&);
-};
-// Colours: [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
-template <>
-struct FieldCodec<Color> {
-  static std::string read(Color& out, const nlohmann::json& j, LoadContext&);
-};
-// Rotations are written as Euler angles in degrees.
-template <>
-struct FieldCodec<Quat> {
-  static std::string read(Quat& out, const nlohmann::json& j, LoadContext&);
-};
-// Enumerations are written as their integer value.
-template <class E>
-struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static std::string read(E& out, const nlohmann::json& j, LoadContext& ctx) {
-    int v = 0;
-    std::string err = FieldCodec<int>::read(v, j, ctx);
-    if (err.empty()) out = static_cast<E>(v);
-    return err;
-  }
-};
-template <class X>
-struct FieldCodec<std::vector<X>> {
-  static std::string read(std::vector<X>& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_array()) return "expected an array, got " + json_kind(j);
-    std::vector<X> items(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
-      std::string err = FieldCodec<X>::read(items[i], j[i], ctx);
-      if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
-    }
-    // References resolved later were bound to elements of `items`; moving the vector keeps that storage.
-    out = std::move(items);
-    return {};
-  }
-};
-// A reference to an object of the same file, written as its path ("Canvas/Score"), or null.
-template <>
-struct FieldCodec<Ref<GameObject>> {
-  static std::string read(Ref<GameObject>& out, const nlohmann::json& j, LoadContext& ctx);
-};
-// A reference to a component, written as the path of its object; the first component of the field's type there.
-template <class T>
-struct FieldCodec<Ref<T>, std::enable_if_t<!std::is_same_v<T, GameObject>>> {
-  static std::string read(Ref<T>& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (j.is_null()) {
-      out = nullptr;
-      return {};
-    }
-    if (!j.is_string()) return "expected an object path or null, got " + json_kind(j);
-    std::string path = j.get<std::string>();
-    ctx.resolve_later(path, [&out, path](auto& o) -> std::string {
-      T* t = o.template get_component<T>();
-      if (!t) return "'" + path + "' has no " + detail::demangle(typeid(T).name()) + " component";
-      out = t;
-      return {};
-    });
-    return {};
-  }
-};
-// A resource, written as its path under the resources folder, or null.
-template <class T>
-struct FieldCodec<Resource<T>> {
-  static std::string read(Resource<T>& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (j.is_null()) {
-      out = {};
-      return {};
-    }
-    if (!j.is_string()) return "expected a resource path or null, got " + json_kind(j);
-    std::string error;
-    out = ctx.resources().load<T>(j.get<std::string>(), &error);
-    return out ? std::string() : error;
-  }
-};
 
 }  // namespace cadence

@@ -98,7 +98,7 @@ std::shared_ptr<Template> Template::from_file(const std::filesystem::path& file,
     return nullptr;
   }
   auto t = std::make_shared<Template>();
-  t->object = std::move(j["object"]);
+  t->object = std::make_shared<const nlohmann::json>(std::move(j["object"]));
   t->file = file.string();
   return t;
 }

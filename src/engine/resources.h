@@ -12,7 +12,7 @@
 #include <typeindex>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/math.h"
 
@@ -64,7 +64,7 @@ struct Template {
   static std::vector<std::string> extensions() { return {".json"}; }
   // Reads the file; the object description is checked when a copy is built.
   static std::shared_ptr<Template> from_file(const std::filesystem::path& file, std::string& error);
-  nlohmann::json object;  // the root object's description
+  std::shared_ptr<const nlohmann::json> object;  // the root object's description (never null once loaded)
   std::string file;       // for messages
 };
 

@@ -96,7 +96,7 @@ std::unique_ptr<GameObject> SceneBuilder::build_object(const nlohmann::json& j, 
     }
     SceneBuilder inner(resources_, t->file);
     inner.depth_ = depth_ + 1;
-    o = inner.build_template(t->object);
+    o = inner.build_template(*t->object);
     if (!o) {
       fail(path, "in template '" + t.path() + "': " + inner.error());
       return nullptr;
@@ -169,8 +169,9 @@ bool SceneBuilder::apply_components(GameObject& o, const nlohmann::json& list, c
     if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
       return fail(where, "a component needs a \"type\"");
     std::string type_name = cj["type"].get<std::string>();
-    const TypeInfo* type = TypeRegistry::global().find(type_name);
-    if (!type) return fail(where, "unknown component type '" + type_name + "'");
+    std::string unknown;
+    const TypeInfo* type = TypeRegistry::global().find(type_name, &unknown);
+    if (!type) return fail(where, unknown);
     Component* c = nullptr;
     // On a template instance, a listed type that the instance already has sets that component's fields.
     if (overriding)

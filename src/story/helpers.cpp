@@ -97,7 +97,7 @@ void SetAutoplayNode::Run_Node() {
 Ref<Pause> Pause::pause;
 
 void Pause::reflect(Reflect<Pause>& r) {
-  r.name("story.Pause")
+  r.name("Pause")
       .field("pause_menu", &Pause::pause_menu)
       .field("options_menu", &Pause::options_menu)
       .field("toggle_pause_key", &Pause::toggle_pause_key)

@@ -49,7 +49,8 @@ class SetAutoplayNode : public Node {
   void Run_Node() override;
 };
 
-// The story pause menu: stops time (so printing, waits and autoplay stand still) and, as set, the sound.
+// The story pause menu: stops time (so printing, waits and autoplay stand still) and, as set, the sound. Scene
+// data names it "story.Pause" (the stage has a Pause of its own).
 class Pause : public Component {
  public:
   static void reflect(Reflect<Pause>& r);

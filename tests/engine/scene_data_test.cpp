@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/event.h"
 #include "test_engine.h"
 
@@ -189,7 +191,7 @@ TEST(SceneData, EveryFieldKindIsReadIntoTheComponent) {
   EXPECT_EQ(f->sprite->pivot, (Vec2{0.5f, 0}));
   EXPECT_EQ(f->sprite->color, (Color{1, 0, 0, 128 / 255.f}));
   ASSERT_TRUE(f->prefab);
-  EXPECT_EQ(f->prefab->object.value("name", ""), "Enemy");
+  EXPECT_EQ(f->prefab->object->value("name", ""), "Enemy");
   EXPECT_EQ(wall->get_component<Shield>()->strength, 7);
   // A type without a block of its own is read with its base's fields.
   auto* tall = e->find("Tower")->get_component<TallShield>();

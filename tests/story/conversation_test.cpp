@@ -270,6 +270,19 @@ TEST_F(Story, TheFirstConversationStartsOneFrameAfterTheSceneStarts) {
   EXPECT_EQ(a.runs, 1);
 }
 
+TEST(StoryTypes, RegisterUnderTheStoryModuleAndPassTheRegistrysChecks) {
+  register_story_types();
+  EXPECT_NO_THROW(TypeRegistry::global().verify());
+  const TypeInfo* pause = TypeRegistry::global().find("story.Pause");
+  ASSERT_NE(pause, nullptr);
+  EXPECT_EQ(pause->type, std::type_index(typeid(Pause)));
+  const TypeInfo* line = TypeRegistry::global().find("DialogueNode");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->qualified_name(), "story.DialogueNode");
+  // A node type takes its base's fields over, so scene data can set them.
+  EXPECT_NE(line->field("go_to_next_node"), nullptr);
+}
+
 TEST(StoryStart, TheStoryNumberPicksTheFirstConversation) {
   struct Case {
     int story;

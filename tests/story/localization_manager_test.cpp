@@ -1,6 +1,8 @@
 // The story language: its default and the stored setting that keeps it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "story/localization_manager.h"
 #include "test_engine.h"
 

@@ -5,7 +5,7 @@
 
 namespace cadence {
 
-AnimationSystem::AnimationSystem(Engine& engine) { TypeRegistry::global().ensure<Animator>(); }
+AnimationSystem::AnimationSystem(Engine&) {}
 
 void AnimationSystem::add(Animator& a) {
   if (a.slot_ >= 0) return;

@@ -1,5 +1,7 @@
 #include "engine/animation/animator.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/animation/animation_system.h"
 #include "engine/engine.h"
 
@@ -70,7 +72,7 @@ void Animator::bind() {
       for (const auto& b : def.states[s].behaviours) {
         std::unique_ptr<StateMachineBehaviour> made;
         // Checked when the controller loaded, so this fails only if the type changed since.
-        if (std::string err = BehaviourRegistry::make(*b.type, b.fields, made); !err.empty())
+        if (std::string err = BehaviourRegistry::make(*b.type, *b.fields, made); !err.empty())
           engine().log().error(machine_.path() + ": " + err, game_object());
         else
           l.behaviours[s].push_back(std::move(made));

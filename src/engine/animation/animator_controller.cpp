@@ -90,7 +90,7 @@ bool read_state(const nlohmann::json& j, const std::string& where, AnimatorState
       if (!info) return r.fail(at, "behaviours: unknown state behaviour type '" + type + "'");
       std::unique_ptr<StateMachineBehaviour> probe;  // checks the fields now, so a bad file fails at load
       if (std::string err = BehaviourRegistry::make(*info, b, probe); !err.empty()) return r.fail(at, err);
-      s.behaviours.push_back({info, b});
+      s.behaviours.push_back({info, std::make_shared<const nlohmann::json>(b)});
     }
   }
   return true;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace cadence {
 
@@ -32,7 +32,7 @@ struct AnimatorTransitionDef {
 
 struct AnimatorBehaviourDef {
   const BehaviourInfo* type = nullptr;
-  nlohmann::json fields;  // the description, checked when the controller was loaded
+  std::shared_ptr<const nlohmann::json> fields;  // the description, checked when the controller was loaded
 };
 
 struct AnimatorStateDef {

@@ -1,5 +1,7 @@
 #include "engine/animation/state_machine_behaviour.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 
 namespace cadence {

@@ -5,7 +5,7 @@
 
 namespace cadence {
 
-AudioSystem::AudioSystem(Engine& engine) { TypeRegistry::global().ensure<AudioSource>(); }
+AudioSystem::AudioSystem(Engine&) {}
 
 void AudioSystem::add(AudioSource& s) {
   if (s.slot_ >= 0) return;

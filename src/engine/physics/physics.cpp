@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/contact_delivery.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene_builder.h"
 
@@ -116,8 +117,6 @@ bool PhysicsSettings::read(const std::filesystem::path& file, std::string& error
 // --- The world ---------------------------------------------------------------------------------------------------
 
 Physics::Physics(Engine& engine) : engine_(engine) {
-  TypeRegistry::global().ensure<Rigidbody>();
-  TypeRegistry::global().ensure<BoxCollider>();
   const auto file = engine.config().content_dir / "physics.json";
   if (std::filesystem::exists(file)) {
     PhysicsSettings s;
@@ -496,31 +495,6 @@ void Physics::update_contacts() {
   std::swap(contacts_, next_contacts_);
 }
 
-namespace {
-
-// Calls `call` on each enabled component of the collider's object, re-checking both colliders before each call
-// since a callback may destroy either of them.
-template <class F>
-void tell_object(Engine& engine, std::vector<Handle>& comps, Handle self, Handle other, const char* what, F&& call) {
-  auto* me = static_cast<Collider*>(object_table::find(self));
-  if (!me || !object_table::find(other)) return;
-  comps.clear();  // reused from call to call, so delivering allocates nothing once it has grown
-  for (const auto& c : me->game_object().components()) comps.push_back(c->handle());
-  for (Handle h : comps) {
-    auto* c = static_cast<Component*>(object_table::find(h));
-    auto* o = static_cast<Collider*>(object_table::find(other));
-    if (!object_table::find(self) || !o) return;
-    if (!c || !c->is_active_and_enabled()) continue;
-    try {
-      call(*c, *o);
-    } catch (const std::exception& e) {
-      engine.report(e, *c, what);
-    }
-  }
-}
-
-}  // namespace
-
 void Physics::deliver() {
   if (exits_.empty() && enters_.empty() && stays_.empty()) return;
   // Taken out first: callbacks may disable colliders, which queues more exits for the next step.
@@ -540,13 +514,13 @@ void Physics::deliver() {
       auto tell = [&](Handle self, Handle other) {
         switch (e.kind) {
           case EventKind::Enter:
-            tell_object(engine_, receivers_, self, other, "on_trigger_enter", [](Component& c, Collider& o) { c.on_trigger_enter(o); });
+            tell_contact<Collider>(engine_, receivers_, self, other, "on_trigger_enter", [](Component& c, Collider& o) { c.on_trigger_enter(o); });
             break;
           case EventKind::Stay:
-            tell_object(engine_, receivers_, self, other, "on_trigger_stay", [](Component& c, Collider& o) { c.on_trigger_stay(o); });
+            tell_contact<Collider>(engine_, receivers_, self, other, "on_trigger_stay", [](Component& c, Collider& o) { c.on_trigger_stay(o); });
             break;
           case EventKind::Exit:
-            tell_object(engine_, receivers_, self, other, "on_trigger_exit", [](Component& c, Collider& o) { c.on_trigger_exit(o); });
+            tell_contact<Collider>(engine_, receivers_, self, other, "on_trigger_exit", [](Component& c, Collider& o) { c.on_trigger_exit(o); });
             break;
         }
       };
@@ -555,7 +529,7 @@ void Physics::deliver() {
     } else {
       auto tell = [&](Handle self, Handle other, Vec3 normal, Vec3 rel) {
         const bool enter = e.kind == EventKind::Enter;
-        tell_object(engine_, receivers_, self, other, enter ? "on_collision_enter" : "on_collision_exit",
+        tell_contact<Collider>(engine_, receivers_, self, other, enter ? "on_collision_enter" : "on_collision_exit",
                     [&](Component& c, Collider& o) {
                       Collision col{&o, o.attached_rigidbody(), normal, rel};
                       if (enter)

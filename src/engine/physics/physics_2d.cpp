@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/contact_delivery.h"
 #include "engine/physics/physics.h"
 
 namespace cadence {
@@ -30,7 +31,7 @@ Bounds2D BoxCollider2D::bounds() const {
   return {{c.x - h.x, c.y - h.y}, {c.x + h.x, c.y + h.y}};
 }
 
-Physics2D::Physics2D(Engine& engine) : engine_(engine) { TypeRegistry::global().ensure<BoxCollider2D>(); }
+Physics2D::Physics2D(Engine& engine) : engine_(engine) {}
 
 void Physics2D::add(Collider2D& c) {
   if (c.slot_ >= 0) return;
@@ -54,19 +55,18 @@ void Physics2D::remove(Collider2D& c) {
 }
 
 void Physics2D::step() {
-  // The test bed holds a few dozen boxes at most, so every pair is tried.
-  struct Box {
-    Bounds2D b;
-    Collider2D* c;
-  };
-  std::vector<Box> boxes;
-  boxes.reserve(colliders_.size());
-  for (Collider2D* c : colliders_) boxes.push_back({c->bounds(), c});
-  std::vector<Contact> now;
+  if (stepping_) return;  // a contact callback cannot step the world again
+  stepping_ = true;
+  // The test bed holds a few dozen boxes at most, so every pair is tried. The lists are members, kept to reuse
+  // their storage: a step allocates nothing once they have grown.
+  boxes_.clear();
+  for (Collider2D* c : colliders_) boxes_.push_back({c->bounds(), c});
+  std::vector<Contact>& now = next_contacts_;
+  now.clear();
   const Physics& matrix = engine_.physics();
-  for (size_t i = 0; i < boxes.size(); ++i)
-    for (size_t j = i + 1; j < boxes.size(); ++j) {
-      const Box &a = boxes[i], &b = boxes[j];
+  for (size_t i = 0; i < boxes_.size(); ++i)
+    for (size_t j = i + 1; j < boxes_.size(); ++j) {
+      const Box &a = boxes_[i], &b = boxes_[j];
       if (!a.c->is_trigger && !b.c->is_trigger) continue;
       if (&a.c->game_object() == &b.c->game_object()) continue;
       if (!matrix.layers_collide(a.c->game_object().layer, b.c->game_object().layer)) continue;
@@ -77,8 +77,12 @@ void Physics2D::step() {
       now.push_back({(uint64_t(lo->c->serial()) << 32) | hi->c->serial(), lo->c->handle(), hi->c->handle()});
     }
   std::sort(now.begin(), now.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
-  std::vector<Contact> exits = std::move(exits_), enters;
-  exits_.clear();
+  // Taken out first: callbacks may disable colliders, which queues more exits for the next step.
+  std::vector<Contact>& exits = delivering_exits_;
+  std::vector<Contact>& enters = delivering_enters_;
+  exits.clear();
+  enters.clear();
+  std::swap(exits, exits_);
   size_t old = 0;
   for (const Contact& k : now) {
     while (old < contacts_.size() && contacts_[old].key < k.key) exits.push_back(contacts_[old++]);
@@ -88,7 +92,7 @@ void Physics2D::step() {
       enters.push_back(k);
   }
   for (; old < contacts_.size(); ++old) exits.push_back(contacts_[old]);
-  contacts_ = std::move(now);
+  std::swap(contacts_, now);
   for (const Contact& k : exits) {
     deliver(false, k.a, k.b);
     deliver(false, k.b, k.a);
@@ -97,27 +101,16 @@ void Physics2D::step() {
     deliver(true, k.a, k.b);
     deliver(true, k.b, k.a);
   }
+  stepping_ = false;
 }
 
 void Physics2D::deliver(bool enter, Handle self, Handle other) {
-  auto* me = static_cast<Collider2D*>(object_table::find(self));
-  if (!me || !object_table::find(other)) return;
-  std::vector<Handle> comps;
-  for (const auto& c : me->game_object().components()) comps.push_back(c->handle());
-  for (Handle h : comps) {
-    auto* c = static_cast<Component*>(object_table::find(h));
-    auto* o = static_cast<Collider2D*>(object_table::find(other));
-    if (!object_table::find(self) || !o) return;
-    if (!c || !c->is_active_and_enabled()) continue;
-    try {
-      if (enter)
-        c->on_trigger_enter_2d(*o);
-      else
-        c->on_trigger_exit_2d(*o);
-    } catch (const std::exception& e) {
-      engine_.report(e, *c, enter ? "on_trigger_enter_2d" : "on_trigger_exit_2d");
-    }
-  }
+  if (enter)
+    tell_contact<Collider2D>(engine_, receivers_, self, other, "on_trigger_enter_2d",
+                             [](Component& c, Collider2D& o) { c.on_trigger_enter_2d(o); });
+  else
+    tell_contact<Collider2D>(engine_, receivers_, self, other, "on_trigger_exit_2d",
+                             [](Component& c, Collider2D& o) { c.on_trigger_exit_2d(o); });
 }
 
 }  // namespace cadence

@@ -70,6 +70,10 @@ class Physics2D {
     uint64_t key;
     Handle a, b;
   };
+  struct Box {
+    Bounds2D b;
+    Collider2D* c;
+  };
   void add(Collider2D& c);
   void remove(Collider2D& c);
   void deliver(bool enter, Handle self, Handle other);
@@ -78,6 +82,12 @@ class Physics2D {
   std::vector<Collider2D*> colliders_;
   std::vector<Contact> contacts_;  // sorted by key
   std::vector<Contact> exits_;     // ended by a collider leaving, told at the next step
+  // Kept between steps only to reuse their storage:
+  std::vector<Box> boxes_;                                  // the enabled colliders' rectangles this step
+  std::vector<Contact> next_contacts_;                      // the overlaps found this step
+  std::vector<Contact> delivering_exits_, delivering_enters_;  // what this step is telling
+  std::vector<Handle> receivers_;                           // the components told of one contact
+  bool stepping_ = false;
 };
 
 }  // namespace cadence

@@ -69,6 +69,4 @@ std::vector<Camera*> Camera::all() {
   return out;
 }
 
-void register_render_types() { TypeRegistry::global().ensure<Camera>(); }
-
 }  // namespace cadence

@@ -59,7 +59,4 @@ class Camera : public Component {
   uint64_t enable_order_ = 0;
 };
 
-// Registers the drawing component types by name (the engine does this when it starts).
-void register_render_types();
-
 }  // namespace cadence

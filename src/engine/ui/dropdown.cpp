@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
 

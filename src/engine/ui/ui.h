@@ -1,4 +1,4 @@
-// Everything of the user interface in one include, and the registration that lets scene files name its types.
+// Everything of the user interface in one include.
 #pragma once
 
 #include "engine/ui/canvas.h"
@@ -13,10 +13,3 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/value_event.h"
-
-namespace cadence {
-
-// Registers the user-interface component types by name (the engine does this when it starts).
-void register_ui_types();
-
-}  // namespace cadence

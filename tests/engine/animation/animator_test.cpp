@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/animation/animation_system.h"
 #include "engine/animation/animator.h"
 #include "test_engine.h"

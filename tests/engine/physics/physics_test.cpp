@@ -32,7 +32,10 @@ class ContactLog : public Component {
     normal = c.normal;
   }
   void on_collision_exit(Collision& c) override { seen.push_back("left:" + c.game_object().tag); }
-  void on_trigger_enter_2d(Collider2D& o) override { seen.push_back("enter2d:" + o.game_object().name); }
+  void on_trigger_enter_2d(Collider2D& o) override {
+    seen.push_back("enter2d:" + o.game_object().name);
+    if (record_to) record_to->push_back(seen.back());
+  }
   void on_trigger_exit_2d(Collider2D& o) override { seen.push_back("exit2d:" + o.game_object().name); }
   Vec3 normal{};
   // Consecutive repeats folded, so a run of stays reads as one.
@@ -267,6 +270,14 @@ class Wrecker : public Component {
     engine().destroy_immediate(other.game_object());
     engine().destroy_immediate(game_object());
   }
+  void on_trigger_enter_2d(Collider2D& other) override {
+    engine().destroy_immediate(other.game_object());
+    engine().destroy_immediate(game_object());
+  }
+};
+class Thrower : public Component {
+ public:
+  void on_trigger_enter_2d(Collider2D&) override { throw std::runtime_error("boom"); }
 };
 }  // namespace
 
@@ -329,6 +340,39 @@ TEST(Physics, NotesPassingA2DTriggerEnterAndExitOnce) {
     e.run(1, 0.02);
   }
   EXPECT_EQ(centre_log.seen.size(), before);
+}
+
+TEST(Physics, A2DCallbackThatThrowsOrDestroysObjectsLeavesTheStepWhole) {
+  TestEngine e;
+  auto& note = e->create_object("Note");
+  note.add_component<BoxCollider2D>().size = {10, 2};
+  note.add_component<Thrower>();
+  auto& log = note.add_component<ContactLog>();
+  std::vector<std::string> heard;
+  log.record_to = &heard;
+  std::vector<Ref<GameObject>> mines;
+  for (int i = 0; i < 3; ++i) {
+    auto& m = e->create_object("Mine" + std::to_string(i));
+    m.transform().set_position({-3.f + 3.f * static_cast<float>(i), 0, 0});  // all on the note, apart from each other
+    auto& box = m.add_component<BoxCollider2D>();
+    box.is_trigger = true;
+    m.add_component<Wrecker>();
+    mines.push_back(&m);
+  }
+  Ref<GameObject> seen = &note;
+  EXPECT_NO_THROW(e.run(3, 0.02));
+  // The note's first component threw, which was reported and did not keep the next one from hearing of the first
+  // mine; that mine then took the note and itself away, so the other two enters name a note that is gone.
+  EXPECT_FALSE(seen);
+  EXPECT_EQ(heard, (std::vector<std::string>{"enter2d:Mine0"}));
+  ASSERT_EQ(e.log().count(LogLevel::Error), 1);
+  EXPECT_NE(e.log().entries()[0].text.find("on_trigger_enter_2d of Thrower failed: boom"), std::string::npos)
+      << e.log().entries()[0].text;
+  EXPECT_FALSE(mines[0]);
+  EXPECT_TRUE(mines[1]);
+  EXPECT_TRUE(mines[2]);
+  EXPECT_EQ(e->physics_2d().contact_count(), 0u);
+  EXPECT_EQ(e->physics_2d().collider_count(), 2u);
 }
 
 TEST(Physics, SettingsFileErrorsNameTheKey) {

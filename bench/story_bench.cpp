@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
 #include "story/scene_manager.h"
@@ -58,7 +59,7 @@ void BM_StorySceneWake(benchmark::State& state) {
                         {"children", lines}});
   }
   Template t;
-  t.object = {{"name", "Story"}, {"children", children}};
+  t.object = std::make_shared<const nlohmann::json>(nlohmann::json{{"name", "Story"}, {"children", children}});
   t.file = "bench";
   for (auto _ : state) {
     state.PauseTiming();

@@ -1,0 +1,314 @@
+// The game's songs and effects against their sources: the manifest that tools/content/build_audio.py writes
+// still matches every source and output, every clip the content names is there, nothing clips, previews lie in
+// their songs, and each stage's obstacles reach the Cool line when its song plays the accent struck on them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/crypto.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/resources.h"
+#include "formats/atomic_file.h"
+#include "shop/chara_mgr.h"
+#include "stage/assembly.h"
+#include "stage/level_description.h"
+#include "stage/player_control.h"
+#include "stage/runner.h"
+#include "test_engine.h"
+
+using namespace cadence;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path content_dir = CADENCE_CONTENT_DIR;
+const fs::path repo_dir = content_dir.parent_path();
+
+std::string file_hash(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return in ? backend::to_hex(backend::sha256(bytes.str())) : "(unreadable)";
+}
+
+nlohmann::json manifest() {
+  std::ifstream in(content_dir / "music" / "manifest.json");
+  return nlohmann::json::parse(in);
+}
+
+const nlohmann::json& song(const nlohmann::json& m, const std::string& name) {
+  for (const auto& s : m["songs"])
+    if (s["name"] == name) return s;
+  throw std::runtime_error("no song " + name + " in the manifest");
+}
+
+// A stage of the stage scene's list that has a song in the manifest: its number, name and level file.
+struct SongStage {
+  int stage;
+  std::string name;
+  fs::path level;
+};
+
+// The stage number is the template's place in "stagePrefabs" of the stage scene.
+std::vector<SongStage> song_stages(const nlohmann::json& m) {
+  nlohmann::json scene;
+  std::string error;
+  EXPECT_TRUE(read_json_file(content_dir / "scenes" / "Stage.json", scene, error)) << error;
+  std::vector<std::string> prefabs;
+  std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
+    if (j.is_object() && j.contains("stagePrefabs")) prefabs = j["stagePrefabs"].get<std::vector<std::string>>();
+    if (j.is_structured())
+      for (const auto& child : j) find(child);
+  };
+  find(scene);
+  std::vector<SongStage> out;
+  for (const auto& s : m["songs"]) {
+    const std::string name = s["name"];
+    const auto at = std::find(prefabs.begin(), prefabs.end(), "Stages/" + name);
+    EXPECT_NE(at, prefabs.end()) << name << " is no stage of the stage scene";
+    if (at == prefabs.end()) continue;
+    for (const auto& [file, hash] : s["sources"].items())
+      if (file.ends_with(".level")) out.push_back({static_cast<int>(at - prefabs.begin()), name, repo_dir / file});
+  }
+  return out;
+}
+
+}  // namespace
+
+// Editing a score, a level, a recipe or the build script without rebuilding, or touching an output by hand,
+// leaves a hash behind; so does a song or effect file the build never made.
+TEST(AudioManifest, EverySourceAndOutputMatchesItsHash) {
+  auto m = manifest();
+  std::set<fs::path> listed;
+  auto check_outputs = [&](const nlohmann::json& entries) {
+    for (const auto& e : entries) {
+      SCOPED_TRACE(e["file"].get<std::string>());
+      EXPECT_EQ(file_hash(repo_dir / e["file"].get<std::string>()), e["sha256"]) << "rebuild with build_audio.py";
+      listed.insert(fs::weakly_canonical(repo_dir / e["file"].get<std::string>()));
+    }
+  };
+  auto check_sources = [&](const nlohmann::json& sources) {
+    ASSERT_FALSE(sources.empty());
+    for (const auto& [file, hash] : sources.items()) {
+      SCOPED_TRACE(file);
+      EXPECT_EQ(file_hash(repo_dir / file), hash) << "a source changed: rebuild with tools/content/build_audio.py";
+    }
+  };
+  ASSERT_FALSE(m["songs"].empty());
+  check_outputs(m["songs"]);
+  for (const auto& s : m["songs"]) check_sources(s["sources"]);
+  check_outputs(m["effects"]["files"]);
+  check_sources(m["effects"]["sources"]);
+  // Every score has its song in the manifest.
+  for (const auto& f : fs::directory_iterator(content_dir / "music")) {
+    if (f.path().extension() != ".score") continue;
+    const std::string source = "content/music/" + f.path().filename().string();
+    EXPECT_TRUE(std::any_of(m["songs"].begin(), m["songs"].end(),
+                            [&](const nlohmann::json& s) { return s["sources"].contains(source); }))
+        << source << " has no song in the manifest";
+  }
+  for (const char* dir : {"Songs", "Sounds"}) {
+    for (const auto& f : fs::directory_iterator(content_dir / "resources" / dir)) {
+      if (f.path().extension() != ".ogg" && f.path().extension() != ".wav") continue;
+      EXPECT_TRUE(listed.count(fs::weakly_canonical(f.path()))) << f.path() << " is not made by the build";
+    }
+  }
+  for (const char* tool : {"fluidsynth", "sox", "oggenc", "ffmpeg", "soundfont"})
+    EXPECT_FALSE(m["tools"].value(tool, "").empty()) << tool;
+}
+
+// The measurements were taken on the committed files (their hashes match above): no sample reaches full scale,
+// songs sit at the loudness target, and every cue a stage plays is louder at its loudest than the loudest 5 % of
+// any song's moments, so it cuts through the music.
+TEST(AudioManifest, NothingClipsSongsSitAtTheTargetAndCuesCutThrough) {
+  auto m = manifest();
+  const double target = m["loudness_target_lufs"];
+  double loud_music = -100;
+  for (const auto& s : m["songs"]) {
+    SCOPED_TRACE(s["name"].get<std::string>());
+    EXPECT_LT(s["sample_peak_dbfs"].get<double>(), 0);
+    EXPECT_LT(s["true_peak_dbtp"].get<double>(), 0);
+    EXPECT_NEAR(s["loudness_lufs"].get<double>(), target, 1.0);
+    loud_music = std::max(loud_music, s["momentary_p95_lufs"].get<double>());
+  }
+  std::string stage_templates;
+  for (const auto& f : fs::directory_iterator(content_dir / "resources" / "Stages")) {
+    std::ifstream in(f.path());
+    stage_templates.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int cues = 0;
+  for (const auto& e : m["effects"]["files"]) {
+    const std::string name = e["name"];
+    SCOPED_TRACE(name);
+    EXPECT_LT(e["sample_peak_dbfs"].get<double>(), 0);
+    if (stage_templates.find("\"Sounds/" + name + "\"") == std::string::npos) continue;
+    EXPECT_GE(e["momentary_max_lufs"].get<double>(), loud_music) << "the cue drowns in the music";
+    ++cues;
+  }
+  EXPECT_GE(cues, 6);  // the standard and the alternative attack, dodge and jump
+}
+
+// A song is long enough for its level (the music runs to the end marker), its clip description says the same
+// length, and the song selection's preview cut lies inside it.
+TEST(AudioManifest, SongsLastTheirLevelsAndPreviewsLieInside) {
+  auto m = manifest();
+  for (const auto& s : m["songs"]) {
+    const std::string name = s["name"];
+    SCOPED_TRACE(name);
+    const double length = s["length_seconds"];
+    EXPECT_GE(length, s["music_seconds"].get<double>());
+    const double start = s["preview"]["start"], preview = s["preview"]["length"];
+    EXPECT_GE(start, 0);
+    EXPECT_GT(preview, 0);
+    EXPECT_LE(start + preview, s["music_seconds"].get<double>());
+    std::string error;
+    auto clip = AudioClip::from_file(content_dir / "resources" / "Songs" / (name + ".clip.json"), error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_NEAR(clip->length, length, 0.01) << "the clip description and the song disagree";
+  }
+}
+
+// Every clip a scene or template names ("Songs/..", "Sounds/..") is a resource the game finds.
+TEST(AudioContent, EveryClipTheContentNamesExists) {
+  Resources resources(content_dir / "resources");
+  int named = 0;
+  std::function<void(const nlohmann::json&, const fs::path&)> walk = [&](const nlohmann::json& j,
+                                                                         const fs::path& file) {
+    if (j.is_string()) {
+      const std::string v = j;
+      if (v.starts_with("Songs/") || v.starts_with("Sounds/")) {
+        ++named;
+        std::string error;
+        EXPECT_FALSE(resources.locate(v, AudioClip::extensions(), error).empty()) << file << ": " << error;
+      }
+    }
+    if (j.is_structured())
+      for (const auto& child : j) walk(child, file);
+  };
+  for (const char* dir : {"scenes", "resources"})
+    for (const auto& f : fs::recursive_directory_iterator(content_dir / dir))
+      if (f.path().extension() == ".json" && !f.path().string().ends_with(".clip.json")) {
+        std::ifstream in(f.path());
+        walk(nlohmann::json::parse(in), f.path());
+      }
+  EXPECT_GT(named, 0);
+}
+
+namespace {
+
+// Plays a stage with nobody at the keys and the character out of the way (so nothing ends the run), and notes,
+// for every level entry, the song's playhead at the moment the entry reaches the Cool line.
+std::vector<double> playhead_at_the_line(int stage, const stage::LevelDescription& level) {
+  cadence::testing::TestEngine e;
+  stage::register_stage_types();
+  auto& chosen = e->create_object("CharaMgr").add_component<CharaMgr>();
+  chosen.ChooseStage = stage;
+  EXPECT_TRUE(e->scenes().load("Stage"));
+  e.run(2);
+  GameObject* maker = e->find("LevelMaker");
+  GameObject* music = e->find("MusicStarter");
+  auto* player = e->find_object_of_type<stage::PlayerControl>();
+  if (!maker || !music || !player || !music->get_component<AudioSource>()) {
+    ADD_FAILURE() << "stage " << stage << " has no level, song or character";
+    return {};
+  }
+  player->game_object().set_active(false);
+  AudioSource* song = music->get_component<AudioSource>();
+  std::vector<double> at(level.entries.size(), -1);
+  double last_x = maker->transform().position().x, last_time = song->time();
+  bool last_playing = song->is_playing();
+  for (int frame = 0; frame < 60 * 120 && at.back() < 0; ++frame) {
+    e.run(1);
+    const double x = maker->transform().position().x, time = song->time();
+    for (size_t i = 0; i < level.entries.size(); ++i) {
+      const double before = last_x + level.slot_x(level.entries[i].slot) - level.line;
+      const double now = x + level.slot_x(level.entries[i].slot) - level.line;
+      // The entry crossed the line this frame: the playhead then, between the two frames' playheads.
+      if (at[i] < 0 && before > 0 && now <= 0 && last_playing)
+        at[i] = last_time + (time - last_time) * before / (before - now);
+    }
+    last_x = x;
+    last_time = time;
+    last_playing = song->is_playing();
+  }
+  return at;
+}
+
+}  // namespace
+
+// The song and the level come from one beat grid: the build placed an accent at a clip time for every obstacle;
+// playing the stage, the song's playhead when an obstacle stands on the Cool line is that time less one constant:
+// the song starts a couple of frames after its marker meets the trigger (the contact is seen at the next physics
+// step), so the whole song sits that much late, never more than `start_latency`. What must not happen is drift:
+// a song made at the wrong tempo, a speed marker the music does not follow or an accent off the grid moves the
+// difference by many frames; it stays within a quarter of a frame from the first obstacle to the last.
+TEST(AudioContent, ObstaclesReachTheLineOnTheirAccents) {
+  auto m = manifest();
+  constexpr double frame = 1.0 / 60, start_latency = 2.5 * frame;
+  const auto stages = song_stages(m);
+  ASSERT_GE(stages.size(), 2u);
+  for (const SongStage& c : stages) {
+    SCOPED_TRACE(c.name);
+    auto level = stage::parse_level(*read_file(c.level), c.level.string());
+    const auto& accents = song(m, c.name)["accents"];
+    auto at = playhead_at_the_line(c.stage, level);
+    ASSERT_EQ(at.size(), level.entries.size());
+    size_t checked = 0;
+    std::optional<double> first_offset;
+    for (size_t i = 0; i < level.entries.size(); ++i) {
+      const auto& e = level.entries[i];
+      if (e.kind != 'E' && e.kind != 'T' && e.kind != 'W') continue;
+      SCOPED_TRACE(::testing::Message() << e.kind << " at slot " << e.slot);
+      const nlohmann::json* accent = nullptr;
+      for (const auto& a : accents)
+        if (a["slot"] == e.slot && a["kind"] == std::string(1, e.kind)) accent = &a;
+      ASSERT_TRUE(accent) << "the song strikes no accent on this obstacle";
+      ASSERT_GE(at[i], 0) << "the obstacle never reached the line with the song playing";
+      const double late = (*accent)["clip_seconds"].get<double>() - at[i];
+      if (!first_offset) {
+        first_offset = late;
+        EXPECT_GE(late, 0);
+        EXPECT_LE(late, start_latency);
+      }
+      EXPECT_NEAR(late, *first_offset, frame / 4) << "the song drifts from its level";
+      ++checked;
+    }
+    EXPECT_EQ(checked, accents.size()) << "the song strikes accents on no obstacle";
+    // The end marker stops the song where its music ends.
+    for (size_t i = 0; i < level.entries.size(); ++i) {
+      if (level.entries[i].kind != 'X' || !first_offset) continue;
+      ASSERT_GE(at[i], 0) << "the end marker never reached the line with the song playing";
+      EXPECT_NEAR(song(m, c.name)["music_seconds"].get<double>() - at[i], *first_offset, frame / 4)
+          << "the song's music and its level end apart";
+    }
+  }
+}
+
+// A level written to a song is playable as written: the perfect bot clears it with every obstacle Cool.
+TEST(AudioContent, EverySongsLevelIsClearedAllCoolByThePerfectBot) {
+  for (const SongStage& c : song_stages(manifest())) {
+    SCOPED_TRACE(c.name);
+    auto level = stage::parse_level(*read_file(c.level), c.level.string());
+    cadence::testing::TestEngine e;
+    stage::RunOptions o;
+    o.stage = c.stage;
+    stage::RunResult r = stage::run_stage(*e, o);
+    ASSERT_EQ(r.end, stage::RunResult::End::Clear) << r.to_text();
+    EXPECT_EQ(r.title, level.title);
+    const auto attacks = std::count_if(level.entries.begin(), level.entries.end(),
+                                       [](const stage::LevelEntry& x) { return x.kind == 'E' || x.kind == 'T'; });
+    EXPECT_EQ(r.cool, std::to_string(attacks));
+    EXPECT_EQ(r.miss, "0");
+    EXPECT_EQ(r.rank, "S");
+  }
+}

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "formats/csv_reader.h"
 #include "story/conversation.h"
+#include "story/types.h"
 
 namespace cadence::story {
 
@@ -81,8 +82,5 @@ class VNSceneManager : public Component {
 // Forgets everything the story keeps process-wide (current conversation, logs, stats, speed): a fresh start for
 // tests and the story command.
 void reset_story_state();
-
-// Registers every story component type by name.
-void register_story_types();
 
 }  // namespace cadence::story

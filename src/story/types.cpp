@@ -1,4 +1,6 @@
 // Every story component type, known to scene files by its name.
+#include "story/types.h"
+
 #include "story/branching.h"
 #include "story/dialogue.h"
 #include "story/helpers.h"

@@ -42,9 +42,8 @@ void wide_break_points(std::string_view word, std::vector<size_t>& out) {
 }
 
 float text_width_em(std::string_view text, float advance, float wide_advance) {
-  std::string visible = rich_text::visible_text(text);
   float w = 0;
-  for (auto c : formats::utf8::CodePoints(visible)) w += is_wide(c.value) ? wide_advance : advance;
+  for (auto c : formats::utf8::CodePoints(text)) w += is_wide(c.value) ? wide_advance : advance;
   return w;
 }
 

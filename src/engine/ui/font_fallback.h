@@ -23,7 +23,7 @@ bool is_wide(char32_t c);
 // Byte offsets strictly inside `word` where a line may break although there is no space: before and after each
 // wide character (ideographic text is written without spaces). Offsets inside rich-text tags are never given.
 void wide_break_points(std::string_view word, std::vector<size_t>& out);
-// The width of rich text in ems: `advance` per visible character, `wide_advance` per wide one.
+// The width of plain text in ems: `advance` per character, `wide_advance` per wide one.
 float text_width_em(std::string_view text, float advance, float wide_advance);
 
 // A font's fallback chain: links tried in order, each covering some scripts with the first of its font files

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cadence::rich_text {
 
@@ -39,5 +40,41 @@ std::size_t visible_length(std::string_view text);
 
 // Makes typed text safe to show inside rich text: it shows exactly as typed and opens no tag.
 std::string escape(std::string_view plain);
+
+// The style rich text is drawn in at some point: what the tags opened so far say.
+struct Style {
+  bool bold = false;
+  bool italic = false;
+  std::optional<std::string> color;  // the tag's value, "#RRGGBB", "#RRGGBBAA" or a colour name
+  std::optional<int> size;           // font size
+};
+
+// A piece of visible text in one style.
+struct Span {
+  std::string text;
+  Style style;
+};
+
+// The styles open on a stack: a closing tag closes the innermost tag of its kind, and what is open at the end of
+// one line goes on into the next.
+class StyleStack {
+ public:
+  Style current() const;
+  void apply(std::string_view tag_text, const Tag& tag);
+
+ private:
+  struct Open {
+    TagKind kind;
+    std::string value;
+  };
+  std::vector<Open> open_;
+};
+
+// Splits a line into its visible pieces and their styles, carrying `styles` along.
+std::vector<Span> spans(std::string_view line, StyleStack& styles);
+
+// "#RRGGBB", "#RRGGBBAA" or one of black, white, red, green, blue, yellow, cyan, magenta, grey: red, green, blue,
+// alpha in 0..1. False for anything else.
+bool parse_color(std::string_view value, float rgba[4]);
 
 }  // namespace cadence::rich_text

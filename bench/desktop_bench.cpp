@@ -14,8 +14,8 @@
 #include "stage/bots.h"
 #include "stage/runner.h"
 #include "stage/state/judgement.h"
-#include "online/user_data.h"
-#include "shop/chara_mgr.h"
+#include "player/user_data.h"
+#include "player/chara_mgr.h"
 #include "stage/assembly.h"
 
 #include <SDL.h>
@@ -23,6 +23,7 @@
 namespace {
 
 using namespace cadence;
+using cadence::player::CharaMgr;
 
 EngineConfig bench_config() {
   auto dir = std::filesystem::temp_directory_path() / "cadence-desktop-bench";
@@ -105,7 +106,6 @@ void BM_InputToJudgementFrames(benchmark::State& state) {
     state.SkipWithError(("no off-screen window: " + error).c_str());
     return;
   }
-  stage::register_stage_types();
   engine.create_object("CharaMgr").add_component<CharaMgr>().ChooseStage = 0;
   engine.scenes().load("Stage");
   engine.step(1.0 / 60);

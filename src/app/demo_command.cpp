@@ -30,7 +30,6 @@ void add_demo_command(CLI::App& app, const GlobalOptions& options) {
         fail(e.what());
       }
     }
-    register_demo_types();
     Engine engine(options.engine_config());
     // The demo is the build list's scene "Demo" (the stage comes first, for `cadence play`).
     int index = engine.scenes().build_index_of("Demo");

@@ -4,7 +4,10 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/embedded_backend.h"
+#include "app/game_types.h"
 #include "app/saves_command.h"
+#include "online/network.h"
 
 namespace cadence::app {
 
@@ -22,6 +25,8 @@ void fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace cadence::app;
+  register_game_types();
+  cadence::online::Network::set_backend_provider(&EmbeddedBackendProvider::shared());
   CLI::App app{"Cadence, a rhythm-action runner"};
   app.require_subcommand(1);
   GlobalOptions options;

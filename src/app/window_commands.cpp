@@ -11,11 +11,19 @@
 #include "engine/input_script.h"
 #include "engine/render/draw_list.h"
 #include "online/sign_in.h"
-#include "online/user_data.h"
-#include "shop/chara_mgr.h"
+#include "player/user_data.h"
+#include "player/chara_mgr.h"
 #include "stage/assembly.h"
 
 namespace cadence::app {
+
+using online::settle_requests;
+using online::sign_in_and_wait;
+using player::Character;
+using player::CharaMgr;
+using player::Skin;
+using player::UserData;
+using player::UserDataManager;
 
 namespace {
 
@@ -90,7 +98,6 @@ int play(const GlobalOptions& options, const WindowCommandOptions& o) {
   desktop::WindowOptions wo;
   if (!parse_size(o.size, wo.width, wo.height)) fail("--size: expected WIDTHxHEIGHT, such as 1280x720");
   wo.fullscreen = o.fullscreen;
-  stage::register_stage_types();
   Engine engine(options.engine_config());
   GameLog log(engine.log(), engine.config().data_dir, options.verbose);
   std::string error;
@@ -128,7 +135,6 @@ int shot(const GlobalOptions& options, const WindowCommandOptions& o) {
       fail(e.what());
     }
   }
-  stage::register_stage_types();
   Engine engine(options.engine_config());
   GameLog log(engine.log(), engine.config().data_dir, options.verbose);
   std::string error;

@@ -1,6 +1,6 @@
-// Every stage component type, known to scene files by its name.
+#include "stage/types.h"
+
 #include "engine/animation/state_machine_behaviour.h"
-#include "shop/chara_mgr.h"
 #include "stage/assembly.h"
 #include "stage/camera_finale.h"
 #include "stage/character_info.h"
@@ -17,61 +17,61 @@
 namespace cadence::stage {
 
 void register_stage_types() {
-  auto& r = TypeRegistry::global();
-  r.ensure<Judgement>();
-  r.ensure<CharaMgr>();
-  r.ensure<ObjectPooling>();
-  r.ensure<PoolingType>();
-  r.ensure<Levelplayer>();
-  r.ensure<MainSys>();
-  r.ensure<Pause>();
-  r.ensure<PlayerSpeed>();
-  r.ensure<PlayerControl>();
-  r.ensure<Green>();
-  r.ensure<Red>();
-  r.ensure<Blue>();
-  r.ensure<RgbOpen>();
-  r.ensure<Attack>();
-  r.ensure<enemydie>();
-  r.ensure<dodgedie>();
-  r.ensure<Walldie>();
-  r.ensure<enemyInstance>();
-  r.ensure<DenemyInstance>();
-  r.ensure<Aim>();
-  r.ensure<AttackPerpect>();
-  r.ensure<DodgePerpect>();
-  r.ensure<Dodgelocation>();
-  r.ensure<BugHater>();
-  r.ensure<Dodge>();
-  r.ensure<Songinfo>();
-  r.ensure<MusicStarter>();
-  r.ensure<SoundChanger>();
-  r.ensure<debugsound>();
-  r.ensure<CharacterInfo>();
-  r.ensure<ScoreCounter>();
-  r.ensure<MyScore>();
-  r.ensure<Cool>();
-  r.ensure<Songname>();
-  r.ensure<Disk>();
-  r.ensure<RectSize>();
-  r.ensure<UIScaleIUp>();
-  r.ensure<ScoreMGR>();
-  r.ensure<CameraStart>();
-  r.ensure<CameraEnd>();
-  r.ensure<Gamecamera>();
-  r.ensure<CameraGameOverEffect>();
-  r.ensure<Portal>();
-  r.ensure<BackGround>();
-  r.ensure<BGStop>();
-  r.ensure<JumpHelper>();
-  r.ensure<BringWan>();
-  r.ensure<FadeInOut>();
-  r.ensure<DestroyObject>();
-  r.ensure<ButtonDisable>();
-  r.ensure<Memo>();
-  r.ensure<StageSpwan>();
-  r.ensure<SongEnable>();
-  r.ensure<ReSpwan>();
+  auto m = TypeRegistry::global().module("stage");
+  m.add<Judgement>();
+  m.add<ObjectPooling>();
+  m.add<PoolingType>();
+  m.add<Levelplayer>();
+  m.add<MainSys>();
+  m.add<Pause>();
+  m.add<PlayerSpeed>();
+  m.add<PlayerControl>();
+  m.add<Green>();
+  m.add<Red>();
+  m.add<Blue>();
+  m.add<RgbOpen>();
+  m.add<Obstacle>();
+  m.add<Attack>();
+  m.add<enemydie>();
+  m.add<dodgedie>();
+  m.add<Walldie>();
+  m.add<enemyInstance>();
+  m.add<DenemyInstance>();
+  m.add<Aim>();
+  m.add<AttackPerpect>();
+  m.add<DodgePerpect>();
+  m.add<Dodgelocation>();
+  m.add<BugHater>();
+  m.add<Dodge>();
+  m.add<Songinfo>();
+  m.add<MusicStarter>();
+  m.add<SoundChanger>();
+  m.add<debugsound>();
+  m.add<CharacterInfo>();
+  m.add<ScoreCounter>();
+  m.add<MyScore>();
+  m.add<Cool>();
+  m.add<Songname>();
+  m.add<Disk>();
+  m.add<RectSize>();
+  m.add<UIScaleIUp>();
+  m.add<ScoreMGR>();
+  m.add<CameraStart>();
+  m.add<CameraEnd>();
+  m.add<Gamecamera>();
+  m.add<CameraGameOverEffect>();
+  m.add<Portal>();
+  m.add<BackGround>();
+  m.add<BGStop>();
+  m.add<JumpHelper>();
+  m.add<BringWan>();
+  m.add<FadeInOut>();
+  m.add<DestroyObject>();
+  m.add<ButtonDisable>();
+  m.add<Memo>();
+  m.add<StageSpwan>();
+  m.add<SongEnable>();
+  m.add<ReSpwan>();
   BehaviourRegistry::global().ensure<EndToDestroy>();
   BehaviourRegistry::global().ensure<endtodisable>();
 }

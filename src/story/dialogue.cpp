@@ -95,7 +95,7 @@ void DialogueNode::Run_Node() {
 void DialogueNode::GetLocalizedText(bool force_change) {
   if (!textbox_title.empty())
     if (Text* s = speaker_box())
-      s->text = dialoguenumber_ ? LocalizingManager::Instance().GetValue(std::to_string(dialoguenumber_->NameNumber))
+      s->text = dialoguenumber_ ? options::LocalizingManager::Instance().GetValue(std::to_string(dialoguenumber_->NameNumber))
                                 : textbox_title;
   if (dialogue_from == Dialogue_Source::Localized_Text_From_CSV) {
     if (localized_key.empty()) {
@@ -110,7 +110,7 @@ void DialogueNode::GetLocalizedText(bool force_change) {
               localized_key,
           game_object());
   } else if (dialoguenumber_) {
-    text = LocalizingManager::Instance().GetValue(std::to_string(dialoguenumber_->TalkNumber));
+    text = options::LocalizingManager::Instance().GetValue(std::to_string(dialoguenumber_->TalkNumber));
   }
   // Lines of the game's table quote stats too: the story scripts write them there.
   text = Insert_Stats_into_Text(text);

@@ -1,6 +1,6 @@
 #include "story/scene_manager.h"
 
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
 #include "story/helpers.h"
 #include "story/stats.h"
 #include "story/ui_manager.h"
@@ -92,7 +92,7 @@ ConversationManager* VNSceneManager::conversation_for_story(int story) const {
 }
 
 void VNSceneManager::start() {
-  if (CharaMgr* chosen = CharaMgr::instance.get()) {
+  if (player::CharaMgr* chosen = player::CharaMgr::instance.get()) {
     int story = chosen->ChooseStory;
     if (ConversationManager* first = conversation_for_story(story)) {
       starting_conversation = first;

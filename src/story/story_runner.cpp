@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "formats/text_table.h"
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
 #include "story/branching.h"
 #include "story/dialogue.h"
 #include "story/helpers.h"
@@ -85,7 +85,7 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
     e.app().set_system_locale(locale_of(*game_language));
     e.settings().set_string("Language", story_language ? options.language : "English");
   }
-  auto& chosen = CharaMgr::instance ? *CharaMgr::instance : e.create_object("CharaMgr").add_component<CharaMgr>();
+  auto& chosen = player::CharaMgr::instance.find_or_create("CharaMgr");
   chosen.ChooseStory = options.story;
   if (!e.scenes().load(options.scene)) {
     result.error = "no scene \"" + options.scene + "\" in the build list";

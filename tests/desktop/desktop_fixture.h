@@ -11,12 +11,18 @@
 #include "desktop/screen_space.h"
 #include "desktop/window.h"
 #include "engine/render/draw_list.h"
-#include "online/user_data.h"
-#include "shop/chara_mgr.h"
+#include "player/user_data.h"
+#include "player/chara_mgr.h"
 #include "stage/assembly.h"
 #include "test_engine.h"
 
 namespace cadence::testing {
+
+using player::Character;
+using player::CharaMgr;
+using player::Skin;
+using player::UserData;
+using player::UserDataManager;
 
 struct Rgb {
   int r = 0, g = 0, b = 0;
@@ -53,7 +59,6 @@ inline bool close_to(Rgb a, Rgb b, int tolerance) {
 
 // Loads the stage scene as the song selection would: stage 0, the first character, its first palette.
 inline void load_stage(TestEngine& e) {
-  stage::register_stage_types();
   auto& chosen = CharaMgr::instance ? *CharaMgr::instance : e->create_object("CharaMgr").add_component<CharaMgr>();
   chosen.ChooseStage = 0;
   UserData& record = UserDataManager::Instance().User();

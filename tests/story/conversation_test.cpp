@@ -2,7 +2,7 @@
 // the log and the text settings.
 #include <gtest/gtest.h>
 
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
 #include "story_fixture.h"
 
 namespace cadence::story {
@@ -293,7 +293,7 @@ TEST(StoryStart, TheStoryNumberPicksTheFirstConversation) {
     reset_story_state();
     cadence::testing::TestEngine e;
     register_story_types();
-    auto& chosen = e->create_object("CharaMgr").add_component<CharaMgr>();
+    auto& chosen = e->create_object("CharaMgr").add_component<player::CharaMgr>();
     chosen.ChooseStory = k.story;
     auto make = [&](const char* name) { return &e->create_object(name).add_component<ConversationManager>(); };
     auto& m = e->create_object("VNSceneManager").add_component<VNSceneManager>();
@@ -309,7 +309,6 @@ TEST(StoryStart, TheStoryNumberPicksTheFirstConversation) {
     EXPECT_EQ(VNSceneManager::current_conversation->game_object().name, k.expected);
     // An episode field left empty falls back to the scene's own start, and says so.
     EXPECT_EQ(e.log().contains("No first conversation for story 5; starting starting_conversation instead"), k.story == 5);
-    CharaMgr::instance = nullptr;
   }
 }
 

@@ -27,7 +27,7 @@ void wide_break_points(std::string_view word, std::vector<size_t>& out);
 float text_width_em(std::string_view text, float advance, float wide_advance);
 
 // A font's fallback chain: links tried in order, each covering some scripts with the first of its font files
-// that exists. Read from content ("Fonts/fallback.json"); the desktop front-end draws with the chosen files.
+// that exists. Read from content/fonts.json; the desktop front-end draws with the chosen files.
 class FontChains {
  public:
   struct Link {

@@ -88,7 +88,7 @@ TEST(FontChains, EachScriptTakesTheFirstFileThatExists) {
 }
 
 TEST(FontChains, TheGameChainCoversEveryScript) {
-  std::ifstream in(std::string(CADENCE_CONTENT_DIR) + "/resources/Fonts/fallback.json");
+  std::ifstream in(std::string(CADENCE_CONTENT_DIR) + "/fonts.json");
   FontChains chains;
   std::string error;
   ASSERT_TRUE(chains.load(nlohmann::json::parse(in), error)) << error;

@@ -1,19 +1,21 @@
-#include "online/user_data.h"
+#include "player/user_data.h"
 
 #include <cmath>
 #include <limits>
 
 #include "engine/engine.h"
-#include "online/server_manager.h"
 
-namespace cadence {
+namespace cadence::player {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-Ref<UserDataManager> UserDataManager::_instance;
-
 namespace {
+
+UserDataManager::Saver& saver() {
+  static UserDataManager::Saver s;
+  return s;
+}
 
 // A 32-bit whole number, however the writer spelt it: 8100, 8100.0 or 8.1e3.
 bool whole_int32(const json& v, int32_t& out) {
@@ -180,23 +182,11 @@ void UserDataManager::reflect(Reflect<UserDataManager>& r) {
   r.name("UserDataManager").field("SongLength", &UserDataManager::SongLength);
 }
 
-UserDataManager& UserDataManager::Instance() {
-  if (UserDataManager* m = _instance.get()) return *m;
-  if (auto* found = engine().find_object_of_type<UserDataManager>()) {
-    _instance = found;
-    return *found;
-  }
-  GameObject& object = engine().create_object("UserDataManager");
-  auto& created = object.add_component<UserDataManager>();
-  _instance = created;
-  return created;
-}
+UserDataManager& UserDataManager::Instance() { return _instance.find_or_create("UserDataManager"); }
 
 void UserDataManager::awake() { engine().scenes().dont_destroy_on_load(game_object()); }
 
-void UserDataManager::on_destroy() {
-  if (_instance.get() == this) _instance = nullptr;
-}
+void UserDataManager::on_destroy() { _instance.release(*this); }
 
 UserData& UserDataManager::User() {
   if (!_userData) Init();
@@ -227,7 +217,7 @@ void UserDataManager::Save() {
   const UserData& record = owner.User();
   switch (owner.origin_) {
     case RecordOrigin::Account:
-      ServerManager::Send("UserDataSave", to_json_text(record), nullptr);
+      send("UserDataSave", to_json_text(record));
       return;
     case RecordOrigin::Local:
       engine().log().warning("UserDataSave: not sent: no record was received from the backend (not signed in), "
@@ -240,4 +230,14 @@ void UserDataManager::Save() {
   }
 }
 
-}  // namespace cadence
+void UserDataManager::set_saver(Saver s) { saver() = std::move(s); }
+
+void UserDataManager::send(const std::string& function_name, nlohmann::json argument) {
+  if (!saver()) {
+    engine().log().warning("UserDataManager: nothing sends \"" + function_name + "\" to the backend; the write is dropped");
+    return;
+  }
+  saver()(function_name, std::move(argument));
+}
+
+}  // namespace cadence::player

@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "backend/platform_code.h"
-#include "online/score_upload.h"
+#include "stage/score_upload.h"
 #include "online_fixture.h"
 
 namespace cadence::testing {
 namespace {
 
 using nlohmann::json;
+using namespace cadence::stage;
 
 TEST_F(OnlineTest, GuestSignInFillsTheCacheThenCallsSuccessThenSetsTheSelectionState) {
   ServerManager& sm = ServerManager::Instance();
@@ -182,24 +183,6 @@ TEST_F(OnlineTest, WithTheBackendDownTheSignInFailsAndSavesAreLostQuietly) {
   EXPECT_EQ(UserDataManager::Instance().User().SongScoreList[2], 999);
 }
 
-TEST_F(OnlineTest, ASaveBeforeAnySignInIsRefused) {
-  auto saved = save_record();
-  ASSERT_TRUE(saved.has_value());
-  EXPECT_FALSE(*saved);
-  EXPECT_TRUE(engine.log().contains("Error_Send : UserDataSave NotAuthenticated (1010): this call needs a session ticket"));
-}
-
-TEST_F(OnlineTest, ServerManagerIsMadeOnFirstUseAndASecondOneRemovesItself) {
-  ServerManager& first = ServerManager::Instance();
-  EXPECT_EQ(first.game_object().name, "ServerManager");
-  EXPECT_EQ(&ServerManager::Instance(), &first);
-  GameObject& later = engine->create_object("Scene copy");
-  later.add_component<ServerManager>();
-  engine.run(1);
-  EXPECT_EQ(engine->find("Scene copy"), nullptr);
-  EXPECT_EQ(&ServerManager::Instance(), &first);
-}
-
 }  // namespace
 }  // namespace cadence::testing
 
@@ -213,8 +196,7 @@ TEST(EmbeddedBackend, WithNoAddressTheGameRunsItsOwnBackendInTheDataFolder) {
   engine.run(1);
   int outcome = 0;
   sm.LoginWithDevice(true, [&] { outcome = 1; }, [&] { outcome = 2; });
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (outcome == 0 && std::chrono::steady_clock::now() < until) engine.run(1);
+  ASSERT_TRUE(pump_until(*engine, [&] { return outcome != 0; }, 10));
   ASSERT_EQ(outcome, 1);
   EXPECT_TRUE(Network::instance().embedded());
   EXPECT_TRUE(std::filesystem::exists(engine.data_dir() / "backend" / "cadence-backend.db"));

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace cadence {
+namespace cadence::stage {
 
 // One song score as it travels to the backend.
 struct UpdateRankModel {
@@ -30,4 +30,4 @@ void send_stage_score(int current);
 // saved. `MusicStarter` then sends the score with its UpdateScore, in the same frame.
 void store_stage_score(int stage, int32_t score);
 
-}  // namespace cadence
+}  // namespace cadence::stage

@@ -8,15 +8,16 @@
 
 #include "at_once.h"
 #include "backend_front.h"
-#include "online/score_upload.h"
-#include "online/sign_in.h"
 #include "formats/atomic_file.h"
+#include "online/sign_in.h"
 #include "online_fixture.h"
+#include "stage/score_upload.h"
 
 namespace cadence::testing {
 namespace {
 
 using nlohmann::json;
+using stage::store_stage_score;
 
 // Whether some line of the capture holds `part`.
 bool logged(const LogCapture& log, const std::string& part) {

@@ -1,6 +1,6 @@
-#include "backend/api.h"
+#include "protocol/api.h"
 
-namespace cadence::backend::api {
+namespace cadence::protocol {
 
 std::string_view error_name(Error e) {
   switch (e) {
@@ -28,4 +28,4 @@ std::string_view error_name(Error e) {
   return "Unknown";
 }
 
-}  // namespace cadence::backend::api
+}  // namespace cadence::protocol

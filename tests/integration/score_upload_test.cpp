@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "online/sign_in.h"
-#include "online/user_data.h"
+#include "player/user_data.h"
 #include "stage/runner.h"
 #include "test_backend.h"
 #include "test_engine.h"
 
 using namespace cadence;
 using namespace cadence::stage;
+using namespace cadence::player;
+using namespace cadence::online;
 using cadence::testing::ApiCaller;
 using cadence::testing::TestBackend;
 using cadence::testing::TestEngine;

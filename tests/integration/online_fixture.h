@@ -2,19 +2,21 @@
 // state, and waiting on frames until an answer has come (bounded by real time, since answers come from sockets).
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <optional>
-#include <thread>
 
+#include "engine/pump.h"
 #include "online/network.h"
 #include "online/server_manager.h"
-#include "online/user_data.h"
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
+#include "player/user_data.h"
 #include "test_backend.h"
 #include "test_engine.h"
 
 namespace cadence::testing {
+
+using namespace cadence::online;
+using namespace cadence::player;
 
 class OnlineTest : public ::testing::Test {
  protected:
@@ -23,15 +25,9 @@ class OnlineTest : public ::testing::Test {
     chara = &engine->create_object("CharaMgr").add_component<CharaMgr>();
   }
 
-  // Steps frames until `done` holds; false if real seconds run out first.
+  // The engine's pump on this test's engine: false if real seconds run out first.
   bool pump_until(const std::function<bool()>& done, double seconds = 10) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      engine.run(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return cadence::pump_until(*engine, done, seconds);
   }
 
   // Signs in the way the title does and waits for the outcome; true on success.

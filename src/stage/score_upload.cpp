@@ -1,10 +1,11 @@
-#include "online/score_upload.h"
+#include "stage/score_upload.h"
 
 #include "engine/engine.h"
-#include "online/server_manager.h"
-#include "online/user_data.h"
+#include "player/user_data.h"
 
-namespace cadence {
+namespace cadence::stage {
+
+using player::UserDataManager;
 
 nlohmann::ordered_json to_json(const UpdateRankModel& m) {
   nlohmann::ordered_json j;
@@ -25,9 +26,8 @@ void send_stage_score(int current) {
     engine().log().warning("UpdateLeaderBoard: no stage " + std::to_string(current) + "; the score is not sent");
     return;
   }
-  // One shared handler for every upload, doing nothing either way: failures are already in the log.
-  static const std::function<void(bool)> ignore = [](bool) {};
-  ServerManager::Send("UpdateLeaderBoard", leaderboard_argument(current), ignore);
+  // The outcome is not looked at: failures are already in the log.
+  UserDataManager::send("UpdateLeaderBoard", nlohmann::json(leaderboard_argument(current)));
 }
 
 void store_stage_score(int stage, int32_t score) {
@@ -42,4 +42,4 @@ void store_stage_score(int stage, int32_t score) {
   UserDataManager::Save();
 }
 
-}  // namespace cadence
+}  // namespace cadence::stage

@@ -1,10 +1,10 @@
 // What the backend and the game's client agree on: the request paths, the session header and the error
-// codes. docs/backend-api.md describes every request and answer.
+// codes. docs/backend-api.md describes every request and answer. Both sides build on this alone.
 #pragma once
 
 #include <string_view>
 
-namespace cadence::backend::api {
+namespace cadence::protocol {
 
 // The header that carries the session ticket on every call but the sign-ins and the version page.
 inline constexpr std::string_view kTicketHeader = "X-Session-Ticket";
@@ -51,4 +51,4 @@ enum class Error : int {
 
 std::string_view error_name(Error e);
 
-}  // namespace cadence::backend::api
+}  // namespace cadence::protocol

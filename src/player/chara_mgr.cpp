@@ -1,11 +1,9 @@
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
 
 #include "engine/engine.h"
-#include "online/user_data.h"
+#include "player/user_data.h"
 
-namespace cadence {
-
-Ref<CharaMgr> CharaMgr::instance;
+namespace cadence::player {
 
 void CharaMgr::reflect(Reflect<CharaMgr>& r) {
   r.name("CharaMgr")
@@ -22,8 +20,7 @@ void CharaMgr::reflect(Reflect<CharaMgr>& r) {
 }
 
 void CharaMgr::awake() {
-  if (instance) return;
-  instance = this;
+  if (!instance.claim(*this, SecondInstance::KeepUnregistered)) return;
   engine().scenes().dont_destroy_on_load(game_object());
 }
 
@@ -34,4 +31,4 @@ void CharaMgr::CharaSave() {
   engine().log().info("option SAVE!");
 }
 
-}  // namespace cadence
+}  // namespace cadence::player

@@ -8,15 +8,16 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/reflect.h"
+#include "engine/singleton.h"
 
-namespace cadence {
+namespace cadence::player {
 
 class CharaMgr : public Component {
  public:
   static void reflect(Reflect<CharaMgr>& r);
 
   // The first CharaMgr to wake; a later one is neither registered nor kept across loads.
-  static Ref<CharaMgr> instance;
+  static inline Singleton<CharaMgr> instance;
 
   int ChooseStage = 0;
   int ChooseStory = 0;
@@ -38,4 +39,4 @@ class CharaMgr : public Component {
   static void CharaSave();
 };
 
-}  // namespace cadence
+}  // namespace cadence::player

@@ -1,9 +1,11 @@
 // The player's record (`UserData`: scores per stage, chosen character and palette, tutorial flag, owned
 // characters and skins, data version), the skin table it is built from, and `UserDataManager`, the owner of
 // the single live copy for the whole run. The record lives on the backend; this is the game's working copy.
+// Whatever sends it there is handed in (see `UserDataManager::set_saver`), so nothing here knows the backend.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +15,9 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/reflect.h"
+#include "engine/singleton.h"
 
-namespace cadence {
+namespace cadence::player {
 
 enum class Character : int { None = -1, Chara_1 = 0, Chara_2 = 1, Chara_3 = 2, Chara_4 = 3, Chara_5 = 4, Chara_6 = 5 };
 enum class Skin : int { Color_A = 0, Color_B = 1, Color_C = 2, Color_D = 3, Color_E = 4 };
@@ -67,7 +70,7 @@ class UserDataManager : public Component {
   // The singleton: the registered one, else one found in the loaded scenes, else a new object
   // "UserDataManager" with the component.
   static UserDataManager& Instance();
-  static Ref<UserDataManager> _instance;
+  static inline Singleton<UserDataManager> _instance;
 
   std::optional<RecvGachaModel> GachaModel;  // absent before a sign-in
   int32_t SongLength = 37;                   // until the title data says otherwise
@@ -92,9 +95,17 @@ class UserDataManager : public Component {
   // read, would replace the player's stored record with a blank one, so it stays here with a log line.
   static void Save();
 
+  // How a write of the player's data reaches the backend: the server-side script function to run and its
+  // argument. The online module sets it when the game's modules are registered; without one a write is
+  // dropped with a warning in the log.
+  using Saver = std::function<void(const std::string& function_name, nlohmann::json argument)>;
+  static void set_saver(Saver saver);
+  // Hands one write to the saver (the record by Save, the song's score by the stage).
+  static void send(const std::string& function_name, nlohmann::json argument);
+
  private:
   std::optional<UserData> _userData;
   RecordOrigin origin_ = RecordOrigin::Local;
 };
 
-}  // namespace cadence
+}  // namespace cadence::player

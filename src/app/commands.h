@@ -29,6 +29,8 @@ void add_levels_command(CLI::App& app, const GlobalOptions& options);
 void add_stage_command(CLI::App& app, const GlobalOptions& options);
 // `cadence play` and `cadence shot`: the window, and one frame drawn headless into a PNG.
 void add_window_commands(CLI::App& app, const GlobalOptions& options);
+// `cadence story ...` and `cadence stories build`.
+void add_story_command(CLI::App& app, const GlobalOptions& options);
 // `cadence online ...` and the --backend option every command shares.
 void add_online_command(CLI::App& app, const GlobalOptions& options);
 // `cadence calibrate`: the audio offset from taps on a click track.

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   add_levels_command(app, options);
   add_stage_command(app, options);
   add_window_commands(app, options);
+  add_story_command(app, options);
   add_online_command(app, options);
   add_calibrate_command(app, options);
   add_saves_command(app);

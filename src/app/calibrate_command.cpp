@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/commands.h"
+#include "app/game_log.h"
 #include "desktop/audio/audio_device.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/offset_calibration.h"
@@ -68,6 +69,7 @@ bool tapped(const Input& input) {
 
 int calibrate(const GlobalOptions& options, const std::filesystem::path& input, int min_taps) {
   Engine engine(options.engine_config());
+  GameLog log(engine.log(), engine.config().data_dir, options.verbose);
   std::string error;
   auto track = engine.resources().load<AudioClip>(kTrack, &error);
   if (!track) fail(error);

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "app/commands.h"
+#include "app/game_log.h"
 #include "desktop/audio/audio_device.h"
 #include "desktop/window.h"
 #include "desktop/window_driver.h"
@@ -30,34 +31,6 @@ namespace {
 
 // The stage's pause button: losing the window's focus presses it, as a phone pauses when the game goes away.
 constexpr const char* kPauseButton = "Canvas/PauseButton";
-
-// The game's debug lines go to a log file in the data folder; the terminal shows only warnings and errors unless
-// the player asks for everything.
-class GameLog {
- public:
-  GameLog(Log& log, const std::filesystem::path& data_dir, bool verbose) : log_(log) {
-    std::error_code ec;
-    std::filesystem::create_directories(data_dir, ec);
-    file_.open(data_dir / "cadence.log", std::ios::trunc);
-    log_.set_stderr_silenced(true);
-    sink_ = log_.add_sink([this, verbose](const LogEntry& e) {
-      std::string line = format_log_line(e);
-      if (file_) file_ << line << std::flush;
-      if (verbose || e.level != LogLevel::Info) std::fwrite(line.data(), 1, line.size(), stderr);
-    });
-  }
-  ~GameLog() {
-    log_.remove_sink(sink_);
-    log_.set_stderr_silenced(false);
-  }
-  GameLog(const GameLog&) = delete;
-  GameLog& operator=(const GameLog&) = delete;
-
- private:
-  Log& log_;
-  std::ofstream file_;
-  int sink_ = 0;
-};
 
 // The choices the song selection and the character screens would have made before a stage.
 void choose_stage(Engine& e, int stage, int character, int skin) {

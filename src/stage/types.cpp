@@ -8,6 +8,7 @@
 #include "stage/main_sys.h"
 #include "stage/obstacles.h"
 #include "stage/player_control.h"
+#include "stage/player_mapper.h"
 #include "stage/pool/object_pooling.h"
 #include "stage/props.h"
 #include "stage/result.h"
@@ -27,6 +28,8 @@ void register_stage_types() {
   r.ensure<Pause>();
   r.ensure<PlayerSpeed>();
   r.ensure<PlayerControl>();
+  r.ensure<PlayerMapper>();
+  r.ensure<MapChart>();
   r.ensure<Green>();
   r.ensure<Red>();
   r.ensure<Blue>();

@@ -6,6 +6,7 @@
 #include "stage/character_info.h"
 #include "stage/level_player.h"
 #include "stage/main_sys.h"
+#include "stage/map_tool.h"
 #include "stage/obstacles.h"
 #include "stage/player_control.h"
 #include "stage/player_mapper.h"
@@ -30,6 +31,7 @@ void register_stage_types() {
   r.ensure<PlayerControl>();
   r.ensure<PlayerMapper>();
   r.ensure<MapChart>();
+  r.ensure<MapTool>();
   r.ensure<Green>();
   r.ensure<Red>();
   r.ensure<Blue>();

@@ -25,6 +25,7 @@ struct GlobalOptions {
 
 void add_demo_command(CLI::App& app, const GlobalOptions& options);
 void add_levels_command(CLI::App& app, const GlobalOptions& options);
+void add_map_command(CLI::App& app, const GlobalOptions& options);
 void add_stage_command(CLI::App& app, const GlobalOptions& options);
 // `cadence online ...` and the --backend option every command shares.
 void add_online_command(CLI::App& app, const GlobalOptions& options);

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   app.add_option("--seed", options.seed, "Seed for the game's random numbers (0: from the device)");
   add_demo_command(app, options);
   add_levels_command(app, options);
+  add_map_command(app, options);
   add_stage_command(app, options);
   add_online_command(app, options);
   add_saves_command(app);

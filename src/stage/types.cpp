@@ -6,6 +6,7 @@
 #include "stage/character_info.h"
 #include "stage/level_player.h"
 #include "stage/main_sys.h"
+#include "stage/note_timing.h"
 #include "stage/map_tool.h"
 #include "stage/obstacles.h"
 #include "stage/player_control.h"
@@ -32,6 +33,12 @@ void register_stage_types() {
   r.ensure<PlayerMapper>();
   r.ensure<MapChart>();
   r.ensure<MapTool>();
+  r.ensure<NoteManager>();
+  r.ensure<TimingManager>();
+  r.ensure<Note>();
+  r.ensure<CenterFlame>();
+  r.ensure<PlayerController>();
+  r.ensure<note>();
   r.ensure<Green>();
   r.ensure<Red>();
   r.ensure<Blue>();

@@ -80,4 +80,3 @@ BENCHMARK(BM_RefCheck);
 
 }  // namespace
 
-BENCHMARK_MAIN();

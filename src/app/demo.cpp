@@ -63,8 +63,9 @@ class Bouncer : public Component {
 }  // namespace
 
 void register_demo_types() {
-  TypeRegistry::global().ensure<Metronome>();
-  TypeRegistry::global().ensure<Bouncer>();
+  auto m = TypeRegistry::global().module("demo");
+  m.add<Metronome>();
+  m.add<Bouncer>();
 }
 
 }  // namespace cadence::app

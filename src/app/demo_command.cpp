@@ -1,4 +1,4 @@
-// `cadence demo`: opens the first scene of the build list (the engine demo) and runs it until it quits.
+// `cadence demo`: opens the engine demo's scene and runs it until it quits.
 #include <iostream>
 
 #include "app/commands.h"
@@ -30,11 +30,12 @@ void add_demo_command(CLI::App& app, const GlobalOptions& options) {
         fail(e.what());
       }
     }
-    register_demo_types();
     Engine engine(options.engine_config());
-    if (engine.scenes().build_count() == 0) fail("the build list names no scenes");
+    // The demo is the build list's scene "Demo" (the stage comes first, for `cadence play`).
+    int index = engine.scenes().build_index_of("Demo");
+    if (index < 0) fail("the build list names no scene \"Demo\"");
     std::string error;
-    if (!engine.scenes().open(engine.config().content_dir / engine.scenes().build_file(0), LoadMode::Single, &error))
+    if (!engine.scenes().open(engine.config().content_dir / engine.scenes().build_file(index), LoadMode::Single, &error))
       fail(error);
     if (play_options->realtime) {
       RealtimeDriver(engine).run(play_options->frames / 60.0);

@@ -4,7 +4,10 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/embedded_backend.h"
+#include "app/game_types.h"
 #include "app/saves_command.h"
+#include "online/network.h"
 
 namespace cadence::app {
 
@@ -22,6 +25,8 @@ void fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   using namespace cadence::app;
+  register_game_types();
+  cadence::online::Network::set_backend_provider(&EmbeddedBackendProvider::shared());
   CLI::App app{"Cadence, a rhythm-action runner"};
   app.require_subcommand(1);
   GlobalOptions options;
@@ -30,10 +35,14 @@ int main(int argc, char** argv) {
                  "$XDG_DATA_HOME/cadence, else ~/.local/share/cadence)");
   app.add_option("--content", options.content_dir, "The game's content folder")->check(CLI::ExistingDirectory);
   app.add_option("--seed", options.seed, "Seed for the game's random numbers (0: from the device)");
+  app.add_flag("--verbose", options.verbose,
+               "Show every log line on the terminal (the window commands otherwise show warnings and errors, and keep "
+               "the rest in cadence.log in the data folder)");
   add_demo_command(app, options);
   add_levels_command(app, options);
   add_map_command(app, options);
   add_stage_command(app, options);
+  add_window_commands(app, options);
   add_online_command(app, options);
   add_saves_command(app);
   CLI11_PARSE(app, argc, argv);

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "app/commands.h"
-#include "stage/assembly.h"
 #include "stage/map_tool.h"
 
 namespace cadence::app {
@@ -14,7 +13,6 @@ namespace {
 
 int run_map(const GlobalOptions& options, const std::string& name, const std::vector<std::string>& steps) {
   Engine engine(options.engine_config());
-  stage::register_stage_types();
   auto t = engine.resources().load<Template>("MapTool/Tool");
   GameObject* made = t ? engine.instantiate(*t) : nullptr;
   stage::MapTool* tool = made ? made->get_component<stage::MapTool>() : nullptr;

@@ -2,32 +2,33 @@
 // state, the player's record or a song's top scores. `--backend URL` (for every command) talks to a running
 // cadence-backend instead of the one the game starts inside itself.
 #include <algorithm>
-#include <chrono>
 #include <iostream>
-#include <thread>
 
 #include <fmt/format.h>
 
 #include "app/commands.h"
+#include "engine/pump.h"
 #include "online/network.h"
 #include "online/server_manager.h"
 #include "online/sign_in.h"
-#include "online/user_data.h"
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
+#include "player/user_data.h"
 
 namespace cadence::app {
 
+using online::BackendLeaderboardEntry;
+using online::Network;
+using online::ServerManager;
+using online::sign_in_and_wait;
+using player::CharaMgr;
+using player::UserData;
+using player::UserDataManager;
+
 namespace {
 
-// Steps frames on the real clock until `done` holds or `seconds` pass; answers come from real sockets.
+// Steps frames until `done` holds or `seconds` of real time pass; answers come from real sockets.
 bool pump(Engine& engine, const std::function<bool()>& done, double seconds = 15) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    engine.step(1.0 / 60);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return pump_until(engine, done, seconds);
 }
 
 // Signs in as the title would; false (with the reason printed) when the backend cannot be reached.

@@ -35,12 +35,12 @@ int play_stage(const GlobalOptions& options, const StageOptions& s) {
     // plays exactly as it does offline. Offline the game still plays; the song end's save and upload then fail
     // quietly.
     std::string why;
-    run.record_saved = sign_in_and_wait(engine, &why, 15, 0);
+    run.record_saved = online::sign_in_and_wait(engine, &why, 15, 0);
     if (!run.record_saved) std::cerr << "cadence: not signed in (" << why << "); playing offline\n";
   }
   stage::RunResult result = stage::run_stage(engine, run);
   // The song end's save and score upload are on their way; let them land before the engine goes.
-  if (s.online) settle_requests(engine);
+  if (s.online) online::settle_requests(engine);
   if (!result.error.empty()) {
     std::cerr << "cadence: " << result.error << "\n";
     return 2;

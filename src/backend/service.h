@@ -11,11 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backend/api.h"
 #include "backend/config.h"
 #include "backend/store.h"
+#include "protocol/api.h"
 
 namespace cadence::backend {
+
+namespace api = protocol;
 
 // An answer that is an error: HTTP status, our code, and a message for the log.
 class ApiError : public std::runtime_error {

@@ -16,6 +16,13 @@ std::string_view log_level_name(LogLevel level) {
   return "info";
 }
 
+std::string format_log_line(const LogEntry& entry) {
+  std::string line = "[" + std::string(log_level_name(entry.level)) + "] " + entry.text;
+  if (!entry.context.empty()) line += "  (" + entry.context + ")";
+  line += '\n';
+  return line;
+}
+
 void Log::info(std::string_view text, std::string_view context) {
   write(LogLevel::Info, text, context);
 }
@@ -52,9 +59,7 @@ void Log::write(LogLevel level, std::string_view text, std::string_view context)
   {
     std::lock_guard lock(mutex_);
     if (!silenced_ && mutes_ == 0) {
-      std::string line = "[" + std::string(log_level_name(level)) + "] " + entry.text;
-      if (!entry.context.empty()) line += "  (" + entry.context + ")";
-      line += '\n';
+      std::string line = format_log_line(entry);
       // One fwrite per line so lines from two threads never interleave mid-line.
       std::fwrite(line.data(), 1, line.size(), stderr);
     }

@@ -26,6 +26,9 @@ struct LogEntry {
   std::string context;
 };
 
+// The line as stderr and log files show it: "[level] text  (context)" and a line break.
+std::string format_log_line(const LogEntry& entry);
+
 // The process's log. Lines go to stderr as "[info] text" (plus "  (context)" when one is
 // given) unless stderr output is silenced, and to every sink in the order they were added.
 class Log {

@@ -80,8 +80,16 @@ std::shared_ptr<Sprite> Sprite::from_file(const std::filesystem::path& file, std
     else if (key == "pivot") err = FieldCodec<Vec2>::read(s->pivot, value, ctx);
     else if (key == "border") err = FieldCodec<Vec4>::read(s->border, value, ctx);
     else if (key == "color") err = FieldCodec<Color>::read(s->color, value, ctx);
-    else if (key == "image") err = FieldCodec<std::string>::read(s->image, value, ctx);
-    else err = "unknown key (a sprite has size, pivot, border, color, image)";
+    else if (key == "image") {
+      err = FieldCodec<std::string>::read(s->image, value, ctx);
+      if (err.empty() && !s->image.empty()) s->image = (file.parent_path() / s->image).string();
+    } else if (key == "pixels_per_unit") {
+      err = FieldCodec<float>::read(s->pixels_per_unit, value, ctx);
+      if (err.empty() && !(s->pixels_per_unit > 0)) err = "must be above 0";
+    } else if (key == "rect") {
+      err = FieldCodec<Vec4>::read(s->rect, value, ctx);
+      if (err.empty() && (s->rect.x < 0 || s->rect.y < 0 || s->rect.z < 0 || s->rect.w < 0)) err = "must not be negative";
+    } else err = "unknown key (a sprite has size, pivot, border, color, image, pixels_per_unit, rect)";
     if (!err.empty()) {
       error = file.string() + ": " + key + ": " + err;
       return nullptr;

@@ -46,7 +46,8 @@ struct TextAsset {
   std::string text;
 };
 
-// A picture described by data (its size, pivot and tint); the desktop front-end draws it.
+// A picture described by data (its size in pixels, pivot and tint, optionally a part of an image file); the
+// desktop front-end draws it. Without an image it draws as a flat shape of its size and colour.
 struct Sprite {
   static constexpr const char* kind = "sprite";
   static std::vector<std::string> extensions() { return {".sprite.json"}; }
@@ -55,7 +56,14 @@ struct Sprite {
   Vec2 pivot{0.5f, 0.5f};
   Vec4 border{};  // left, bottom, right, top, for sliced drawing
   Color color{};
-  std::string image;  // optional picture file beside the description
+  std::string image;  // optional picture file, named beside the description and held as its full path
+  // Pixels of the sprite per world unit, when a sprite renderer places it in the world.
+  float pixels_per_unit = 100;
+  // The part of the image the sprite shows, in image pixels from its lower-left corner ([x, y, w, h]); all zero
+  // means the whole image (atlases hold many sprites in one file).
+  Vec4 rect{};
+  // The size in world units (size over pixels per unit).
+  Vec2 world_size() const { return size * (pixels_per_unit > 0 ? 1 / pixels_per_unit : 0.f); }
 };
 
 // An object template: the description of an object tree that `instantiate` builds copies of.

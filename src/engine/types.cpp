@@ -6,6 +6,7 @@
 #include "engine/physics/physics_2d.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/ui.h"
 
 namespace cadence {
@@ -35,6 +36,7 @@ void register_engine_types() {
   m.add<EventTrigger>();
   // Drawing, sound, animation
   m.add<Camera>();
+  m.add<SpriteRenderer>();
   m.add<AudioSource>();
   m.add<Animator>();
   // Physics

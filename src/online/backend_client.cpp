@@ -8,10 +8,10 @@
 
 #include "online/http_client.h"
 
-namespace cadence {
+namespace cadence::online {
 
 using nlohmann::json;
-namespace api = backend::api;
+namespace api = protocol;
 
 std::string BackendError::report() const { return fmt::format("{} ({}): {}", name, code, message); }
 
@@ -99,4 +99,4 @@ void BackendClient::call(const char* path, json body, Success ok, Failure fail) 
                   });
 }
 
-}  // namespace cadence
+}  // namespace cadence::online

@@ -7,14 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backend/api.h"
+#include "protocol/api.h"
 
-namespace cadence {
+namespace cadence::online {
 
 class HttpClient;
 
 struct BackendError {
-  int code = 0;  // backend::api::Error
+  int code = 0;  // protocol::Error
   std::string name;
   std::string message;
   int http_status = 0;  // 0 when no answer came
@@ -50,4 +50,4 @@ class BackendClient {
   std::string ticket_;
 };
 
-}  // namespace cadence
+}  // namespace cadence::online

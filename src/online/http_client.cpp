@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace cadence {
+namespace cadence::online {
 
 void CompletionQueue::push(int64_t sent_frame, std::function<void()> done) {
   std::lock_guard lock(mutex_);
@@ -158,9 +158,15 @@ void HttpClient::request(std::string method, const std::string& url, std::string
     });
     return;
   }
+  if (transport_) {
+    queue_.push(frame, [done = std::move(done), answer = transport_(method, url, body, headers)] {
+      if (done) done(answer);
+    });
+    return;
+  }
   auto& channel = channels_[origin];
   if (!channel) channel = std::make_unique<Channel>(origin, queue_, connect_timeout, read_timeout);
   channel->add(Job{std::move(method), std::move(path), std::move(body), std::move(headers), std::move(done), frame});
 }
 
-}  // namespace cadence
+}  // namespace cadence::online

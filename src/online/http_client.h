@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace cadence {
+namespace cadence::online {
 
 // Work finished on other threads, handed back to the main thread. A completion runs in a frame after the one
 // its request was sent in, and completions run in the order they arrived.
@@ -70,6 +70,12 @@ class HttpClient {
   // Hands `response` to `done` the way an answer would come: on the main thread, in a later frame.
   void answer_locally(HttpResponse response, Handler done);
 
+  // Something that answers in place of the network (tests with canned answers): asked on the main thread as
+  // each request is made; its answer is handed over like any other, in a later frame. Null: the network.
+  using Transport = std::function<HttpResponse(const std::string& method, const std::string& url,
+                                               const std::string& body, const Headers& headers)>;
+  void set_transport(Transport transport) { transport_ = std::move(transport); }
+
   // Seconds to wait for a connection and for an answer.
   int connect_timeout = 3;
   int read_timeout = 10;
@@ -84,6 +90,7 @@ class HttpClient {
   class Channel;
   CompletionQueue& queue_;
   std::function<int64_t()> frame_;
+  Transport transport_;
   std::map<std::string, std::unique_ptr<Channel>> channels_;  // by scheme, host and port
 };
 
@@ -91,4 +98,4 @@ class HttpClient {
 // address that is not http or https.
 bool split_url(const std::string& url, std::string& origin, std::string& path);
 
-}  // namespace cadence
+}  // namespace cadence::online

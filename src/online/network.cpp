@@ -6,18 +6,18 @@
 
 #include <fmt/format.h>
 
-#include "backend/config.h"
-#include "backend/server.h"
 #include "engine/engine.h"
 
-namespace cadence {
-
-Ref<Network> Network::instance_;
+namespace cadence::online {
 
 namespace {
 std::string& backend_override() {
   static std::string url;
   return url;
+}
+BackendProvider*& provider() {
+  static BackendProvider* p = nullptr;
+  return p;
 }
 int64_t frame_now() { return Engine::exists() ? engine().time().frame_count() : 0; }
 }  // namespace
@@ -28,20 +28,17 @@ void Network::reflect(Reflect<Network>& r) {
 }
 
 void Network::set_backend_override(std::string url) { backend_override() = std::move(url); }
+void Network::set_backend_provider(BackendProvider* p) { provider() = p; }
 
-Network& Network::instance() {
-  if (Network* n = instance_.get()) return *n;
-  if (auto* found = engine().find_object_of_type<Network>()) return *(instance_ = found).get();
-  GameObject& object = engine().create_object("Network");
-  auto& created = object.add_component<Network>();
-  instance_ = created;
-  return created;
-}
+Network& Network::instance() { return instance_.find_or_create("Network"); }
 
 Network::Network() {
   http_ = std::make_unique<HttpClient>(queue_, frame_now);
   backend_ = std::make_unique<BackendClient>(*http_, [this](std::string& why) { return backend_url(&why); });
-  platform_ = std::make_unique<PlatformGames>(queue_, frame_now);
+  platform_ = std::make_unique<PlatformGames>(
+      queue_, frame_now, [](const std::string& secret, const std::string& account, int64_t now) {
+        return provider() ? provider()->platform_code(secret, account, now) : std::string();
+      });
 }
 
 Network::~Network() {
@@ -59,9 +56,10 @@ void Network::awake() {
   if (!account.empty()) {
     std::string secret;
     try {
+      if (!provider()) throw std::runtime_error("no backend provider");
       std::string file = settings.get_string("PlatformSecretFile", "");
-      secret = backend::load_or_create_secret(file.empty() ? engine().config().data_dir / "backend" / "platform.key"
-                                                           : std::filesystem::path(file));
+      secret = provider()->platform_secret(file.empty() ? engine().config().data_dir / "backend" / "platform.key"
+                                                        : std::filesystem::path(file));
     } catch (const std::exception& e) {
       engine().log().warning(std::string("online: no platform secret: ") + e.what());
     }
@@ -71,9 +69,7 @@ void Network::awake() {
 
 void Network::update() { queue_.drain(engine().time().frame_count()); }
 
-void Network::on_destroy() {
-  if (instance_.get() == this) instance_ = nullptr;
-}
+void Network::on_destroy() { instance_.release(*this); }
 
 namespace {
 // "http://host:8790/" and "http://host:8790" name the same backend; the paths are added to it.
@@ -115,16 +111,8 @@ void Network::start_embedded() {
     return;
   }
   try {
-    std::filesystem::path title = config.content_dir / "backend" / "backend.json";
-    backend::BackendConfig c = std::filesystem::exists(title) ? backend::BackendConfig::load(title)
-                                                              : backend::BackendConfig{};
-    c.host = "127.0.0.1";
-    c.port = 0;
-    c.threads = 4;
-    c.database = folder / "cadence-backend.db";
-    c.platform_secret = backend::load_or_create_secret(folder / "platform.key");
-    embedded_ = std::make_unique<backend::BackendServer>(backend::make_sqlite_service(std::move(c)));
-    embedded_->start();
+    if (!provider()) throw std::runtime_error("this build has no backend to start");
+    embedded_ = provider()->start(engine().config());
     engine().log().info(fmt::format("online: backend running in the game at {}", embedded_->url()));
   } catch (const std::exception& e) {
     embedded_.reset();
@@ -133,4 +121,4 @@ void Network::start_embedded() {
   }
 }
 
-}  // namespace cadence
+}  // namespace cadence::online

@@ -1,6 +1,7 @@
 // The game's network services for one run: the completion queue drained at the start of every frame's Update,
 // the HTTP client, the backend client, the platform sign-in stand-in, and — when no backend address is
-// configured — the backend itself, started in-process with its database in the player's data folder.
+// configured — the backend itself, started in-process by the backend provider with its database in the
+// player's data folder.
 #pragma once
 
 #include <memory>
@@ -9,15 +10,13 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/reflect.h"
+#include "engine/singleton.h"
 #include "online/backend_client.h"
+#include "online/backend_provider.h"
 #include "online/http_client.h"
 #include "online/platform.h"
 
-namespace cadence {
-
-namespace backend {
-class BackendServer;
-}
+namespace cadence::online {
 
 class Network : public Component {
  public:
@@ -28,6 +27,9 @@ class Network : public Component {
 
   // A backend address for every later run in this process (the --backend option); empty: no override.
   static void set_backend_override(std::string url);
+  // Who starts the backend when no address is configured (the game binary sets it); without one the game
+  // stays offline and the platform stand-in signs no codes.
+  static void set_backend_provider(BackendProvider* provider);
 
   Network();
   ~Network() override;
@@ -54,10 +56,10 @@ class Network : public Component {
   std::unique_ptr<HttpClient> http_;
   std::unique_ptr<BackendClient> backend_;
   std::unique_ptr<PlatformGames> platform_;
-  std::unique_ptr<backend::BackendServer> embedded_;
+  std::unique_ptr<EmbeddedBackend> embedded_;
   std::string embedded_error_;  // why the embedded backend could not start; empty while it has not failed
   bool damaged_settings_reported_ = false;
-  static Ref<Network> instance_;
+  static inline Singleton<Network> instance_;
 };
 
-}  // namespace cadence
+}  // namespace cadence::online

@@ -2,13 +2,12 @@
 
 #include <chrono>
 
-#include "backend/platform_code.h"
 #include "online/http_client.h"
 
-namespace cadence {
+namespace cadence::online {
 
-PlatformGames::PlatformGames(CompletionQueue& queue, std::function<int64_t()> frame)
-    : queue_(queue), frame_(std::move(frame)) {}
+PlatformGames::PlatformGames(CompletionQueue& queue, std::function<int64_t()> frame, Signer sign)
+    : queue_(queue), frame_(std::move(frame)), sign_(std::move(sign)) {}
 
 void PlatformGames::set_account(std::string account, std::string secret) {
   account_ = std::move(account);
@@ -26,9 +25,9 @@ void PlatformGames::authenticate(std::function<void(bool)> done) {
 }
 
 std::string PlatformGames::server_auth_code() const {
-  if (!authenticated_ || !config_.request_server_auth_code) return {};
+  if (!authenticated_ || !config_.request_server_auth_code || !sign_) return {};
   auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-  return backend::make_platform_code(secret_, account_, now.count());
+  return sign_(secret_, account_, now.count());
 }
 
-}  // namespace cadence
+}  // namespace cadence::online

@@ -4,11 +4,12 @@
 // cannot be made up by a player.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace cadence {
+namespace cadence::online {
 
 class CompletionQueue;
 
@@ -20,7 +21,10 @@ struct PlatformConfig {
 
 class PlatformGames {
  public:
-  PlatformGames(CompletionQueue& queue, std::function<int64_t()> frame);
+  // Signs a code for an account with the platform secret, at a time in unix seconds.
+  using Signer = std::function<std::string(const std::string& secret, const std::string& account, int64_t now)>;
+
+  PlatformGames(CompletionQueue& queue, std::function<int64_t()> frame, Signer sign);
 
   void initialize(PlatformConfig config) { config_ = std::move(config); }
   const PlatformConfig& config() const { return config_; }
@@ -45,6 +49,7 @@ class PlatformGames {
  private:
   CompletionQueue& queue_;
   std::function<int64_t()> frame_;
+  Signer sign_;
   PlatformConfig config_;
   bool debug_log_ = false;
   bool active_ = false;
@@ -52,4 +57,4 @@ class PlatformGames {
   std::string account_, secret_;
 };
 
-}  // namespace cadence
+}  // namespace cadence::online

@@ -5,9 +5,15 @@
 #include <stdexcept>
 
 #include "engine/engine.h"
-#include "online/user_data.h"
+#include "player/user_data.h"
 
-namespace cadence {
+namespace cadence::online {
+
+using player::UserDataManager;
+using player::RecordOrigin;
+using player::UserData;
+using player::user_data_from_json;
+using player::gacha_model_from_json;
 
 using nlohmann::json;
 
@@ -268,4 +274,4 @@ void ServerData::ResultCloudScript(const std::string& function_name, const std::
   (*_funtionResultData)[function_name] = text;
 }
 
-}  // namespace cadence
+}  // namespace cadence::online

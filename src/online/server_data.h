@@ -16,7 +16,7 @@
 #include "engine/component.h"
 #include "engine/reflect.h"
 
-namespace cadence {
+namespace cadence::online {
 
 // A user data value as the backend keeps it.
 struct BackendDataRecord {
@@ -144,4 +144,4 @@ class ServerData : public Component {
   const std::chrono::sys_seconds _serverDateTime{};  // the epoch, 1970-01-01 00:00:00
 };
 
-}  // namespace cadence
+}  // namespace cadence::online

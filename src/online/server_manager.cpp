@@ -1,38 +1,23 @@
 #include "online/server_manager.h"
 
-#include "backend/api.h"
+#include "protocol/api.h"
 #include "engine/engine.h"
 #include "online/network.h"
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
 
-namespace cadence {
+namespace cadence::online {
+
+using player::CharaMgr;
 
 using nlohmann::json;
-namespace api = backend::api;
-
-Ref<ServerManager> ServerManager::_instance;
+namespace api = protocol;
 
 void ServerManager::reflect(Reflect<ServerManager>& r) { r.name("ServerManager").base<ServerData>(); }
 
-ServerManager& ServerManager::Instance() {
-  if (ServerManager* m = _instance.get()) return *m;
-  if (auto* found = engine().find_object_of_type<ServerManager>()) {
-    _instance = found;
-    return *found;
-  }
-  GameObject& object = engine().create_object("ServerManager");
-  auto& created = object.add_component<ServerManager>();
-  _instance = created;
-  return created;
-}
+ServerManager& ServerManager::Instance() { return _instance.find_or_create("ServerManager"); }
 
 void ServerManager::awake() {
-  if (!_instance) {
-    _instance = this;
-  } else if (_instance.get() != this) {
-    engine().destroy(&game_object());
-    return;
-  }
+  if (!_instance.claim(*this, SecondInstance::DestroyAtEndOfFrame)) return;
   // The one that stays keeps its object for the whole run, whichever way it became the singleton.
   engine().scenes().dont_destroy_on_load(game_object());
 }
@@ -44,9 +29,7 @@ void ServerManager::start() {
   platform.activate();
 }
 
-void ServerManager::on_destroy() {
-  if (_instance.get() == this) _instance = nullptr;
-}
+void ServerManager::on_destroy() { _instance.release(*this); }
 
 void ServerManager::NetLog(const std::string& message, NetType) { engine().log().info(message); }
 
@@ -329,4 +312,4 @@ void ServerManager::send_json(const std::string& function_name, json argument, s
       });
 }
 
-}  // namespace cadence
+}  // namespace cadence::online

@@ -12,9 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/object.h"
+#include "engine/singleton.h"
 #include "online/server_data.h"
 
-namespace cadence {
+namespace cadence::online {
 
 struct BackendError;
 
@@ -25,7 +26,7 @@ class ServerManager : public ServerData {
   // The category of a log line; accepted and not used.
   enum class NetType { None = 0, Send_Add = 1, Send = 2, Recive = 3, Recive_Err = 4 };
 
-  static Ref<ServerManager> _instance;
+  static inline Singleton<ServerManager> _instance;
   // The singleton: the registered one, else one in the loaded scenes, else a new object "ServerManager".
   static ServerManager& Instance();
 
@@ -74,4 +75,4 @@ class ServerManager : public ServerData {
   bool info_built_ = false;
 };
 
-}  // namespace cadence
+}  // namespace cadence::online

@@ -1,31 +1,19 @@
 #include "online/sign_in.h"
 
-#include <chrono>
-#include <thread>
-
 #include "engine/engine.h"
+#include "engine/pump.h"
 #include "engine/tween/tweens.h"
 #include "online/network.h"
 #include "online/server_manager.h"
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
 
-namespace cadence {
+namespace cadence::online {
 
-Ref<SocialManager> SocialManager::_Instance;
+using player::CharaMgr;
 
 void SocialManager::reflect(Reflect<SocialManager>& r) { r.name("SocialManager"); }
 
-SocialManager& SocialManager::Instance() {
-  if (SocialManager* m = _Instance.get()) return *m;
-  if (auto* found = engine().find_object_of_type<SocialManager>()) {
-    _Instance = found;
-    return *found;
-  }
-  GameObject& object = engine().create_object("SocialManager");
-  auto& created = object.add_component<SocialManager>();
-  _Instance = created;
-  return created;
-}
+SocialManager& SocialManager::Instance() { return _Instance.find_or_create("SocialManager"); }
 
 void SocialManager::awake() {
   engine().scenes().dont_destroy_on_load(game_object());
@@ -35,9 +23,7 @@ void SocialManager::awake() {
   platform.activate();
 }
 
-void SocialManager::on_destroy() {
-  if (_Instance.get() == this) _Instance = nullptr;
-}
+void SocialManager::on_destroy() { _Instance.release(*this); }
 
 void SocialManager::SignIn(std::function<void(bool)> success) {
   Network::instance().platform().authenticate([success = std::move(success)](bool ok) {
@@ -89,14 +75,9 @@ bool sign_in_and_wait(Engine& e, std::string* why, double seconds, double frame_
   e.step(frame_seconds);  // its start() configures the platform sign-in
   enum { Waiting, Ok, Failed } state = Waiting;
   server.LoginWithDevice(true, [&] { state = Ok; }, [&] { state = Failed; });
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (state == Waiting) {
-    if (std::chrono::steady_clock::now() > until) {
-      if (why) *why = "the backend did not answer in time";
-      return false;
-    }
-    e.step(frame_seconds);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!pump_until(e, [&] { return state != Waiting; }, seconds, frame_seconds)) {
+    if (why) *why = "the backend did not answer in time";
+    return false;
   }
   if (state == Failed && why) *why = "the sign-in failed (see the log)";
   return state == Ok;
@@ -106,11 +87,7 @@ void settle_requests(Engine& e, double seconds) {
   // Calls to the backend go out one after another on one connection: once a last one is answered, all are.
   bool done = false;
   ServerManager::Instance().GetServerTime([&](bool) { done = true; });
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done && std::chrono::steady_clock::now() < until) {
-    e.step(1.0 / 60);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  pump_until(e, [&] { return done; }, seconds);
 }
 
 // --- UserId
@@ -129,4 +106,4 @@ void UserId::start() {
     if (GameObject* badge = platform[i].get()) badge->set_active(i == shown);
 }
 
-}  // namespace cadence
+}  // namespace cadence::online

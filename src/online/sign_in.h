@@ -10,11 +10,14 @@
 #include "engine/object.h"
 #include "engine/reflect.h"
 #include "engine/routine.h"
+#include "engine/singleton.h"
 #include "engine/ui/text.h"
 
 namespace cadence {
-
 class Engine;
+}
+
+namespace cadence::online {
 
 class SocialManager : public Component {
  public:
@@ -30,7 +33,7 @@ class SocialManager : public Component {
   static void SignIn(std::function<void(bool)> success);
 
  private:
-  static Ref<SocialManager> _Instance;
+  static inline Singleton<SocialManager> _Instance;
 };
 
 class StartBtn : public Component {
@@ -67,4 +70,4 @@ class UserId : public Component {
   void start() override;
 };
 
-}  // namespace cadence
+}  // namespace cadence::online

@@ -2,10 +2,14 @@
 
 #include "engine/engine.h"
 #include "online/network.h"
-#include "online/user_data.h"
-#include "shop/chara_mgr.h"
+#include "player/user_data.h"
+#include "player/chara_mgr.h"
 
-namespace cadence {
+namespace cadence::online {
+
+using player::CharaMgr;
+using player::UserData;
+using player::UserDataManager;
 
 std::string version_page_url() { return Network::instance().backend_url() + "/versioncheck"; }
 
@@ -150,4 +154,4 @@ void GameVer::start() {
   }
 }
 
-}  // namespace cadence
+}  // namespace cadence::online

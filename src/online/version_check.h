@@ -14,9 +14,11 @@
 #include "engine/routine.h"
 #include "engine/ui/text.h"
 
-namespace cadence {
-
+namespace cadence::player {
 struct UserData;
+}
+
+namespace cadence::online {
 
 class GameUpdate : public Component {
  public:
@@ -65,6 +67,6 @@ class GameVer : public Component {
 
 // One migration step of the record's data version R up to this build's G; returns the log line, or "" when the
 // pair is not a listed step (R = G, R above G, G above 3, G = 0), in which case nothing changed.
-std::string migrate_record(UserData& record, int build_version);
+std::string migrate_record(player::UserData& record, int build_version);
 
-}  // namespace cadence
+}  // namespace cadence::online

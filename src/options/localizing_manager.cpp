@@ -2,26 +2,17 @@
 
 #include "formats/format_error.h"
 
-namespace cadence {
+namespace cadence::options {
 
 namespace {
 constexpr const char* resource_path = "LocalizeText/LocalizeMonkey";
 }
 
-Ref<LocalizingManager> LocalizingManager::_instance;
-
 void LocalizingManager::reflect(Reflect<LocalizingManager>& r) { r.name("LocalizingManager"); }
 
 LocalizingManager& LocalizingManager::Instance() {
-  if (!_instance) {
-    if (auto* found = engine().find_object_of_type<LocalizingManager>()) {
-      _instance = found;
-    } else {
-      // Waking registers the new component and loads its table.
-      _instance = &engine().create_object("LocalizingManager").add_component<LocalizingManager>();
-    }
-  }
-  LocalizingManager& instance = *_instance;
+  // A new one registers itself and loads its table as it wakes.
+  LocalizingManager& instance = _instance.find_or_create("LocalizingManager");
   if (!instance.load_tried_ && instance.load_resource()) {
     instance.PaserData();
     instance.getSystemLanguage();
@@ -30,11 +21,8 @@ LocalizingManager& LocalizingManager::Instance() {
 }
 
 void LocalizingManager::awake() {
-  if (!_instance) {
-    _instance = this;
-  } else if (_instance.get() != this) {
-    engine().destroy(&game_object());
-  }
+  // A second one goes at the end of the frame, but still fills the registered one's table first.
+  _instance.claim(*this, SecondInstance::DestroyAtEndOfFrame);
   LocalizingManager& registered = *_instance;
   if (registered._jsonFile || (!registered.load_tried_ && registered.load_resource())) registered.PaserData();
   engine().scenes().dont_destroy_on_load(game_object());
@@ -71,4 +59,4 @@ formats::SystemLanguage LocalizingManager::getSystemLanguage() {
   return _sysLanguage;
 }
 
-}  // namespace cadence
+}  // namespace cadence::options

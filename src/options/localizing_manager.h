@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "engine/singleton.h"
 #include "formats/text_table.h"
 
-namespace cadence {
+namespace cadence::options {
 
 class LocalizingManager : public Component {
  public:
@@ -33,11 +34,11 @@ class LocalizingManager : public Component {
   formats::SystemLanguage getSystemLanguage();
 
  private:
-  static Ref<LocalizingManager> _instance;
+  static inline Singleton<LocalizingManager> _instance;
   // Loads the resource; true when it is loaded. Tried once per manager, that is once a run: a table
   // missing from the content stays missing, and every lookup asking again would only repeat the error.
   bool load_resource();
   bool load_tried_ = false;
 };
 
-}  // namespace cadence
+}  // namespace cadence::options

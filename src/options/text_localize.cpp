@@ -2,7 +2,7 @@
 
 #include "options/localizing_manager.h"
 
-namespace cadence {
+namespace cadence::options {
 
 void TextLocalize::reflect(Reflect<TextLocalize>& r) { r.name("TextLocalize").field("_ID", &TextLocalize::_ID); }
 
@@ -34,4 +34,4 @@ void TextForLocal::textshow() {
   }
 }
 
-}  // namespace cadence
+}  // namespace cadence::options

@@ -7,7 +7,7 @@
 #include "engine/engine.h"
 #include "engine/ui/text.h"
 
-namespace cadence {
+namespace cadence::options {
 
 // Shows the text of row `_ID` in the text element on its own object each time it is enabled.
 class TextLocalize : public Component {
@@ -30,4 +30,4 @@ class TextForLocal : public Component {
   void textshow();
 };
 
-}  // namespace cadence
+}  // namespace cadence::options

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "online/user_data.h"
-#include "shop/chara_mgr.h"
+#include "player/user_data.h"
+#include "player/chara_mgr.h"
 
 namespace cadence::stage {
+
+using player::CharaMgr;
+using player::UserDataManager;
 
 namespace {
 int chosen_stage() {

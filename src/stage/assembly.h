@@ -33,7 +33,4 @@ class ReSpwan : public Component {
   void start() override;
 };
 
-// Makes every stage component type known to scene files.
-void register_stage_types();
-
 }  // namespace cadence::stage

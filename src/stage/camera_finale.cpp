@@ -79,8 +79,22 @@ void Gamecamera::start() {
   cam = game_object().get_component<Camera>();
   Camera* c = cam.get();
   if (!c) return;
-  rect = c->viewport_rect;
+  start_rect_ = c->viewport_rect;
+  fit();
+}
+
+void Gamecamera::late_update() {
+  const auto& app = engine().app();
+  if (cam && (app.screen_width != fitted_width_ || app.screen_height != fitted_height_)) fit();
+}
+
+void Gamecamera::fit() {
+  Camera* c = cam.get();
+  if (!c) return;
+  rect = start_rect_;
   auto& app = engine().app();
+  fitted_width_ = app.screen_width;
+  fitted_height_ = app.screen_height;
   float w = static_cast<float>(app.screen_width), h = static_cast<float>(app.screen_height);
   if (Judgement* j = Judgement::instance.get()) j->resolution = h / w + 1.3f;
   float a = w / h;

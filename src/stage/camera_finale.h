@@ -43,6 +43,13 @@ class Gamecamera : public Component {
   Rect rect;
   static void reflect(Reflect<Gamecamera>& r);
   void start() override;
+  // A window can change size while the game runs: the view is fitted again from the viewport it had at start.
+  void late_update() override;
+
+ private:
+  void fit();
+  Rect start_rect_;
+  int fitted_width_ = 0, fitted_height_ = 0;
 };
 
 // Fades the picture to gray when `Greyscale` is called (the game-over panel does).

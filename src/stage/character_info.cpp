@@ -1,12 +1,14 @@
 #include "stage/character_info.h"
 
-#include "online/user_data.h"
+#include "player/user_data.h"
 #include "stage/main_sys.h"
 #include "stage/pool/object_pooling.h"
 #include "stage/rules.h"
 #include "stage/state/judgement.h"
 
 namespace cadence::stage {
+
+using player::UserDataManager;
 
 void CharacterInfo::reflect(Reflect<CharacterInfo>& r) {
   r.name("CharacterInfo")

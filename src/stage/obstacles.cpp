@@ -98,7 +98,7 @@ void Obstacle::diedie() {
 }
 
 Routine Obstacle::Judge() {
-  Ref<Judgement> state = Judgement::instance;
+  Ref<Judgement> state = Judgement::instance.ref();
   if (!state) co_return;
   Judgement& j = *state;
   Verdict v = judge_band(pos.x, j.bonusjudge);

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "online/user_data.h"
+#include "player/user_data.h"
 #include "stage/character_info.h"
 #include "stage/main_sys.h"
 #include "stage/obstacles.h"
@@ -10,6 +10,9 @@
 #include "stage/state/judgement.h"
 
 namespace cadence::stage {
+
+using player::UserDataManager;
+using player::Skin;
 
 void PlayerControl::reflect(Reflect<PlayerControl>& r) {
   r.name("PlayerControl")
@@ -235,7 +238,7 @@ Routine PlayerControl::Hurt() {
 
 Routine PlayerControl::hurt_now() {
   if (CharacterInfo* c = life.get()) c->Life -= 1;
-  Ref<Judgement> state = Judgement::instance;
+  Ref<Judgement> state = Judgement::instance.ref();
   if (Judgement* j = state.get()) {
     j->nowcombo = 0;
     j->ouch = true;

@@ -1,11 +1,14 @@
 #include "stage/props.h"
 
-#include "online/user_data.h"
-#include "shop/chara_mgr.h"
+#include "player/user_data.h"
+#include "player/chara_mgr.h"
 #include "stage/pool/object_pooling.h"
 #include "stage/state/judgement.h"
 
 namespace cadence::stage {
+
+using player::CharaMgr;
+using player::UserDataManager;
 
 void Portal::reflect(Reflect<Portal>& r) {
   r.name("Portal")

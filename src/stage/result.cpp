@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "engine/tween/tweens.h"
-#include "online/user_data.h"
+#include "player/user_data.h"
 #include "stage/rules.h"
 #include "stage/song.h"
 #include "stage/state/judgement.h"
 
 namespace cadence::stage {
+
+using player::UserDataManager;
 
 void ScoreCounter::reflect(Reflect<ScoreCounter>& r) {
   r.name("ScoreCounter")

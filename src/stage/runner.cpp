@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "online/user_data.h"
-#include "shop/chara_mgr.h"
+#include "player/user_data.h"
+#include "player/chara_mgr.h"
 #include "stage/assembly.h"
 #include "stage/bots.h"
 #include "stage/main_sys.h"
@@ -12,6 +12,12 @@
 #include "stage/state/judgement.h"
 
 namespace cadence::stage {
+
+using player::CharaMgr;
+using player::UserDataManager;
+using player::UserData;
+using player::Character;
+using player::Skin;
 
 namespace {
 
@@ -48,7 +54,6 @@ bool shown(const Ref<GameObject>& o) { return o && o->active_in_hierarchy(); }
 
 RunResult run_stage(Engine& e, const RunOptions& options) {
   RunResult result;
-  register_stage_types();
   auto bot = options.replay ? nullptr : make_bot(options.bot, options.seed);
   if (!options.replay && !bot) {
     result.error = "unknown bot \"" + options.bot + "\" (perfect, sloppy or none)";

@@ -1,10 +1,12 @@
 #include "stage/song.h"
 
-#include "online/score_upload.h"
-#include "shop/chara_mgr.h"
+#include "stage/score_upload.h"
+#include "player/chara_mgr.h"
 #include "stage/state/judgement.h"
 
 namespace cadence::stage {
+
+using player::CharaMgr;
 
 void Songinfo::reflect(Reflect<Songinfo>& r) {
   r.name("Songinfo")

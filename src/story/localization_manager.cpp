@@ -2,7 +2,7 @@
 
 #include "engine/engine.h"
 
-namespace cadence {
+namespace cadence::story {
 
 const std::vector<std::string> LocalizationManager::Supported_Languages = {"English", "French", "Spanish"};
 std::string LocalizationManager::Language = LocalizationManager::Supported_Languages.front();
@@ -15,4 +15,4 @@ void LocalizationManager::Set_Language(const std::string& language) {
   e.settings().save();
 }
 
-}  // namespace cadence
+}  // namespace cadence::story

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace cadence {
+namespace cadence::story {
 
 // Process-wide; there is no instance.
 class LocalizationManager {
@@ -20,4 +20,4 @@ class LocalizationManager {
   static void Set_Language(const std::string& language);
 };
 
-}  // namespace cadence
+}  // namespace cadence::story

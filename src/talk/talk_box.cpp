@@ -13,7 +13,7 @@ using stage::Judgement;
 namespace {
 
 // The text of line `number`: its key is the number's decimal digits; a line the table lacks is empty.
-std::string line(int number) { return LocalizingManager::Instance().GetValue(std::to_string(number)); }
+std::string line(int number) { return options::LocalizingManager::Instance().GetValue(std::to_string(number)); }
 
 void play(GameObject* box, const char* state) {
   if (!box) return;
@@ -110,7 +110,7 @@ void TalkClose::on_trigger_enter(Collider& other) {
 }
 
 Routine TalkClose::Close() {
-  Ref<Judgement> state = Judgement::instance;
+  Ref<Judgement> state = Judgement::instance.ref();
   if (Judgement* j = state.get()) j->TalkClose = true;
   co_await wait_real_seconds(0.2);
   if (Judgement* j = state.get()) j->TalkDisable = true;
@@ -155,7 +155,7 @@ void NPCBox::on_trigger_enter(Collider& other) {
 Routine NPCBox::StartTalk() {
   co_await wait_real_seconds(0.1);
   play(TextBox.get(), "dialogpop");
-  Ref<Judgement> state = Judgement::instance;
+  Ref<Judgement> state = Judgement::instance.ref();
   if (Judgement* j = state.get()) {
     j->TotalNPCNumber = chanumber + j->GetNPCNumber;
     Talk = line(j->TotalNPCNumber);
@@ -202,7 +202,7 @@ void NPCClose::on_trigger_enter(Collider& other) {
 }
 
 Routine NPCClose::Close() {
-  Ref<Judgement> state = Judgement::instance;
+  Ref<Judgement> state = Judgement::instance.ref();
   if (Judgement* j = state.get()) j->NPCClose = true;
   co_await wait_real_seconds(0.2);
   if (Judgement* j = state.get()) j->NPCDisable = true;

@@ -1,7 +1,7 @@
 #include "talk/tutorial.h"
 
 #include "engine/animation/animator.h"
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
 
 namespace cadence::talk {
 
@@ -83,7 +83,7 @@ void TutorialHelper::awake() {
 void TutorialClose::reflect(Reflect<TutorialClose>& r) { r.name("TutorialClose").field("Close", &TutorialClose::Close); }
 
 void TutorialClose::awake() {
-  const CharaMgr* m = CharaMgr::instance.get();
+  const player::CharaMgr* m = player::CharaMgr::instance.get();
   if (!m) return;
   const int s = m->ChooseStory;
   if ((s >= 101 && s <= 103) || (s >= 201 && s <= 203))

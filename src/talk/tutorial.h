@@ -53,7 +53,4 @@ class GotoTutorial : public StateMachineBehaviour {
   void on_state_exit(Animator& animator, const AnimatorStateInfo& state, int layer) override;
 };
 
-// Registers the talk boxes and the tutorial's types under the module "talk".
-void register_talk_types();
-
 }  // namespace cadence::talk

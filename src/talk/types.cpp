@@ -1,4 +1,6 @@
 // Every talk and tutorial type, known to scene and controller files by its name.
+#include "talk/types.h"
+
 #include "talk/talk_box.h"
 #include "talk/tutorial.h"
 

@@ -19,7 +19,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/resources.h"
 #include "formats/atomic_file.h"
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
 #include "stage/assembly.h"
 #include "stage/level_description.h"
 #include "stage/player_control.h"
@@ -210,8 +210,7 @@ namespace {
 // for every level entry, the song's playhead at the moment the entry reaches the Cool line.
 std::vector<double> playhead_at_the_line(int stage, const stage::LevelDescription& level) {
   cadence::testing::TestEngine e;
-  stage::register_stage_types();
-  auto& chosen = e->create_object("CharaMgr").add_component<CharaMgr>();
+  auto& chosen = e->create_object("CharaMgr").add_component<player::CharaMgr>();
   chosen.ChooseStage = stage;
   EXPECT_TRUE(e->scenes().load("Stage"));
   e.run(2);

@@ -3,11 +3,14 @@
 
 #include "online/http_client.h"
 #include "online/server_data.h"
-#include "online/user_data.h"
+#include "player/user_data.h"
 #include "test_engine.h"
 
 namespace cadence::testing {
 namespace {
+
+using namespace cadence::online;
+using namespace cadence::player;
 
 TEST(CompletionQueue, RunsInArrivalOrderAndNeverInTheFrameTheRequestWasSent) {
   CompletionQueue q;

@@ -1,36 +1,38 @@
-// The title's flow and the version concerns: the connection-lost pop-up and restart, the version page compare,
-// and the record's migration between data versions.
+// The title's flow and the version concerns, on canned answers: the connection-lost pop-up and restart, the
+// version page compare, and the record's migration between data versions.
 #include <gtest/gtest.h>
 
+#include "fake_transport.h"
 #include "online/sign_in.h"
 #include "online/version_check.h"
-#include "online_fixture.h"
+#include "player/chara_mgr.h"
+#include "player/user_data.h"
+#include "test_engine.h"
+#include "title_scene.h"
 
 namespace cadence::testing {
 namespace {
 
-class TitleTest : public OnlineTest {
- protected:
-  StartBtn& title_with_start_button() {
-    GameObject& popup = engine->create_object("lostpopup");
-    popup.set_active(false);
-    StartBtn& button = engine->create_object("StartBtn").add_component<StartBtn>();
-    button.lostpopup = popup;
-    return button;
-  }
-  void backend_down() {
-    int port = server.port();
-    server.stop();
-    engine->settings().set_string("BackendUrl", "http://127.0.0.1:" + std::to_string(port));
-  }
-};
+using namespace cadence::online;
+using namespace cadence::player;
 
-TEST_F(TitleTest, WithoutTheBackendThePopupShowsAndTheLogoLoadsFiveSecondsLater) {
-  backend_down();
-  StartBtn& button = title_with_start_button();
+using namespace cadence::online;
+using namespace cadence::player;
+
+// An address nothing listens on: every request is answered by the fake transport.
+constexpr const char* kFakeBackend = "http://backend.test";
+
+TEST(Title, WithoutTheBackendThePopupShowsAndTheLogoLoadsFiveSecondsLater) {
+  TestEngine engine{CADENCE_TEST_DATA_DIR "/content"};
+  engine->settings().set_string("BackendUrl", kFakeBackend);
+  FakeTransport transport;  // answers nothing: the backend is down
+  CharaMgr& chara = engine->create_object("CharaMgr").add_component<CharaMgr>();
+  StartBtn& button = title_with_start_button(*engine);
   GameObject* popup = button.lostpopup.get();
-  ASSERT_TRUE(pump_until([&] { return popup->active_self(); }));
-  EXPECT_FALSE(chara->LoadingEnd);
+  for (int frame = 0; frame < 60 && !popup->active_self(); ++frame) engine.run(1);
+  ASSERT_TRUE(popup->active_self());
+  EXPECT_FALSE(transport.sent().empty());
+  EXPECT_FALSE(chara.LoadingEnd);
   engine.run_seconds(4.9);
   EXPECT_NE(engine->scenes().active_scene()->name(), "00_Logo");
   engine.run_seconds(0.2);
@@ -38,44 +40,22 @@ TEST_F(TitleTest, WithoutTheBackendThePopupShowsAndTheLogoLoadsFiveSecondsLater)
   EXPECT_EQ(engine->scenes().active_scene()->name(), "00_Logo");
 }
 
-TEST_F(TitleTest, WithTheBackendTheTitleSignsInAsGuestAndThePopupStaysHidden) {
-  StartBtn& button = title_with_start_button();
-  ASSERT_TRUE(pump_until([&] { return chara->LoadingEnd; }));
-  EXPECT_EQ(chara->UserPlatform, "Guest");
-  EXPECT_FALSE(button.lostpopup->active_self());
-  EXPECT_TRUE(engine.log().contains("SocialManager SignIn : false"));
-}
-
-TEST_F(TitleTest, TheStartButtonLeadsTwoSecondsLaterToTheHubOnceTheTutorialIsDone) {
-  for (bool done : {false, true}) {
-    StartBtn& button = title_with_start_button();
-    ASSERT_TRUE(pump_until([&] { return chara->LoadingEnd; }));
-    UserDataManager::Instance().User().IsTutorial = done;
-    std::string before = engine->scenes().active_scene()->name();
-    button.StartClick();
-    engine.run_seconds(1.9);
-    EXPECT_EQ(engine->scenes().active_scene()->name(), before);
-    engine.run_seconds(0.2);
-    EXPECT_EQ(engine->scenes().active_scene()->name(), done ? "05_Hub" : "02_Intro");
-    chara->LoadingEnd = false;
-  }
-}
-
 class VersionPageTest : public ::testing::TestWithParam<std::pair<std::string, bool>> {};
 
 TEST_P(VersionPageTest, TheNoticeShowsExactlyWhenThePageDiffers) {
   auto [page, shown] = GetParam();
-  TestBackend server([&](backend::BackendConfig& c) { c.latest_version = page; });
   TestEngine engine;
-  engine->settings().set_string("BackendUrl", server.url());
+  engine->settings().set_string("BackendUrl", kFakeBackend);
+  FakeTransport transport;
+  transport.on("/versioncheck", 200, page);
   GameObject& notice = engine->create_object("notice");
   notice.set_active(!shown);
   auto& update = engine->create_object("GameUpdate").add_component<GameUpdate>();
   update.CurVersion = "1.0.0";
   update.newVersionAvailable = notice;
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (update.latsetVersion != page && std::chrono::steady_clock::now() < until) engine.run(1);
-  engine.run(1);
+  engine.run(3);  // woken, asked, answered a frame later
+  ASSERT_EQ(transport.sent().size(), 1u);
+  EXPECT_EQ(transport.sent()[0].method, "GET");
   EXPECT_EQ(update.latsetVersion, page);
   EXPECT_EQ(notice.active_self(), shown);
   EXPECT_TRUE(engine.log().contains("Current Version1.0.0Lastest Version" + page));
@@ -88,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, VersionPageTest,
 
 TEST(VersionOffline, GameUpdateKeepsItsTextWhileTheVariantShowsTheError) {
   TestEngine engine;
-  engine->settings().set_string("BackendUrl", "http://127.0.0.1:1");
+  engine->settings().set_string("BackendUrl", kFakeBackend);
+  FakeTransport transport;  // no answers: unreachable
   GameObject& notice_a = engine->create_object("a");
   GameObject& notice_b = engine->create_object("b");
   auto& update = engine->create_object("GameUpdate").add_component<GameUpdate>();
@@ -99,10 +80,8 @@ TEST(VersionOffline, GameUpdateKeepsItsTextWhileTheVariantShowsTheError) {
   check.newVersionAvailable = notice_b;
   notice_a.set_active(true);
   notice_b.set_active(false);
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (engine.log().count("Current Version1.0.0Lastest Version1.0.0") == 0 && std::chrono::steady_clock::now() < until)
-    engine.run(1);
-  while (check.latsetVersion.empty() && std::chrono::steady_clock::now() < until) engine.run(1);
+  engine.run(3);
+  EXPECT_EQ(engine.log().count("Current Version1.0.0Lastest Version1.0.0"), 1);
   EXPECT_TRUE(engine.log().contains("error get page"));
   EXPECT_EQ(update.latsetVersion, "1.0.0");
   EXPECT_FALSE(notice_a.active_self());

@@ -7,6 +7,7 @@
 #include "test_engine.h"
 
 namespace cadence {
+using namespace cadence::options;
 namespace {
 
 using formats::SystemLanguage;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/atomic_file.h"
-#include "stage/assembly.h"
+#include "stage/types.h"
 #include "stage/map_tool.h"
 #include "test_engine.h"
 
@@ -15,7 +15,6 @@ namespace {
 class MapToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    register_stage_types();
     auto t = e->resources().load<Template>("MapTool/Tool");
     ASSERT_TRUE(t);
     tool = e->instantiate(*t)->get_component<MapTool>();

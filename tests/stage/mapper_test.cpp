@@ -11,12 +11,12 @@
 
 using namespace cadence;
 using namespace cadence::stage;
+using namespace cadence::player;
 
 namespace {
 
 struct Mapping {
   Mapping() {
-    register_stage_types();
     e->create_object("CharaMgr").add_component<CharaMgr>().ChooseStage = 0;
     UserDataManager::Instance().User().CurrentCharacter = Character::Chara_1;
     EXPECT_TRUE(e->scenes().load("Mapping"));

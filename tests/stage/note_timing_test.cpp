@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
-#include "stage/assembly.h"
+#include "stage/types.h"
 #include "stage/note_timing.h"
 #include "test_engine.h"
 
@@ -14,7 +14,6 @@ namespace {
 
 struct Bed {
   explicit Bed(int bpm) {
-    register_stage_types();
     auto t = e->resources().load<Template>("NoteTiming/Bed");
     EXPECT_TRUE(t);
     GameObject* root = e->instantiate(*t);

@@ -9,6 +9,7 @@
 
 using namespace cadence;
 using namespace cadence::stage;
+using namespace cadence::player;
 using cadence::stage::testing::StageFixture;
 
 TEST(Props, PortalSetsTheFollowUpStoryOfTheCurrentCharacter) {
@@ -69,5 +70,31 @@ TEST(Props, TheGameViewKeepsBetweenTwoAspectRatios) {
     EXPECT_NEAR(v.width, c.viewport.width, 1e-5);
     EXPECT_NEAR(v.height, c.viewport.height, 1e-5);
     EXPECT_NEAR(s.state().resolution, c.resolution, 1e-5);
+  }
+}
+
+TEST(Props, AResizedWindowFitsTheGameViewAgainFromItsFirstViewport) {
+  StageFixture s;
+  auto* fit = s.e->find_object_of_type<Gamecamera>();
+  ASSERT_TRUE(fit);
+  struct Step {
+    int width, height;
+    Rect viewport;
+  };
+  // Narrow, back to the reference shape, then wide: each fit starts from the viewport at start, never the last one.
+  const Step steps[] = {{1024, 768, {0, 0.125f, 1, 0.75f}},
+                        {1920, 1080, {0, 0, 1, 1}},
+                        {2560, 1080, {(1 - 2.22223f / (2560.f / 1080.f)) * 0.5f, 0, 2.22223f / (2560.f / 1080.f), 1}}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.width);
+    s.e->app().screen_width = step.width;
+    s.e->app().screen_height = step.height;
+    s.run(1);
+    const Rect& v = fit->cam->viewport_rect;
+    EXPECT_NEAR(v.x, step.viewport.x, 1e-5);
+    EXPECT_NEAR(v.y, step.viewport.y, 1e-5);
+    EXPECT_NEAR(v.width, step.viewport.width, 1e-5);
+    EXPECT_NEAR(v.height, step.viewport.height, 1e-5);
+    EXPECT_NEAR(s.state().resolution, static_cast<float>(step.height) / static_cast<float>(step.width) + 1.3f, 1e-5);
   }
 }

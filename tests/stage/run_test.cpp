@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "formats/atomic_file.h"
+#include "player/user_data.h"
 #include "stage/level_description.h"
-#include "online/user_data.h"
 #include "stage/player_control.h"
 #include "stage/runner.h"
 #include "test_engine.h"
 
 using namespace cadence;
 using namespace cadence::stage;
+using namespace cadence::player;
 using cadence::testing::TestEngine;
 
 namespace {

@@ -8,6 +8,7 @@
 
 using namespace cadence;
 using namespace cadence::stage;
+using namespace cadence::player;
 using cadence::stage::testing::StageFixture;
 
 namespace {

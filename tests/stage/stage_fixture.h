@@ -2,8 +2,8 @@
 // parts of a run frame by frame.
 #pragma once
 
-#include "online/user_data.h"
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
+#include "player/user_data.h"
 #include "stage/assembly.h"
 #include "stage/character_info.h"
 #include "stage/main_sys.h"
@@ -13,10 +13,13 @@
 
 namespace cadence::stage::testing {
 
+using player::Character;
+using player::CharaMgr;
+using player::UserDataManager;
+
 class StageFixture {
  public:
   explicit StageFixture(int stage = 0, int character = 0) {
-    register_stage_types();
     e->create_object("CharaMgr").add_component<CharaMgr>().ChooseStage = stage;
     UserDataManager::Instance().User().CurrentCharacter = static_cast<Character>(character);
     e->scenes().load("Stage");

@@ -9,10 +9,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "options/localizing_manager.h"
-#include "stage/assembly.h"
+#include "stage/types.h"
 #include "stage/state/judgement.h"
 #include "talk/talk_box.h"
-#include "talk/tutorial.h"
+#include "talk/types.h"
 #include "test_engine.h"
 
 using namespace cadence;
@@ -55,10 +55,6 @@ json talk_scene(bool marker_first, const std::string& sensor_tag, const std::str
 // A headless engine with the talk types and a fixture built from a description.
 class TalkRig {
  public:
-  TalkRig() {
-    stage::register_stage_types();
-    register_talk_types();
-  }
   void build(const json& root) {
     Template t{std::make_shared<const json>(root), "talk fixture"};
     made = e->instantiate(t);
@@ -78,7 +74,7 @@ class TalkRig {
   // Brings the marker onto the sensor; the contact comes with the next physics step.
   void touch() { find("Level").transform().set_position({0, 0, 0}); }
   std::string shown() { return find("Box/Line").get_component<Text>()->text; }
-  std::string line(int n) { return LocalizingManager::Instance().GetValue(std::to_string(n)); }
+  std::string line(int n) { return options::LocalizingManager::Instance().GetValue(std::to_string(n)); }
   Judgement& state() { return *Judgement::instance; }
 
   cadence::testing::TestEngine e;

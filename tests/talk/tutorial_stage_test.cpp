@@ -4,16 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/text.h"
-#include "online/user_data.h"
 #include "options/localizing_manager.h"
-#include "shop/chara_mgr.h"
-#include "stage/assembly.h"
+#include "player/chara_mgr.h"
+#include "player/user_data.h"
+#include "stage/types.h"
 #include "stage/bots.h"
 #include "stage/state/judgement.h"
-#include "talk/tutorial.h"
+#include "talk/types.h"
 #include "test_engine.h"
 
 using namespace cadence;
+using namespace cadence::player;
 
 namespace {
 
@@ -28,8 +29,6 @@ struct Seen {
 
 Seen play_tutorial(int character) {
   cadence::testing::TestEngine e;
-  stage::register_stage_types();
-  talk::register_talk_types();
   e->create_object("CharaMgr").add_component<CharaMgr>();
   UserDataManager::Instance().User().CurrentCharacter = static_cast<Character>(character);
   EXPECT_TRUE(e->scenes().load("Tutorial"));
@@ -68,7 +67,7 @@ Seen play_tutorial(int character) {
     if (e.log().contains("아군 건드림") && seen.story == 0) seen.story = CharaMgr::instance->ChooseStory;
   }
   Scene* now = e->scenes().active_scene();
-  EXPECT_TRUE(now && now->build_index() == 1) << "the portal leads to the first stage";
+  EXPECT_TRUE(now && now->name() == "Stage") << "the portal leads to the song stages";
   EXPECT_TRUE(e.log().contains("Get Green"));
   EXPECT_TRUE(e.log().contains("Get Red"));
   EXPECT_TRUE(e.log().contains("Get Blue"));
@@ -81,7 +80,7 @@ TEST(TutorialStage, TheBotPlaysThroughTheLessonsToThePortal) {
     SCOPED_TRACE(character);
     Seen seen = play_tutorial(character);
     cadence::testing::TestEngine table;
-    auto text = [](int n) { return LocalizingManager::Instance().GetValue(std::to_string(n)); };
+    auto text = [](int n) { return options::LocalizingManager::Instance().GetValue(std::to_string(n)); };
     std::vector<std::string> expected;
     for (int n = 1; n <= 5; ++n) {
       ASSERT_FALSE(text(base + n).empty()) << base + n;

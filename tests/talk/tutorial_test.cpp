@@ -2,18 +2,19 @@
 // lesson holder per scene.
 #include <gtest/gtest.h>
 
-#include "shop/chara_mgr.h"
+#include "player/chara_mgr.h"
 #include "talk/tutorial.h"
+#include "talk/types.h"
 #include "test_engine.h"
 
 using namespace cadence;
 using namespace cadence::talk;
+using cadence::player::CharaMgr;
 
 namespace {
 
 struct Indicators {
   explicit Indicators(cadence::testing::TestEngine& e) {
-    register_talk_types();
     attack = &e->create_object("Attack");
     dodge = &e->create_object("Dodge");
     auto& t = e->create_object("Tutorial").add_component<Tutora>();
@@ -77,7 +78,6 @@ TEST(TutorialClose, HidesTheControlForTheFirstRunStoriesOnly) {
                                      {104, false}, {200, false}, {201, true}, {203, true}, {204, false}}) {
     SCOPED_TRACE(story);
     cadence::testing::TestEngine e;
-    register_talk_types();
     e->create_object("CharaMgr").add_component<CharaMgr>().ChooseStory = story;
     GameObject& control = e->create_object("Close");
     GameObject& holder = e->create_object("Holder");
@@ -90,7 +90,6 @@ TEST(TutorialClose, HidesTheControlForTheFirstRunStoriesOnly) {
 
 TEST(TutorialHelper, ASecondHolderRemovesItselfAndTheFirstStays) {
   cadence::testing::TestEngine e;
-  register_talk_types();
   GameObject& first = e->create_object("First");
   first.add_component<TutorialHelper>().greenopen = true;
   GameObject& second = e->create_object("Second");

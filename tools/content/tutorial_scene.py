@@ -88,10 +88,10 @@ for beat, what, arg in LESSONS:
                                      {"type": "RgbOpen", "index": arg, "Red": "Canvas/DodgeButton",
                                       "Green": "Canvas/AttackButton", "Blue": "Canvas/JumpButton"}]})
     elif what == "portal":
-        # The tutorial leads on to the first song stage (build index 1 of content/build.json).
+        # The tutorial leads on to the song stages (build index 0 of content/build.json).
         level.append({"name": "Portal", "position": [x_at_run_line(beat), 0, 0],
                       "components": [trigger([0, 1.5, 0], [1, 3, 2]),
-                                     {"type": "Portal", "white": "Canvas/White", "loadScene": 1}]})
+                                     {"type": "Portal", "white": "Canvas/White", "loadScene": 0}]})
     else:
         raise SystemExit(f"unknown lesson entry {what!r}")
 

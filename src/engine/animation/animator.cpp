@@ -1,9 +1,13 @@
 #include "engine/animation/animator.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/animation_system.h"
 #include "engine/engine.h"
+#include "engine/render/sprite_renderer.h"
 
 namespace cadence {
 
@@ -309,6 +313,30 @@ void Animator::advance(float dt) {
   if (rebind_after_pass_) {
     rebind_after_pass_ = false;
     bind();
+  }
+  show_frames();
+}
+
+void Animator::show_frames() {
+  if (!machine_) return;
+  SpriteRenderer* renderer = nullptr;
+  for (int i = 0; i < layer_count() && i < static_cast<int>(layers_.size()); ++i) {
+    const AnimatorStateDef& s = machine_->layers[i].states[layers_[i].state];
+    if (s.frames.empty()) continue;
+    if (!renderer && !(renderer = game_object().get_component<SpriteRenderer>())) return;
+    float t = info(i).normalized_time;
+    t = s.loop ? t - std::floor(t) : std::clamp(t, 0.f, 1.f);
+    const size_t n = s.frames.size();
+    const std::string& path = s.frames[std::min(n - 1, static_cast<size_t>(t * static_cast<float>(n)))];
+    auto it = frame_sprites_.find(path);
+    if (it == frame_sprites_.end()) {
+      std::string error;
+      auto sprite = engine().resources().load<Sprite>(path, &error);
+      if (!sprite) engine().log().error(controller_.path() + ": state " + s.name + ": frames: " + error, game_object());
+      it = frame_sprites_.emplace(path, sprite).first;
+    }
+    // Later layers draw over earlier ones, so the last layer with frames has the say.
+    if (it->second) renderer->sprite = it->second;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,11 +118,14 @@ class Animator : public Component {
   bool tell(int layer, int state, Call call);
   bool change_state(int layer, int to, double time);
   bool advance_layer(int layer, float dt);
+  // Puts the sprite frame the current states show on the object's sprite renderer.
+  void show_frames();
 
   Resource<AnimatorController> controller_;  // the one asked for (scene data, set_controller)
   Resource<AnimatorController> machine_;     // the one running, which layers_ and values_ follow
   std::vector<LayerState> layers_;
   std::vector<float> values_;  // parameter values by index
+  std::map<std::string, Resource<Sprite>, std::less<>> frame_sprites_;  // flip-book frames, loaded once
   bool reset_on_enable_ = false;
   bool in_pass_ = false;
   bool rebind_after_pass_ = false;

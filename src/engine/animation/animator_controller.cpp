@@ -74,9 +74,16 @@ bool read_state(const nlohmann::json& j, const std::string& where, AnimatorState
     } else if (key == "clip") {
       if (!value.is_string()) return r.fail(at, "clip: expected a string");
       s.clip = value.get<std::string>();
+    } else if (key == "frames") {
+      if (!value.is_array()) return r.fail(at, "frames: expected a list of sprite paths");
+      for (const auto& f : value) {
+        if (!f.is_string() || f.get<std::string>().empty()) return r.fail(at, "frames: expected a list of sprite paths");
+        s.frames.push_back(f.get<std::string>());
+      }
     } else {
       return r.fail(at, "unknown key '" + key +
-                            "' (a state has name, length, loop, speed, speed_parameter, clip, transitions, behaviours)");
+                            "' (a state has name, length, loop, speed, speed_parameter, clip, frames, transitions, "
+                            "behaviours)");
     }
   }
   if (j.contains("behaviours")) {

@@ -42,6 +42,8 @@ struct AnimatorStateDef {
   float speed = 1;
   std::string speed_parameter;   // a float parameter multiplying speed, or empty
   std::string clip;              // what the front-end draws for this state (free text for it), may be empty
+  // Sprite paths the state shows in turn on its object's sprite renderer, evenly over its length (a flip book).
+  std::vector<std::string> frames;
   int32_t full_path_hash = 0;    // hash of "<layer>.<state>"
   int32_t short_name_hash = 0;   // hash of "<state>"
   std::vector<AnimatorTransitionDef> transitions;

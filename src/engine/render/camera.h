@@ -10,6 +10,7 @@
 #include "engine/rect.h"
 #include "engine/reflect.h"
 #include "engine/render/material.h"
+#include "engine/render/matrix.h"
 
 namespace cadence {
 
@@ -44,6 +45,15 @@ class Camera : public Component {
   Rect pixel_rect() const;
   // Width over height of the viewport on screen.
   float aspect() const;
+  // A camera looks along its own +z with +y up (x right): the view matrix takes world points into that space,
+  // the projection takes them on to clip space (depth -1 at the near plane, 1 at the far one).
+  Mat4 view_matrix() const;
+  Mat4 projection_matrix() const;
+  // A world point to screen pixels (from the lower-left corner, y up); z is its depth along the view in world
+  // units, negative behind the camera.
+  Vec3 world_to_screen(Vec3 world) const;
+  // The world point at screen pixel (x, y) and depth z in front of the camera.
+  Vec3 screen_to_world(Vec3 screen) const;
   void add_image_filter(std::shared_ptr<Material> filter) { image_filters.push_back(std::move(filter)); }
   void remove_image_filter(const Material* filter);
 

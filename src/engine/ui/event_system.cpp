@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_walk.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 
@@ -25,22 +26,6 @@ namespace {
 std::vector<EventSystem*>& systems() {
   static std::vector<EventSystem*> list;
   return list;
-}
-
-// Collects the hits in `o`'s subtree, top-most first: later siblings are drawn over earlier ones and children over
-// their parent, so the walk goes last child first and the object itself after its children.
-void collect(GameObject& o, const RectFrame& parent, CanvasGroup::State groups, std::optional<Rect> clip, Vec2 p,
-             std::vector<Graphic*>& out) {
-  if (!o.active_in_hierarchy()) return;
-  RectFrame f = child_frame(parent, o);
-  for (auto* g : o.get_components<CanvasGroup>())
-    if (g->enabled()) groups = g->combine(groups);
-  Rect mine = f.screen();
-  if (auto* m = o.get_component<RectMask2D>(); m && m->enabled()) clip = clip ? clip->intersect(mine) : mine;
-  for (size_t i = o.child_count(); i-- > 0;) collect(*o.child(i), f, groups, clip, p, out);
-  if (!groups.blocks_raycasts || (clip && !clip->contains(p)) || !mine.contains(p)) return;
-  for (auto* g : o.get_components<Graphic>())
-    if (g->raycast_target && g->is_active_and_enabled()) out.push_back(g);
 }
 
 template <class Call>
@@ -105,10 +90,19 @@ void EventSystem::set_selected(GameObject* object) {
 std::vector<Graphic*> EventSystem::raycast_all(Vec2 screen) const {
   std::vector<Graphic*> out;
   auto canvases = Canvas::root_canvases();
+  // Top-most first: the last canvas drawn, and within one the reverse of the drawing order.
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-    GameObject& root = (*it)->game_object();
-    CanvasGroup::State above = root.parent() ? CanvasGroup::effective(*root.parent()) : CanvasGroup::State{};
-    collect(root, (*it)->frame(), above, std::nullopt, screen, out);
+    size_t first = out.size();
+    walk_canvas(**it, [&](const CanvasVisit& v) {
+      if (!v.groups.blocks_raycasts || (v.clip && !v.clip->contains(screen)) || !v.frame.screen().contains(screen))
+        return;
+      // Components of one object are walked backwards too, so reversing keeps their order.
+      const auto& comps = v.object.components();
+      for (auto c = comps.rbegin(); c != comps.rend(); ++c)
+        if (auto* g = dynamic_cast<Graphic*>(c->get()); g && g->raycast_target && g->is_active_and_enabled())
+          out.push_back(g);
+    });
+    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
   }
   return out;
 }

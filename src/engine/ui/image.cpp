@@ -48,8 +48,9 @@ float Image::preferred_height() const {
   return s->size.y;
 }
 
-Rect Image::drawn_rect() const {
-  RectFrame f = rect_transform().frame();
+Rect Image::drawn_rect() const { return drawn_rect(rect_transform().frame()); }
+
+Rect Image::drawn_rect(const RectFrame& f) const {
   Rect r = f.screen();
   const auto& s = active_sprite();
   bool keeps = preserve_aspect && (type == ImageType::Simple || type == ImageType::Filled);

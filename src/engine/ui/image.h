@@ -37,8 +37,10 @@ class Image : public Graphic {
   // What the image asks a layout for: the sprite's size, or for sliced and tiled images its borders.
   float preferred_width() const;
   float preferred_height() const;
-  // Where the sprite lands on screen, after keeping its aspect when asked.
+  // Where the sprite lands on screen, after keeping its aspect when asked; the second form with the element's
+  // frame already worked out (the drawing walk has it).
   Rect drawn_rect() const;
+  Rect drawn_rect(const RectFrame& frame) const;
 
   void awake() override;
 

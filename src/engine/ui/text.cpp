@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine/scene_builder.h"
-#include "formats/utf8.h"
+#include "engine/ui/text_measure.h"
 
 namespace cadence {
 
@@ -50,14 +50,14 @@ void Text::reflect(Reflect<Text>& r) {
       .field("wrap", &Text::wrap);
 }
 
-const Font& Text::metrics() const {
-  static const Font fallback;
-  return font ? *font : fallback;
-}
+const Font* Text::font_or_default() const { return font ? font.get() : nullptr; }
+
+float Text::measure(int size, std::string_view line) const { return text_measurer().width(font_or_default(), size, line); }
 
 std::vector<std::string> Text::lines(int size, float width) const {
-  const float advance = metrics().advance * static_cast<float>(size);
+  const float space = measure(size, " ");
   std::vector<std::string> out;
+  std::vector<size_t> breaks;
   std::string_view rest = text;
   while (true) {
     auto nl = rest.find('\n');
@@ -67,25 +67,40 @@ std::vector<std::string> Text::lines(int size, float width) const {
     } else {
       std::string line;
       float line_width = 0;
-      size_t start = 0;
-      while (start <= paragraph.size()) {
-        auto space = paragraph.find(' ', start);
-        std::string_view word = paragraph.substr(start, space == std::string_view::npos ? space : space - start);
-        float w = static_cast<float>(formats::utf8::length(word)) * advance;
+      // Adds one piece to the line, or starts the next line with it; a piece after a space needs the space too.
+      auto place = [&](std::string_view piece, bool after_space) {
+        float w = measure(size, piece);
+        float gap = after_space ? space : 0;
         if (line.empty() && line_width == 0) {
-          line = word;
+          line = piece;
           line_width = w;
-        } else if (line_width + advance + w <= width) {
-          line += ' ';
-          line += word;
-          line_width += advance + w;
+        } else if (line_width + gap + w <= width) {
+          if (after_space) line += ' ';
+          line += piece;
+          line_width += gap + w;
         } else {
           out.push_back(line);
-          line = word;
+          line = piece;
           line_width = w;
         }
-        if (space == std::string_view::npos) break;
-        start = space + 1;
+      };
+      size_t start = 0;
+      while (start <= paragraph.size()) {
+        auto space_at = paragraph.find(' ', start);
+        std::string_view word =
+            paragraph.substr(start, space_at == std::string_view::npos ? space_at : space_at - start);
+        // A word too long for the line breaks where its script allows (Thai writes words without spaces).
+        if (measure(size, word) > width) text_measurer().break_points(word, breaks);
+        else breaks.clear();
+        size_t from = 0;
+        for (size_t b : breaks) {
+          if (b <= from || b >= word.size()) continue;
+          place(word.substr(from, b - from), from == 0 && start > 0);
+          from = b;
+        }
+        place(word.substr(from), from == 0 && start > 0);
+        if (space_at == std::string_view::npos) break;
+        start = space_at + 1;
       }
       out.push_back(line);
     }
@@ -95,13 +110,16 @@ std::vector<std::string> Text::lines(int size, float width) const {
   return out;
 }
 
+float Text::line_advance(int size) const {
+  return text_measurer().line_height(font_or_default(), size) * line_spacing;
+}
+
 bool Text::fits(int size, Vec2 box) const {
-  const float advance = metrics().advance * static_cast<float>(size);
   auto ls = lines(size, box.x);
-  float height = static_cast<float>(ls.size()) * metrics().line_height * static_cast<float>(size) * line_spacing;
+  float height = static_cast<float>(ls.size()) * line_advance(size);
   if (height > box.y) return false;
   for (const auto& l : ls)
-    if (static_cast<float>(formats::utf8::length(l)) * advance > box.x) return false;
+    if (measure(size, l) > box.x) return false;
   return true;
 }
 
@@ -115,14 +133,13 @@ int Text::shown_font_size() const {
 
 float Text::preferred_width() const {
   float widest = 0;
-  for (const auto& l : lines(font_size, 0))
-    widest = std::max(widest, static_cast<float>(formats::utf8::length(l)) * metrics().advance * static_cast<float>(font_size));
+  for (const auto& l : lines(font_size, 0)) widest = std::max(widest, measure(font_size, l));
   return widest;
 }
 
 float Text::preferred_height() const {
   auto ls = lines(font_size, rect_transform().size().x);
-  return static_cast<float>(ls.size()) * metrics().line_height * static_cast<float>(font_size) * line_spacing;
+  return static_cast<float>(ls.size()) * line_advance(font_size);
 }
 
 }  // namespace cadence

@@ -1,5 +1,5 @@
-// A text element and the fonts it is set in. Without a window the engine measures text with each font's
-// described metrics (an average advance and a line height), which is what best fit and layouts work from.
+// A text element and the fonts it is set in. Line breaks, best fit and layouts measure through the installed
+// text measurer (engine/ui/text_measure.h): the fonts' described metrics headless, real glyphs on the desktop.
 #pragma once
 
 #include <filesystem>
@@ -53,9 +53,13 @@ class Text : public Graphic {
   // at the rectangle's current width.
   float preferred_width() const;
   float preferred_height() const;
+  // The width of one line at `size`, and the distance from one line to the next (line spacing included).
+  float measure(int size, std::string_view line) const;
+  float line_advance(int size) const;
+  // The font to measure and draw with; null for the default font.
+  const Font* font_or_default() const;
 
  private:
-  const Font& metrics() const;
   bool fits(int size, Vec2 box) const;
 };
 

@@ -2,21 +2,12 @@
 
 namespace cadence::stage {
 
-Ref<Judgement> Judgement::instance;
-
 void Judgement::reflect(Reflect<Judgement>& r) { r.name("Judgement").order(-100); }
 
-void Judgement::awake() {
-  Judgement* live = instance.get();
-  if (!live) {
-    instance = this;
-  } else if (live != this) {
-    engine().destroy_immediate(game_object());
-  }
-}
+void Judgement::awake() { instance.claim(*this, SecondInstance::DestroyNow); }
 
 Routine pulse(StageFlag flag) {
-  Ref<Judgement> state = Judgement::instance;
+  Ref<Judgement> state = Judgement::instance.ref();
   if (!state) co_return;
   (*state).*flag = true;
   co_await end_of_frame();
@@ -24,7 +15,7 @@ Routine pulse(StageFlag flag) {
 }
 
 Routine hold_real_seconds(StageFlag flag, double seconds) {
-  Ref<Judgement> state = Judgement::instance;
+  Ref<Judgement> state = Judgement::instance.ref();
   if (!state) co_return;
   (*state).*flag = true;
   co_await wait_real_seconds(seconds);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "engine/singleton.h"
 
 namespace cadence::stage {
 
@@ -10,7 +11,7 @@ namespace cadence::stage {
 class Judgement : public Component {
  public:
   // The current stage state; null when no stage scene is loaded.
-  static Ref<Judgement> instance;
+  static inline Singleton<Judgement> instance;
 
   int bgstage = 0;
   bool bgstop = false;      // the run is halted: paused, dead or finished

@@ -7,6 +7,8 @@
 
 #include "engine/animation/animation_system.h"
 #include "engine/animation/animator.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/sprite_renderer.h"
 #include "test_engine.h"
 
 using namespace cadence;
@@ -298,4 +300,57 @@ TEST(Animator, ControllersAttachBehavioursFromSceneDataAndRejectUnknownOnes) {
     EXPECT_NE(error.find(b.error_part), std::string::npos) << error;
   }
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+// Swaps the animation's frame for its own after animation, the way a reskin swaps sprite sheets.
+class Reskin : public Component {
+ public:
+  static void reflect(Reflect<Reskin>& r) { r.name("TestReskin"); }
+  Resource<Sprite> replacement;
+  void late_update() override {
+    if (auto* r = game_object().get_component<SpriteRenderer>(); r && replacement) r->sprite = replacement;
+  }
+};
+}  // namespace
+
+TEST(Animator, AFlipBookStateShowsItsFramesInTurnAndAReskinAfterwardsHasTheLastWord) {
+  TestEngine e(CADENCE_TEST_DATA_DIR);
+  TypeRegistry::global().ensure<Reskin>();
+  auto& o = e->create_object("runner");
+  auto& renderer = o.add_component<SpriteRenderer>();
+  auto& a = o.add_component<Animator>();
+  a.set_controller(controller(R"({"states": [
+      {"name": "run", "length": 0.75, "loop": true, "frames": ["Sprites/run_0", "Sprites/run_1", "Sprites/run_2"]},
+      {"name": "hit", "length": 0.2, "frames": ["Sprites/run_2", "Sprites/missing"]}]})"));
+  auto frame = [&] { return renderer.sprite ? renderer.sprite.name() : std::string("none"); };
+  // Passes of 0.1 s (the first enters the state at its start): a frame lasts 0.25 s, and the book starts again
+  // after 0.75 s.
+  std::vector<std::string> seen;
+  for (int i = 0; i < 10; ++i) {
+    e.run(1, 0.1);
+    seen.push_back(frame());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"run_0", "run_0", "run_0", "run_1", "run_1", "run_2", "run_2", "run_2",
+                                            "run_0", "run_0"}));
+  // A frame that cannot be loaded is reported once and leaves the last good one showing.
+  a.play("hit");
+  e.run(1, 0.1);
+  e.run(3, 0.1);
+  EXPECT_EQ(frame(), "run_2");
+  EXPECT_EQ(e.log().count(LogLevel::Error), 1);
+
+  auto& reskin = o.add_component<Reskin>();
+  reskin.replacement = e->resources().load<Sprite>("Sprites/ball");
+  a.play("run");
+  e.run(1, 0.1);
+  EXPECT_EQ(frame(), "ball");
+  DrawList list;
+  e->hooks.render = [&] { build_draw_list(list); };
+  auto& eye = e->create_object("eye");
+  eye.transform().set_position({0, 0, -10});
+  eye.add_component<Camera>();
+  e.run(1, 0.1);
+  ASSERT_FALSE(list.quads.empty());
+  EXPECT_EQ(list.quads[0].sprite, reskin.replacement.get());
 }

@@ -1,0 +1,194 @@
+// `cadence play` (the game in a window) and `cadence shot` (one frame drawn headless into a PNG file).
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <regex>
+
+#include "app/commands.h"
+#include "desktop/window.h"
+#include "desktop/window_driver.h"
+#include "engine/driver.h"
+#include "engine/input_script.h"
+#include "engine/render/draw_list.h"
+#include "online/sign_in.h"
+#include "player/user_data.h"
+#include "player/chara_mgr.h"
+#include "stage/assembly.h"
+
+namespace cadence::app {
+
+using online::settle_requests;
+using online::sign_in_and_wait;
+using player::Character;
+using player::CharaMgr;
+using player::Skin;
+using player::UserData;
+using player::UserDataManager;
+
+namespace {
+
+// The stage's pause button: losing the window's focus presses it, as a phone pauses when the game goes away.
+constexpr const char* kPauseButton = "Canvas/PauseButton";
+
+// The game's debug lines go to a log file in the data folder; the terminal shows only warnings and errors unless
+// the player asks for everything.
+class GameLog {
+ public:
+  GameLog(Log& log, const std::filesystem::path& data_dir, bool verbose) : log_(log) {
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir, ec);
+    file_.open(data_dir / "cadence.log", std::ios::trunc);
+    log_.set_stderr_silenced(true);
+    sink_ = log_.add_sink([this, verbose](const LogEntry& e) {
+      std::string line = format_log_line(e);
+      if (file_) file_ << line << std::flush;
+      if (verbose || e.level != LogLevel::Info) std::fwrite(line.data(), 1, line.size(), stderr);
+    });
+  }
+  ~GameLog() {
+    log_.remove_sink(sink_);
+    log_.set_stderr_silenced(false);
+  }
+  GameLog(const GameLog&) = delete;
+  GameLog& operator=(const GameLog&) = delete;
+
+ private:
+  Log& log_;
+  std::ofstream file_;
+  int sink_ = 0;
+};
+
+// The choices the song selection and the character screens would have made before a stage.
+void choose_stage(Engine& e, int stage, int character, int skin) {
+  auto& chosen = CharaMgr::instance ? *CharaMgr::instance : e.create_object("CharaMgr").add_component<CharaMgr>();
+  chosen.ChooseStage = stage;
+  UserData& record = UserDataManager::Instance().User();
+  record.CurrentCharacter = static_cast<Character>(character);
+  record.CurrentSkin = static_cast<Skin>(skin);
+}
+
+bool parse_size(const std::string& text, int& w, int& h) {
+  std::smatch m;
+  static const std::regex form(R"((\d{2,5})x(\d{2,5}))");
+  if (!std::regex_match(text, m, form)) return false;
+  w = std::stoi(m[1]);
+  h = std::stoi(m[2]);
+  return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+}
+
+// Where the audio device attaches: `cadence play` opens it here, after the engine and before the first frame, and
+// keeps it open while the window runs. Until it is wired the game plays silent on the frame clock.
+std::shared_ptr<void> attach_audio_device(Engine& engine) {
+  (void)engine;
+  return nullptr;
+}
+
+struct WindowCommandOptions {
+  std::string size = "1280x720";
+  bool fullscreen = false;
+  int stage = 0, character = 0, skin = 0;
+  bool offline = false;
+  // shot
+  std::string scene = "Stage";
+  int frame = 60;
+  std::filesystem::path input, out;
+};
+
+int play(const GlobalOptions& options, const WindowCommandOptions& o) {
+  desktop::WindowOptions wo;
+  if (!parse_size(o.size, wo.width, wo.height)) fail("--size: expected WIDTHxHEIGHT, such as 1280x720");
+  wo.fullscreen = o.fullscreen;
+  Engine engine(options.engine_config());
+  GameLog log(engine.log(), engine.config().data_dir, options.verbose);
+  std::string error;
+  auto window = desktop::Window::open(wo, &error);
+  if (!window) fail("cannot open the game's window: " + error);
+  engine.log().info("window: " + window->gl_description());
+  engine.app().screen_width = window->width();
+  engine.app().screen_height = window->height();
+  if (!o.offline) {
+    // Signed in the way the title signs in, so the stage's score is saved and ranked; offline it plays all the same.
+    std::string why;
+    if (!sign_in_and_wait(engine, &why)) engine.log().warning("not signed in (" + why + "); playing offline");
+  }
+  choose_stage(engine, o.stage, o.character, o.skin);
+  auto audio = attach_audio_device(engine);
+  if (engine.scenes().build_count() == 0) fail("the build list names no scenes");
+  if (!engine.scenes().open(engine.config().content_dir / engine.scenes().build_file(0), LoadMode::Single, &error))
+    fail(error);
+  desktop::WindowDriver driver(engine, *window);
+  desktop::pause_on_focus_loss(*window, engine, kPauseButton);
+  driver.run();
+  if (!o.offline) settle_requests(engine);
+  return 0;
+}
+
+int shot(const GlobalOptions& options, const WindowCommandOptions& o) {
+  desktop::WindowOptions wo;
+  wo.offscreen = true;
+  if (!parse_size(o.size, wo.width, wo.height)) fail("--size: expected WIDTHxHEIGHT, such as 1920x1080");
+  InputScript script;
+  if (!o.input.empty()) {
+    try {
+      script = InputScript::load(o.input);
+    } catch (const std::exception& e) {
+      fail(e.what());
+    }
+  }
+  Engine engine(options.engine_config());
+  GameLog log(engine.log(), engine.config().data_dir, options.verbose);
+  std::string error;
+  auto window = desktop::Window::open(wo, &error);
+  if (!window) fail("cannot draw off-screen: " + error);
+  engine.app().screen_width = window->width();
+  engine.app().screen_height = window->height();
+  choose_stage(engine, o.stage, o.character, o.skin);
+  int index = engine.scenes().build_index_of(o.scene);
+  if (index < 0) fail("no scene \"" + o.scene + "\" in the build list");
+  if (!engine.scenes().open(engine.config().content_dir / engine.scenes().build_file(index), LoadMode::Single, &error))
+    fail(error);
+  HeadlessDriver driver(engine, &script);
+  DrawList list;
+  engine.hooks.render = [&] {
+    if (driver.frame() == o.frame) build_draw_list(list);
+  };
+  driver.run(o.frame + 1);
+  engine.hooks.render = nullptr;
+  if (driver.frame() <= o.frame) fail("the game quit at frame " + std::to_string(driver.frame()) + ", before the shot");
+  window->render(list);
+  if (!window->save_png(o.out, &error)) fail(error);
+  return 0;
+}
+
+}  // namespace
+
+void add_window_commands(CLI::App& app, const GlobalOptions& options) {
+  auto o = std::make_shared<WindowCommandOptions>();
+  auto add_choices = [&](CLI::App* cmd) {
+    cmd->add_option("--stage", o->stage, "Stage number (the song selection's ChooseStage)");
+    cmd->add_option("--character", o->character, "Character: 0 = Chara_1, 1 = Chara_2, ...");
+    cmd->add_option("--skin", o->skin, "Palette 0 to 4")->check(CLI::Range(0, 4));
+  };
+  auto* p = app.add_subcommand("play", "Play in a window, from the first scene of the build list");
+  p->add_option("--size", o->size, "Window size, WIDTHxHEIGHT");
+  p->add_flag("--fullscreen", o->fullscreen, "Start full screen (F11 or Alt+Return switches)");
+  p->add_flag("--offline", o->offline, "Do not sign in first");
+  add_choices(p);
+  p->callback([&options, o] {
+    if (int code = play(options, *o)) throw CLI::RuntimeError(code);
+  });
+
+  auto* s = app.add_subcommand("shot", "Draw one frame of a scene headless (SDL's off-screen driver) into a PNG file");
+  s->add_option("--scene", o->scene, "Scene name in the build list")->required();
+  s->add_option("--frame", o->frame, "The frame to draw, counted from the scene's first (default 60)")
+      ->check(CLI::NonNegativeNumber);
+  s->add_option("--input", o->input, "Scripted input, frames counted the same way")->check(CLI::ExistingFile);
+  s->add_option("--size", o->size, "Picture size, WIDTHxHEIGHT (default 1280x720)");
+  s->add_option("--out", o->out, "The PNG file to write")->required();
+  add_choices(s);
+  s->callback([&options, o] {
+    if (int code = shot(options, *o)) throw CLI::RuntimeError(code);
+  });
+}
+
+}  // namespace cadence::app

@@ -1,0 +1,247 @@
+#include "engine/render/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas_walk.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace cadence {
+
+namespace {
+
+Color tint(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+DrawQuad rect_quad(Rect r, Rect uv, Color color, const Sprite* sprite, const CanvasVisit& v) {
+  DrawQuad q;
+  q.corners[0] = {r.x, r.y};
+  q.corners[1] = {r.x + r.width, r.y};
+  q.corners[2] = {r.x + r.width, r.y + r.height};
+  q.corners[3] = {r.x, r.y + r.height};
+  q.uv[0] = {uv.x, uv.y};
+  q.uv[1] = {uv.x + uv.width, uv.y};
+  q.uv[2] = {uv.x + uv.width, uv.y + uv.height};
+  q.uv[3] = {uv.x, uv.y + uv.height};
+  q.color = color;
+  q.sprite = sprite;
+  q.clip = v.clip;
+  q.source = &v.object;
+  return q;
+}
+
+// Whether the quad lies wholly to one side of the viewport (a level's obstacles wait far off screen).
+bool outside(const DrawQuad& q, const Rect& view) {
+  float x0 = q.corners[0].x, x1 = x0, y0 = q.corners[0].y, y1 = y0;
+  for (const Vec2& c : q.corners) {
+    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+    y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+  }
+  return x1 < view.x || x0 > view.x + view.width || y1 < view.y || y0 > view.y + view.height;
+}
+
+class Builder {
+ public:
+  explicit Builder(DrawList& out) : out_(out) {}
+
+  void world(const Camera& cam) {
+    CameraPass pass;
+    pass.camera = &cam;
+    pass.viewport = cam.pixel_rect();
+    pass.clear_screen_first = cam.clear_screen_first;
+    pass.screen_clear_color = cam.screen_clear_color;
+    pass.clear = cam.clear_flags;
+    pass.background = cam.background_color;
+    pass.view = cam.view_matrix();
+    pass.projection = cam.projection_matrix();
+    pass.first_quad = static_cast<uint32_t>(out_.quads.size());
+    sorted_.clear();
+    for (SpriteRenderer* r : SpriteRenderer::enabled_renderers()) {
+      if (!r->is_active_and_enabled() || !r->sprite) continue;
+      Vec3 corners[4];
+      if (!r->world_corners(corners)) continue;
+      DrawQuad q;
+      float depth = 0;
+      bool visible = true;
+      for (int i = 0; i < 4; ++i) {
+        Vec3 s = cam.world_to_screen(corners[i]);
+        // A corner at or behind the near plane would fold the picture over; such sprites are not shown.
+        if (!cam.orthographic && s.z <= cam.near_clip) visible = false;
+        q.corners[i] = {s.x, s.y};
+        depth += s.z * 0.25f;
+      }
+      if (!visible || outside(q, pass.viewport)) continue;
+      q.color = tint(r->color, r->sprite->color);
+      if (q.color.a <= 0) continue;
+      q.sprite = r->sprite.get();
+      q.source = &r->game_object();
+      sorted_.push_back({r->sorting_order, depth, r->enable_order(), static_cast<uint32_t>(scratch_.size())});
+      scratch_.push_back(q);
+    }
+    // Higher orders on top; within one, the farther sprite first, then the earlier one.
+    std::sort(sorted_.begin(), sorted_.end(), [](const Key& a, const Key& b) {
+      if (a.order != b.order) return a.order < b.order;
+      if (a.depth != b.depth) return a.depth > b.depth;
+      return a.enabled < b.enabled;
+    });
+    for (const Key& k : sorted_) out_.quads.push_back(scratch_[k.index]);
+    scratch_.clear();
+    pass.quad_count = static_cast<uint32_t>(out_.quads.size()) - pass.first_quad;
+    out_.passes.push_back(pass);
+    for (const auto& f : cam.image_filters)
+      if (f) out_.filters.push_back(f);
+  }
+
+  void canvas(Canvas& c) {
+    CanvasLayer layer;
+    layer.sort_order = c.sort_order;
+    layer.scale = c.scale_factor();
+    layer.first_item = static_cast<uint32_t>(out_.items.size());
+    walk_canvas(c, [this](const CanvasVisit& v) {
+      for (const auto& comp : v.object.components()) {
+        if (!comp->enabled()) continue;
+        if (auto* image = dynamic_cast<Image*>(comp.get())) this->image(*image, v);
+        else if (auto* text = dynamic_cast<Text*>(comp.get())) this->text(*text, v);
+      }
+    });
+    layer.item_count = static_cast<uint32_t>(out_.items.size()) - layer.first_item;
+    out_.canvases.push_back(layer);
+  }
+
+ private:
+  struct Key {
+    int order;
+    float depth;
+    uint64_t enabled;
+    uint32_t index;
+  };
+
+  void add(const DrawQuad& q) {
+    out_.items.push_back({DrawItem::Kind::Quad, static_cast<uint32_t>(out_.quads.size())});
+    out_.quads.push_back(q);
+  }
+
+  void image(const Image& image, const CanvasVisit& v) {
+    Color color = image.color;
+    color.a *= v.groups.alpha;
+    const Sprite* sprite = image.active_sprite() ? image.active_sprite().get() : nullptr;
+    if (sprite) color = tint(color, sprite->color);
+    if (color.a <= 0) return;
+    Rect r = image.drawn_rect(v.frame);
+    if (r.width <= 0 || r.height <= 0) return;
+    if (image.type == ImageType::Sliced && sprite && sprite->size.x > 0 && sprite->size.y > 0) {
+      sliced(r, *sprite, color, std::abs(v.frame.scale.x), std::abs(v.frame.scale.y), v);
+      return;
+    }
+    Rect uv{0, 0, 1, 1};
+    if (image.type == ImageType::Filled &&
+        (image.fill_method == FillMethod::Horizontal || image.fill_method == FillMethod::Vertical)) {
+      float a = image.fill_amount();
+      if (a <= 0) return;
+      bool horizontal = image.fill_method == FillMethod::Horizontal;
+      bool from_far_side = image.fill_origin == 1;  // right, or top
+      if (horizontal) {
+        float w = r.width * a;
+        r = {from_far_side ? r.x + r.width - w : r.x, r.y, w, r.height};
+        uv = {from_far_side ? 1 - a : 0, 0, a, 1};
+      } else {
+        float h = r.height * a;
+        r = {r.x, from_far_side ? r.y + r.height - h : r.y, r.width, h};
+        uv = {0, from_far_side ? 1 - a : 0, 1, a};
+      }
+    }
+    add(rect_quad(r, uv, color, sprite, v));
+  }
+
+  // Nine pieces: the corners keep their size, the edges stretch one way and the middle both.
+  void sliced(Rect r, const Sprite& s, Color color, float sx, float sy, const CanvasVisit& v) {
+    float left = s.border.x * sx, bottom = s.border.y * sy, right = s.border.z * sx, top = s.border.w * sy;
+    // Borders wider than the rectangle shrink in proportion, as the corners would overlap.
+    if (left + right > r.width && left + right > 0) {
+      float k = r.width / (left + right);
+      left *= k, right *= k;
+    }
+    if (bottom + top > r.height && bottom + top > 0) {
+      float k = r.height / (bottom + top);
+      bottom *= k, top *= k;
+    }
+    const float xs[4] = {r.x, r.x + left, r.x + r.width - right, r.x + r.width};
+    const float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};
+    const float us[4] = {0, s.border.x / s.size.x, 1 - s.border.z / s.size.x, 1};
+    const float vs[4] = {0, s.border.y / s.size.y, 1 - s.border.w / s.size.y, 1};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        Rect piece{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+        if (piece.width <= 0 || piece.height <= 0) continue;
+        add(rect_quad(piece, {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, color, &s, v));
+      }
+  }
+
+  void text(const Text& t, const CanvasVisit& v) {
+    if (t.text.empty()) return;
+    Color color = t.color;
+    color.a *= v.groups.alpha;
+    if (color.a <= 0) return;
+    const RectFrame& f = v.frame;
+    const Rect box = f.local;
+    const int size = t.shown_font_size();
+    const auto lines = t.lines(size, box.width);
+    const float advance = t.line_advance(size);
+    const float total = advance * static_cast<float>(lines.size());
+    const int column = static_cast<int>(t.alignment) % 3;  // 0 left, 1 centre, 2 right
+    const int row = static_cast<int>(t.alignment) / 3;     // 0 upper, 1 middle, 2 lower
+    float top = row == 0 ? box.y + box.height : row == 1 ? box.y + (box.height + total) * 0.5f : box.y + total;
+    const float scale = std::abs(f.scale.y);
+    for (const auto& line : lines) {
+      if (!line.empty()) {
+        float w = t.measure(size, line);
+        float left = column == 0 ? box.x : column == 1 ? box.x + (box.width - w) * 0.5f : box.x + box.width - w;
+        TextRun run;
+        run.text = line;
+        run.font = t.font_or_default();
+        run.size = static_cast<float>(size) * scale;
+        run.top_left = f.to_screen({left, top});
+        run.width = w * std::abs(f.scale.x);
+        run.line_height = advance * scale;
+        run.color = color;
+        run.clip = v.clip;
+        run.source = &v.object;
+        out_.items.push_back({DrawItem::Kind::Text, static_cast<uint32_t>(out_.texts.size())});
+        out_.texts.push_back(std::move(run));
+      }
+      top -= advance;
+    }
+  }
+
+  DrawList& out_;
+  // Kept between frames, so a steady frame allocates nothing for sorting its sprites.
+  static inline thread_local std::vector<Key> sorted_;
+  static inline thread_local std::vector<DrawQuad> scratch_;
+};
+
+}  // namespace
+
+void DrawList::clear() {
+  passes.clear();
+  canvases.clear();
+  quads.clear();
+  texts.clear();
+  items.clear();
+  filters.clear();
+}
+
+void build_draw_list(DrawList& out) {
+  out.clear();
+  const auto& app = engine().app();
+  out.screen_width = app.screen_width;
+  out.screen_height = app.screen_height;
+  Builder b(out);
+  for (Camera* c : Camera::all())
+    if (c->is_active_and_enabled()) b.world(*c);
+  for (Canvas* c : Canvas::root_canvases())
+    if (c->is_active_and_enabled()) b.canvas(*c);
+}
+
+}  // namespace cadence

@@ -1,0 +1,35 @@
+#include "engine/ui/text_measure.h"
+
+#include "engine/ui/text.h"
+#include "formats/utf8.h"
+
+namespace cadence {
+
+namespace {
+const Font& described(const Font* font) {
+  static const Font fallback;
+  return font ? *font : fallback;
+}
+std::shared_ptr<const TextMeasurer>& installed() {
+  static std::shared_ptr<const TextMeasurer> m = std::make_shared<TextMeasurer>();
+  return m;
+}
+}  // namespace
+
+float TextMeasurer::width(const Font* font, int size, std::string_view text) const {
+  return static_cast<float>(formats::utf8::length(text)) * described(font).advance * static_cast<float>(size);
+}
+
+float TextMeasurer::line_height(const Font* font, int size) const {
+  return described(font).line_height * static_cast<float>(size);
+}
+
+void TextMeasurer::break_points(std::string_view, std::vector<size_t>& out) const { out.clear(); }
+
+const TextMeasurer& text_measurer() { return *installed(); }
+
+void set_text_measurer(std::shared_ptr<const TextMeasurer> measurer) {
+  installed() = measurer ? std::move(measurer) : std::make_shared<TextMeasurer>();
+}
+
+}  // namespace cadence

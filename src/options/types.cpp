@@ -1,0 +1,17 @@
+#include "options/types.h"
+
+#include "engine/game_object.h"
+#include "engine/reflect.h"
+#include "options/localizing_manager.h"
+#include "options/text_localize.h"
+
+namespace cadence::options {
+
+void register_options_types() {
+  auto m = TypeRegistry::global().module("options");
+  m.add<LocalizingManager>();
+  m.add<TextLocalize>();
+  m.add<TextForLocal>();
+}
+
+}  // namespace cadence::options

@@ -1,0 +1,309 @@
+// The draw list: cameras projecting world points both ways, world sprites placed, mirrored and ordered, canvases
+// drawn in the order touches are tested in, with colours, group alpha, clips, nine-slices, fills and text runs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/render/draw_list.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/text_measure.h"
+#include "formats/utf8.h"
+#include "test_engine.h"
+#include "ui_helpers.h"
+
+using namespace cadence;
+using cadence::testing::make_box;
+using cadence::testing::make_canvas;
+using cadence::testing::TestEngine;
+
+namespace {
+
+Resource<Sprite> make_sprite(Vec2 size, Vec2 pivot, float ppu = 100, Vec4 border = {}) {
+  auto s = std::make_shared<Sprite>();
+  s->size = size;
+  s->pivot = pivot;
+  s->pixels_per_unit = ppu;
+  s->border = border;
+  return Resource<Sprite>(s, "Test/Sprite");
+}
+
+Camera& make_camera(TestEngine& e, Vec3 position, bool orthographic) {
+  GameObject& o = e->create_object("Camera");
+  o.transform().set_position(position);
+  auto& c = o.add_component<Camera>();
+  c.orthographic = orthographic;
+  return c;
+}
+
+bool near(Vec2 a, Vec2 b, float tolerance = 0.01f) {
+  return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+}
+
+TEST(CameraProjection, WorldAndScreenPointsMapBothWays) {
+  TestEngine e;
+  struct Case {
+    bool orthographic;
+    Vec3 camera;
+    Quat rotation;
+    Vec3 world;
+  };
+  const Case cases[] = {
+      {false, {0, 3, -12}, {}, {-8, 0, 0}},
+      {false, {0, 3, -12}, {}, {5, 9, 4}},
+      {false, {1, 2, 3}, Quat::euler({10, 30, 0}), {4, 1, 12}},
+      {true, {0, 0, -10}, {}, {3, -2, 0}},
+      {true, {2, 1, -5}, Quat::euler({0, 0, 20}), {-1, 4, 7}},
+  };
+  for (const auto& c : cases) {
+    Camera& cam = make_camera(e, c.camera, c.orthographic);
+    cam.game_object().transform().set_rotation(c.rotation);
+    Vec3 s = cam.world_to_screen(c.world);
+    Vec3 back = cam.screen_to_world(s);
+    EXPECT_LT(length(back - c.world), 1e-3f) << "camera at " << c.camera.x << "," << c.camera.y;
+    // The matrices give the same place: clip space divided by w, to the viewport.
+    float w = 1;
+    Vec3 clip = (cam.projection_matrix() * cam.view_matrix()).transform(c.world, &w);
+    Rect r = cam.pixel_rect();
+    EXPECT_TRUE(near({r.x + (clip.x / w + 1) / 2 * r.width, r.y + (clip.y / w + 1) / 2 * r.height}, {s.x, s.y}, 0.05f));
+    e->destroy_immediate(cam.game_object());
+  }
+}
+
+TEST(CameraProjection, TheFieldOfViewReachesTheViewportEdges) {
+  TestEngine e;  // 1920 × 1080
+  Camera& cam = make_camera(e, {0, 0, 0}, false);
+  cam.field_of_view = 60;
+  const float d = 10, half = d * std::tan(3.14159265f / 6);
+  EXPECT_TRUE(near(Vec2{cam.world_to_screen({0, 0, d}).x, cam.world_to_screen({0, 0, d}).y}, {960, 540}));
+  Vec3 top = cam.world_to_screen({0, half, d});
+  EXPECT_NEAR(top.y, 1080, 0.05f);
+  Vec3 right = cam.world_to_screen({half * 16 / 9, 0, d});
+  EXPECT_NEAR(right.x, 1920, 0.05f);
+  EXPECT_LT(cam.world_to_screen({0, 0, -1}).z, 0);  // behind
+  // A narrowed viewport moves the picture with it.
+  cam.viewport_rect = {0.25f, 0, 0.5f, 1};
+  EXPECT_NEAR(cam.world_to_screen({0, 0, d}).x, 960, 0.05f);
+  EXPECT_NEAR(cam.world_to_screen({0, half, d}).y, 1080, 0.05f);
+}
+
+class WorldSprites : public ::testing::Test {
+ protected:
+  TestEngine e;
+  Camera& cam = make_camera(e, {0, 0, -10}, true);
+
+  SpriteRenderer& add(std::string name, Vec3 at, Resource<Sprite> sprite, int order = 0) {
+    GameObject& o = e->create_object(std::move(name));
+    o.transform().set_position(at);
+    auto& r = o.add_component<SpriteRenderer>();
+    r.sprite = std::move(sprite);
+    r.sorting_order = order;
+    return r;
+  }
+  DrawList build() {
+    DrawList list;
+    build_draw_list(list);
+    return list;
+  }
+  std::vector<std::string> order(const DrawList& list) {
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < list.passes.at(0).quad_count; ++i)
+      names.push_back(list.quads[list.passes[0].first_quad + i].source->name);
+    return names;
+  }
+};
+
+TEST_F(WorldSprites, ASpriteTakesItsSizeFromPixelsPerUnitAndStandsOnItsPivot) {
+  // Orthographic size 5 on 1080 rows: 108 pixels per world unit.
+  auto& r = add("Feet", {1, 0, 0}, make_sprite({50, 200}, {0.5f, 0}, 100));
+  DrawList list = build();
+  ASSERT_EQ(list.passes.size(), 1u);
+  ASSERT_EQ(list.passes[0].quad_count, 1u);
+  const DrawQuad& q = list.quads[0];
+  Vec2 foot{960 + 108, 540};
+  EXPECT_TRUE(near(q.corners[0], {foot.x - 27, foot.y}, 0.05f));
+  EXPECT_TRUE(near(q.corners[2], {foot.x + 27, foot.y + 216}, 0.05f));
+  // Mirrored, the picture's left edge is on the right and the feet stay where they were.
+  r.flip_x = true;
+  list = build();
+  EXPECT_TRUE(near(list.quads[0].corners[0], {foot.x + 27, foot.y}, 0.05f));
+  EXPECT_TRUE(near(list.quads[0].corners[1], {foot.x - 27, foot.y}, 0.05f));
+  // A scaled object scales its picture.
+  r.game_object().transform().set_local_scale({2, 2, 1});
+  list = build();
+  EXPECT_TRUE(near(list.quads[0].corners[2], {foot.x - 54, foot.y + 432}, 0.05f));
+}
+
+TEST_F(WorldSprites, OrderGoesBySortingOrderThenFarthestFirstThenEnableOrder) {
+  auto sprite = make_sprite({10, 10}, {0.5f, 0.5f});
+  add("front_high", {0, 0, 0}, sprite, 2);
+  add("far", {0, 0, 5}, sprite, 0);
+  add("near", {0, 0, 1}, sprite, 0);
+  add("near_later", {0, 0, 1}, sprite, 0);
+  add("back_low", {0, 0, 9}, sprite, -1);
+  auto& hidden = add("hidden", {0, 0, 0}, sprite, 5);
+  hidden.set_enabled(false);
+  add("no_sprite", {0, 0, 0}, {}, 5);
+  EXPECT_EQ(order(build()), (std::vector<std::string>{"back_low", "far", "near", "near_later", "front_high"}));
+}
+
+TEST_F(WorldSprites, SpritesBehindAPerspectiveCameraAreLeftOutAndColoursMultiply) {
+  cam.orthographic = false;
+  auto sprite = make_sprite({10, 10}, {0.5f, 0.5f});
+  add("behind", {0, 0, -20}, sprite);
+  auto& seen = add("seen", {0, 0, 0}, sprite);
+  seen.color = {0.5f, 1, 1, 0.5f};
+  auto tinted = std::make_shared<Sprite>(*sprite);
+  tinted->color = {1, 0.5f, 1, 1};
+  seen.sprite = Resource<Sprite>(tinted, "Test/Tinted");
+  DrawList list = build();
+  ASSERT_EQ(order(list), (std::vector<std::string>{"seen"}));
+  EXPECT_EQ(list.quads[0].color, (Color{0.5f, 0.5f, 1, 0.5f}));
+}
+
+TEST_F(WorldSprites, CamerasDrawByDepthWithTheirViewportAndFilters) {
+  Camera& top = make_camera(e, {0, 0, -10}, true);
+  top.depth = 1;
+  top.viewport_rect = {0, 0, 0.5f, 1};
+  auto filter = std::make_shared<Material>(Shader::find("Custom/Grayscale"));
+  top.add_image_filter(filter);
+  DrawList list = build();
+  ASSERT_EQ(list.passes.size(), 2u);
+  EXPECT_EQ(list.passes[0].camera, &cam);
+  EXPECT_EQ(list.passes[1].camera, &top);
+  EXPECT_EQ(list.passes[1].viewport, (Rect{0, 0, 960, 1080}));
+  ASSERT_EQ(list.filters.size(), 1u);
+  EXPECT_EQ(list.filters[0].get(), filter.get());
+}
+
+class CanvasDrawing : public ::testing::Test {
+ protected:
+  TestEngine e;
+  GameObject& canvas = make_canvas();
+
+  DrawList build() {
+    DrawList list;
+    build_draw_list(list);
+    return list;
+  }
+  static Rect bounds(const DrawQuad& q) { return Rect::from_min_max(q.corners[0], q.corners[2]); }
+};
+
+TEST_F(CanvasDrawing, WhatIsDrawnOnTopIsWhatATouchHits) {
+  GameObject& back = make_box(canvas, "Back", {0, 0, 400, 400});
+  back.add_component<Image>();
+  GameObject& child = make_box(back, "Child", {100, 100, 200, 200});
+  child.add_component<Image>();
+  GameObject& sibling = make_box(canvas, "Sibling", {250, 250, 300, 300});
+  sibling.add_component<Image>();
+  GameObject& masked = make_box(canvas, "Masked", {600, 0, 100, 100});
+  masked.add_component<RectMask2D>();
+  GameObject& overflow = make_box(masked, "Overflow", {50, 0, 200, 100});
+  overflow.add_component<Image>();
+  GameObject& faded = make_box(canvas, "Faded", {800, 0, 100, 100});
+  faded.add_component<CanvasGroup>().set_alpha(0.5f);
+  faded.add_component<Image>().color = {1, 0, 0, 0.8f};
+  GameObject& upper = make_canvas("Upper", 1);
+  make_box(upper, "Above", {0, 0, 50, 50}).add_component<Image>();
+
+  DrawList list = build();
+  ASSERT_EQ(list.canvases.size(), 2u);
+  std::vector<std::string> drawn;
+  for (const auto& item : list.items) drawn.push_back(list.quads[item.index].source->name);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"Back", "Child", "Sibling", "Overflow", "Faded", "Above"}));
+  EXPECT_FLOAT_EQ(list.quads[list.items[4].index].color.a, 0.4f);
+  EXPECT_EQ(list.quads[list.items[3].index].clip, (Rect{600, 0, 100, 100}));
+
+  // For every probe point the touch lands on the last quad drawn there that is not clipped away.
+  auto* events = EventSystem::current();
+  for (Vec2 p : {Vec2{10, 10}, Vec2{150, 150}, Vec2{275, 275}, Vec2{350, 350}, Vec2{660, 50}, Vec2{720, 50},
+                 Vec2{850, 50}, Vec2{20, 20}, Vec2{1500, 900}}) {
+    const GameObject* top = nullptr;
+    for (const auto& item : list.items) {
+      const DrawQuad& q = list.quads[item.index];
+      if (bounds(q).contains(p) && (!q.clip || q.clip->contains(p))) top = q.source;
+    }
+    Graphic* hit = events->raycast(p);
+    EXPECT_EQ(hit ? &hit->game_object() : nullptr, top) << p.x << "," << p.y;
+  }
+}
+
+TEST_F(CanvasDrawing, SlicedImagesKeepTheirCornersAndFilledImagesCutTheirPicture) {
+  auto sprite = make_sprite({100, 100}, {0.5f, 0.5f}, 100, {10, 20, 30, 40});
+  GameObject& panel = make_box(canvas, "Panel", {0, 0, 400, 300});
+  auto& sliced = panel.add_component<Image>();
+  sliced.sprite = sprite;
+  sliced.type = ImageType::Sliced;
+  DrawList list = build();
+  ASSERT_EQ(list.items.size(), 9u);
+  EXPECT_EQ(bounds(list.quads[0]), (Rect{0, 0, 10, 20}));      // lower-left corner, its own size
+  EXPECT_EQ(bounds(list.quads[4]), (Rect{10, 20, 360, 240}));  // the middle stretches
+  EXPECT_EQ(bounds(list.quads[8]), (Rect{370, 260, 30, 40}));
+  EXPECT_FLOAT_EQ(list.quads[8].uv[0].x, 0.7f);
+  EXPECT_FLOAT_EQ(list.quads[8].uv[0].y, 0.6f);
+
+  struct Case {
+    FillMethod method;
+    int origin;
+    Rect rect;
+    Vec2 uv_min;
+  };
+  const Case fills[] = {{FillMethod::Horizontal, 0, {0, 0, 100, 300}, {0, 0}},
+                        {FillMethod::Horizontal, 1, {300, 0, 100, 300}, {0.75f, 0}},
+                        {FillMethod::Vertical, 0, {0, 0, 400, 75}, {0, 0}},
+                        {FillMethod::Vertical, 1, {0, 225, 400, 75}, {0, 0.75f}}};
+  for (const auto& f : fills) {
+    sliced.type = ImageType::Filled;
+    sliced.fill_method = f.method;
+    sliced.fill_origin = f.origin;
+    sliced.set_fill_amount(0.25f);
+    list = build();
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(bounds(list.quads[0]), f.rect);
+    EXPECT_TRUE(near(list.quads[0].uv[0], f.uv_min));
+  }
+  sliced.set_fill_amount(0);
+  EXPECT_TRUE(build().items.empty());
+}
+
+// Every character as wide as its size, so positions are easy to work out.
+struct SquareMeasurer : TextMeasurer {
+  float width(const Font*, int size, std::string_view text) const override {
+    return static_cast<float>(formats::utf8::length(text) * static_cast<size_t>(size));
+  }
+};
+
+TEST_F(CanvasDrawing, TextRunsAreMeasuredPlacedByAlignmentAndScaledWithTheCanvas) {
+  set_text_measurer(std::make_shared<SquareMeasurer>());
+  canvas.get_component<Canvas>()->reference_resolution = {960, 540};  // two screen pixels per canvas unit
+  GameObject& box = make_box(canvas, "Label", {100, 100, 100, 60});
+  auto& text = box.add_component<Text>();
+  text.text = "ab cd";
+  text.font_size = 20;
+  struct Case {
+    TextAnchor anchor;
+    std::vector<Vec2> top_left;  // screen pixels, per line
+  };
+  // Lines of 40 units; the box is 100 wide, so "ab cd" (100 with the space) fits in one, 23 units per line.
+  const Case cases[] = {{TextAnchor::UpperLeft, {{200, 320}}},
+                        {TextAnchor::MiddleCenter, {{200, 2 * (130 + 11.5f)}}},
+                        {TextAnchor::LowerRight, {{200, 2 * (100 + 23)}}}};
+  for (const auto& c : cases) {
+    text.alignment = c.anchor;
+    DrawList list = build();
+    ASSERT_EQ(list.texts.size(), c.top_left.size());
+    EXPECT_TRUE(near(list.texts[0].top_left, c.top_left[0])) << list.texts[0].top_left.x << "," << list.texts[0].top_left.y;
+    EXPECT_FLOAT_EQ(list.texts[0].size, 40);
+    EXPECT_FLOAT_EQ(list.texts[0].width, 200);
+  }
+  // Wider glyphs break the line: the measurer decides, not a character count.
+  text.text = "abc de";
+  text.alignment = TextAnchor::UpperCenter;
+  DrawList list = build();
+  ASSERT_EQ(list.texts.size(), 2u);
+  EXPECT_EQ(list.texts[0].text, "abc");
+  EXPECT_EQ(list.texts[1].text, "de");
+  EXPECT_TRUE(near(list.texts[1].top_left, {2 * (100 + 30), 2 * (160 - 23)}));
+  set_text_measurer(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+#include "engine/clock.h"
+  #include "stage/z.h"

@@ -32,5 +32,7 @@ void add_stage_command(CLI::App& app, const GlobalOptions& options);
 void add_window_commands(CLI::App& app, const GlobalOptions& options);
 // `cadence online ...` and the --backend option every command shares.
 void add_online_command(CLI::App& app, const GlobalOptions& options);
+// `cadence calibrate`: the audio offset from taps on a click track.
+void add_calibrate_command(CLI::App& app, const GlobalOptions& options);
 
 }  // namespace cadence::app

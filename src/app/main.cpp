@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   add_stage_command(app, options);
   add_window_commands(app, options);
   add_online_command(app, options);
+  add_calibrate_command(app, options);
   add_saves_command(app);
   CLI11_PARSE(app, argc, argv);
   return 0;

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "app/commands.h"
+#include "desktop/audio/audio_device.h"
 #include "desktop/window.h"
 #include "desktop/window_driver.h"
 #include "engine/driver.h"
@@ -76,11 +77,10 @@ bool parse_size(const std::string& text, int& w, int& h) {
   return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
 }
 
-// Where the audio device attaches: `cadence play` opens it here, after the engine and before the first frame, and
-// keeps it open while the window runs. Until it is wired the game plays silent on the frame clock.
-std::shared_ptr<void> attach_audio_device(Engine& engine) {
-  (void)engine;
-  return nullptr;
+// The sound card, opened after the engine and before the first frame and kept open while the window runs; null
+// (with one line in the log) where none opens, and the game plays silent on the frame clock.
+std::unique_ptr<desktop::AudioDevice> attach_audio_device(Engine& engine) {
+  return desktop::AudioDevice::open(engine);
 }
 
 struct WindowCommandOptions {
@@ -117,6 +117,8 @@ int play(const GlobalOptions& options, const WindowCommandOptions& o) {
   if (!engine.scenes().open(engine.config().content_dir / engine.scenes().build_file(0), LoadMode::Single, &error))
     fail(error);
   desktop::WindowDriver driver(engine, *window);
+  // With a card the frames follow its samples, so the scroll and the song never drift apart.
+  if (audio) audio->drive(driver.now, driver.wait_until);
   desktop::pause_on_focus_loss(*window, engine, kPauseButton);
   driver.run();
   if (!o.offline) settle_requests(engine);

@@ -11,6 +11,7 @@
 #include "shop/types.h"
 #include "stage/types.h"
 #include "story/types.h"
+#include "talk/types.h"
 
 namespace cadence::app {
 
@@ -23,6 +24,7 @@ void register_game_types() {
   shop::register_shop_types();
   options::register_options_types();
   story::register_story_types();
+  talk::register_talk_types();
   frontend::register_frontend_types();
   register_demo_types();
   // A type whose block forgot a registered base fails here, at start-up, not at its first scene load.

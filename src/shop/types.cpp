@@ -4,6 +4,7 @@
 #include "shop/character_shop.h"
 #include "shop/inventory.h"
 #include "shop/palettes.h"
+#include "shop/reskin.h"
 #include "shop/skin_draw.h"
 
 namespace cadence::shop {
@@ -40,6 +41,8 @@ void register_shop_types() {
   m.add<EmptyCard>();
   m.add<InventoryManager>();
   m.add<Switching>();
+  m.add<Reskin>();
+  m.add<ReskinDynamic>();
 }
 
 }  // namespace cadence::shop

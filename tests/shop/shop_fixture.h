@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/ui/selectable.h"
 #include "player/chara_mgr.h"
 #include "player/user_data.h"
 #include "test_engine.h"

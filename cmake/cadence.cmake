@@ -1,19 +1,48 @@
-# One library per subsystem folder: every .cpp in it and its subfolders, public headers found from src/.
+# Keeps of `files` (a list variable) only those outside the subfolders of `root` that have a CMakeLists.txt of their
+# own: such a folder builds its own target, and its parent's glob must not take its files as well.
+function(cadence_leave_own_targets files root)
+  set(kept)
+  foreach(file IN LISTS ${files})
+    get_filename_component(folder "${file}" DIRECTORY)
+    set(own FALSE)
+    while(NOT folder STREQUAL root AND NOT own)
+      string(LENGTH "${folder}" length)
+      string(LENGTH "${root}" root_length)
+      if(length LESS_EQUAL root_length)
+        break()
+      endif()
+      if(EXISTS "${folder}/CMakeLists.txt")
+        set(own TRUE)
+      endif()
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+    if(NOT own)
+      list(APPEND kept "${file}")
+    endif()
+  endforeach()
+  set(${files} "${kept}" PARENT_SCOPE)
+endfunction()
+
+# One library per subsystem folder: every .cpp in it and its subfolders (but those with a CMakeLists.txt of their
+# own), public headers found from src/.
 function(cadence_library name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  cadence_leave_own_targets(sources "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# One test binary per subsystem: every .cpp in tests/<dir>, registered with CTest. GAME: the binary registers
-# every module's types before its first test, as the game does. DATA <dir>: test data from tests/<dir>/data.
+# One test binary per subsystem: every .cpp in tests/<dir> (but subfolders with a CMakeLists.txt of their own),
+# registered with CTest. GAME: the binary registers every module's types before its first test, as the game does.
+# DATA <dir>: test data from tests/<dir>/data.
 function(cadence_tests name dir)
   cmake_parse_arguments(PARSE_ARGV 2 T "GAME" "DATA" "")
   if(NOT T_DATA)
     set(T_DATA ${dir})
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp")
+  cadence_leave_own_targets(sources "${PROJECT_SOURCE_DIR}/tests/${dir}")
   if(T_GAME)
     list(APPEND sources "${PROJECT_SOURCE_DIR}/tests/support/game_types_environment.cpp")
     list(APPEND T_UNPARSED_ARGUMENTS cadence_game)

@@ -1,7 +1,8 @@
 // Backend throughput and latency on loopback: sign-ins (with the ten info blocks the game asks for) and
-// "UserDataSave" calls, from 1, 8 and 64 concurrent clients, each with its own keep-alive connection. The server
-// is the real cadence-backend program in a child process, so its CPU time can be read on its own: the
-// "per_server_core" figures are requests per second of server CPU time.
+// "UserDataSave" calls, from 1, 8 and 64 concurrent clients, each with its own keep-alive connection, on the
+// SQLite store and on 1, 2 and 4 processes sharing one PostgreSQL database. The servers are the real
+// cadence-backend program in child processes, so their CPU time can be read on its own: the "per_server_core"
+// figures are requests per second of backend CPU time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <httplib.h>
@@ -16,11 +17,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "postgres_server.h"
 
 namespace {
 
@@ -51,48 +56,76 @@ double cpu_seconds(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-class Server {
+// One or more backend processes on one store: a SQLite file (one process) or a private PostgreSQL database that
+// all of them share.
+class Deployment {
  public:
-  Server() {
-    dir_ = std::filesystem::temp_directory_path() / ("cadence-bench-" + std::to_string(::getpid()));
+  Deployment(bool postgres, int processes) {
+    static int counter = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("cadence-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "backend.json") << json{{"database", "bench.db"}, {"threads", 96}}.dump();
-    port_ = free_port();
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    json config = {{"database", "bench.db"}, {"threads", 96}};
+    if (postgres) {
+      std::string why;
+      auto* pg = cadence::testing::PostgresServer::get(&why);
+      if (!pg) {
+        error_ = why;
+        return;
+      }
+      config["storage"] = "postgres";
+      config["postgres"] = pg->create_database();
+      // As many connections as clients: a commit holds its connection for a disk flush, so a smaller pool
+      // caps the rate at pool size / flush time.
+      config["postgres_connections"] = 64;
+    }
+    std::ofstream(dir_ / "backend.json") << config.dump();
+    for (int i = 0; i < processes; ++i) start_process();
+  }
+  ~Deployment() {
+    for (pid_t pid : pids_) ::kill(pid, SIGTERM);
+    for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
+    std::filesystem::remove_all(dir_);
+  }
+  // Empty when every process is serving.
+  const std::string& error() const { return error_; }
+  // The port of the process the `client`-th client talks to: clients are spread evenly.
+  int port_for(int client) const { return ports_[static_cast<size_t>(client) % ports_.size()]; }
+  double cpu_seconds_of_all() const {
+    double total = 0;
+    for (pid_t pid : pids_) total += cpu_seconds(pid);
+    return total;
+  }
+
+ private:
+  void start_process() {
+    int port = free_port();
+    pid_t pid = ::fork();
+    if (pid == 0) {
       int fd = ::open((dir_ / "server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       ::dup2(fd, 1);
       ::dup2(fd, 2);
-      std::string config = (dir_ / "backend.json").string(), port = std::to_string(port_);
-      ::execl(CADENCE_BACKEND_BIN, CADENCE_BACKEND_BIN, "--config", config.c_str(), "--port", port.c_str(),
+      std::string config = (dir_ / "backend.json").string(), port_text = std::to_string(port);
+      ::execl(CADENCE_BACKEND_BIN, CADENCE_BACKEND_BIN, "--config", config.c_str(), "--port", port_text.c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    httplib::Client c("127.0.0.1", port_);
+    pids_.push_back(pid);
+    ports_.push_back(port);
+    httplib::Client c("127.0.0.1", port);
     for (int i = 0; i < 500; ++i) {
       if (auto r = c.Get("/v1/health"); r && r->status == 200) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    error_ = "a backend process did not start; see " + (dir_ / "server.log").string();
   }
-  ~Server() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    std::filesystem::remove_all(dir_);
-  }
-  int port() const { return port_; }
-  pid_t pid() const { return pid_; }
 
- private:
   std::filesystem::path dir_;
-  int port_ = 0;
-  pid_t pid_ = -1;
+  std::vector<pid_t> pids_;
+  std::vector<int> ports_;
+  std::string error_;
 };
-
-Server& server() {
-  static Server s;
-  return s;
-}
 
 const json kAllInfo = {{"character_inventories", true}, {"character_list", true},     {"player_profile", true},
                        {"player_statistics", true},     {"title_data", true},         {"user_account_info", true},
@@ -118,10 +151,13 @@ std::string record_text(int n) {
 enum class Op { SignIn, Save };
 
 // Runs `clients` connections flat out for a few seconds and reports rate and latency.
-void run_load(benchmark::State& state, Op op) {
+void run_load(benchmark::State& state, Op op, Deployment& s) {
+  if (!s.error().empty()) {
+    state.SkipWithError(s.error().c_str());
+    return;
+  }
   const int clients = static_cast<int>(state.range(0));
   const auto duration = std::chrono::milliseconds(2500);
-  Server& s = server();
   static std::atomic<int> run_id{0};
   int run = run_id++;
   for (auto _ : state) {
@@ -131,7 +167,7 @@ void run_load(benchmark::State& state, Op op) {
     std::atomic<bool> go{false};
     for (int c = 0; c < clients; ++c) {
       threads.emplace_back([&, c] {
-        httplib::Client client("127.0.0.1", s.port());
+        httplib::Client client("127.0.0.1", s.port_for(c));
         client.set_keep_alive(true);
         client.set_tcp_nodelay(true);
         std::string id = "bench-" + std::to_string(run) + "-" + std::to_string(c);
@@ -168,12 +204,12 @@ void run_load(benchmark::State& state, Op op) {
       });
     }
     while (ready < clients) std::this_thread::yield();
-    double cpu0 = cpu_seconds(s.pid());
+    double cpu0 = s.cpu_seconds_of_all();
     auto t0 = Clock::now();
     go = true;
     for (auto& t : threads) t.join();
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    double cpu = cpu_seconds(s.pid()) - cpu0;
+    double cpu = s.cpu_seconds_of_all() - cpu0;
     std::vector<double> all;
     for (auto& v : latencies) all.insert(all.end(), v.begin(), v.end());
     std::sort(all.begin(), all.end());
@@ -188,18 +224,54 @@ void run_load(benchmark::State& state, Op op) {
   }
 }
 
-void BM_SignIn(benchmark::State& state) { run_load(state, Op::SignIn); }
-void BM_UserDataSave(benchmark::State& state) { run_load(state, Op::Save); }
+Deployment& sqlite_backend() {
+  static Deployment d(false, 1);
+  return d;
+}
+// Each process count has its own processes on its own database, started when first measured.
+Deployment& postgres_backend(int processes) {
+  // The database server first, so that it is stopped after the processes that use it.
+  cadence::testing::PostgresServer::get(nullptr);
+  static std::map<int, std::unique_ptr<Deployment>> deployments;
+  auto& d = deployments[processes];
+  if (!d) d = std::make_unique<Deployment>(true, processes);
+  return *d;
+}
+
+void BM_SignIn(benchmark::State& state) { run_load(state, Op::SignIn, sqlite_backend()); }
+void BM_UserDataSave(benchmark::State& state) { run_load(state, Op::Save, sqlite_backend()); }
+// Arguments: clients, backend processes on one PostgreSQL database.
+void BM_SignIn_Postgres(benchmark::State& state) {
+  run_load(state, Op::SignIn, postgres_backend(static_cast<int>(state.range(1))));
+}
+void BM_UserDataSave_Postgres(benchmark::State& state) {
+  run_load(state, Op::Save, postgres_backend(static_cast<int>(state.range(1))));
+}
 
 BENCHMARK(BM_SignIn)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_UserDataSave)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SignIn_Postgres)
+    ->ArgsProduct({{1, 64}, {1, 2, 4}})
+    ->ArgNames({"clients", "processes"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_UserDataSave_Postgres)
+    ->ArgsProduct({{1, 64}, {1, 2, 4}})
+    ->ArgNames({"clients", "processes"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::AddCustomContext("durability", "SQLite WAL, synchronous=FULL (the log is synced before each answer), "
-                                            "group commit, checkpoints on their own thread");
+                                            "group commit, checkpoints on their own thread; PostgreSQL "
+                                            "synchronous_commit=on, fsync on, over its Unix socket");
+  benchmark::AddCustomContext("server_cores", "per_server_core_s and server_cores_busy count the backend "
+                                              "processes only, not PostgreSQL's own");
   benchmark::AddCustomContext("database", std::filesystem::temp_directory_path().string());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/game_log.h"
 #include "app/demo.h"
 #include "engine/driver.h"
 #include "engine/input_script.h"
@@ -31,6 +32,7 @@ void add_demo_command(CLI::App& app, const GlobalOptions& options) {
       }
     }
     Engine engine(options.engine_config());
+    GameLog log(engine.log(), engine.config().data_dir, options.verbose);
     // The demo is the build list's scene "Demo" (the stage comes first, for `cadence play`).
     int index = engine.scenes().build_index_of("Demo");
     if (index < 0) fail("the build list names no scene \"Demo\"");

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "engine/resources.h"
 #include "formats/atomic_file.h"
 #include "stage/level_description.h"
 
@@ -30,9 +31,20 @@ void add_levels_command(CLI::App& app, const GlobalOptions& options) {
         auto out = content / "resources" / "Stages" / (level.name + ".json");
         if (!write_file_atomic(out, stage::level_template_text(level), &error))
           fail(error);
-        // Until the songs are recorded, each is described by its length (a little past the end marker).
+        // Until the songs are recorded, each is described by its length (a little past the end marker). A click
+        // track already in the description (its sound is content) is kept and set to the level's tempo: the level
+        // scrolls at bpm / speed under the run's time scale, so its beats come at bpm per real minute.
         auto song = content / "resources" / "Songs" / (level.name + ".clip.json");
-        nlohmann::json clip = {{"length", level.song_seconds_or_measured() + 2}};
+        nlohmann::json clip = nlohmann::json::object();
+        if (std::filesystem::exists(song)) {
+          nlohmann::json old;
+          std::string read_error;
+          if (!read_json_file(song, old, read_error)) fail(read_error);
+          if (!old.is_object()) fail(song.string() + ": expected an object");
+          clip = old;
+        }
+        clip["length"] = level.song_seconds_or_measured() + 2;
+        if (clip.contains("clicks") && clip["clicks"].is_object()) clip["clicks"]["bpm"] = level.bpm;
         if (!write_file_atomic(song, clip.dump() + "\n", &error)) fail(error);
         std::cout << file.filename().string() << " -> " << out.string() << " (" << level.total_score()
                   << " points)\n";

@@ -36,13 +36,15 @@ int main(int argc, char** argv) {
   app.add_option("--content", options.content_dir, "The game's content folder")->check(CLI::ExistingDirectory);
   app.add_option("--seed", options.seed, "Seed for the game's random numbers (0: from the device)");
   app.add_flag("--verbose", options.verbose,
-               "Show every log line on the terminal (the window commands otherwise show warnings and errors, and keep "
-               "the rest in cadence.log in the data folder)");
+               "Show every log line on the terminal (otherwise the commands that run the game show warnings and "
+               "errors, and keep every line in cadence.log in the data folder)");
   add_demo_command(app, options);
   add_levels_command(app, options);
   add_stage_command(app, options);
   add_window_commands(app, options);
+  add_story_command(app, options);
   add_online_command(app, options);
+  add_calibrate_command(app, options);
   add_saves_command(app);
   CLI11_PARSE(app, argc, argv);
   return 0;

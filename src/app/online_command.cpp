@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/commands.h"
+#include "app/game_log.h"
 #include "engine/pump.h"
 #include "online/network.h"
 #include "online/server_manager.h"
@@ -120,6 +121,7 @@ void add_online_command(CLI::App& app, const GlobalOptions& options) {
 
   auto run = [&options](const std::function<int(Engine&)>& body) {
     Engine engine(options.engine_config());
+    GameLog log(engine.log(), engine.config().data_dir, options.verbose);
     int code = body(engine);
     if (code != 0) throw CLI::RuntimeError(code);
   };

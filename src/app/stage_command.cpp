@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/game_log.h"
 #include "formats/atomic_file.h"
 #include "online/sign_in.h"
 #include "stage/runner.h"
@@ -30,6 +31,7 @@ int play_stage(const GlobalOptions& options, const StageOptions& s) {
   EngineConfig config = options.engine_config();
   if (config.random_seed == 0) config.random_seed = run.seed;
   Engine engine(config);
+  GameLog log(engine.log(), engine.config().data_dir, options.verbose);
   if (s.online) {
     // Signed in on frames of no length: the stage's clock has not started, so the run (a replay in particular)
     // plays exactly as it does offline. Offline the game still plays; the song end's save and upload then fail

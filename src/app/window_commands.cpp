@@ -5,6 +5,8 @@
 #include <regex>
 
 #include "app/commands.h"
+#include "app/game_log.h"
+#include "desktop/audio/audio_device.h"
 #include "desktop/window.h"
 #include "desktop/window_driver.h"
 #include "engine/driver.h"
@@ -30,34 +32,6 @@ namespace {
 // The stage's pause button: losing the window's focus presses it, as a phone pauses when the game goes away.
 constexpr const char* kPauseButton = "Canvas/PauseButton";
 
-// The game's debug lines go to a log file in the data folder; the terminal shows only warnings and errors unless
-// the player asks for everything.
-class GameLog {
- public:
-  GameLog(Log& log, const std::filesystem::path& data_dir, bool verbose) : log_(log) {
-    std::error_code ec;
-    std::filesystem::create_directories(data_dir, ec);
-    file_.open(data_dir / "cadence.log", std::ios::trunc);
-    log_.set_stderr_silenced(true);
-    sink_ = log_.add_sink([this, verbose](const LogEntry& e) {
-      std::string line = format_log_line(e);
-      if (file_) file_ << line << std::flush;
-      if (verbose || e.level != LogLevel::Info) std::fwrite(line.data(), 1, line.size(), stderr);
-    });
-  }
-  ~GameLog() {
-    log_.remove_sink(sink_);
-    log_.set_stderr_silenced(false);
-  }
-  GameLog(const GameLog&) = delete;
-  GameLog& operator=(const GameLog&) = delete;
-
- private:
-  Log& log_;
-  std::ofstream file_;
-  int sink_ = 0;
-};
-
 // The choices the song selection and the character screens would have made before a stage.
 void choose_stage(Engine& e, int stage, int character, int skin) {
   auto& chosen = CharaMgr::instance ? *CharaMgr::instance : e.create_object("CharaMgr").add_component<CharaMgr>();
@@ -76,11 +50,10 @@ bool parse_size(const std::string& text, int& w, int& h) {
   return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
 }
 
-// Where the audio device attaches: `cadence play` opens it here, after the engine and before the first frame, and
-// keeps it open while the window runs. Until it is wired the game plays silent on the frame clock.
-std::shared_ptr<void> attach_audio_device(Engine& engine) {
-  (void)engine;
-  return nullptr;
+// The sound card, opened after the engine and before the first frame and kept open while the window runs; null
+// (with one line in the log) where none opens, and the game plays silent on the frame clock.
+std::unique_ptr<desktop::AudioDevice> attach_audio_device(Engine& engine) {
+  return desktop::AudioDevice::open(engine);
 }
 
 struct WindowCommandOptions {
@@ -117,6 +90,8 @@ int play(const GlobalOptions& options, const WindowCommandOptions& o) {
   if (!engine.scenes().open(engine.config().content_dir / engine.scenes().build_file(0), LoadMode::Single, &error))
     fail(error);
   desktop::WindowDriver driver(engine, *window);
+  // With a card the frames follow its samples, so the scroll and the song never drift apart.
+  if (audio) audio->drive(driver.now, driver.wait_until);
   desktop::pause_on_focus_loss(*window, engine, kPauseButton);
   driver.run();
   if (!o.offline) settle_requests(engine);

@@ -1,9 +1,11 @@
 #include "backend/config.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "backend/crypto.h"
+#include "backend/postgres_store.h"
 #include "formats/atomic_file.h"
 
 namespace cadence::backend {
@@ -47,6 +49,25 @@ BackendConfig BackendConfig::from_json(const json& j, const std::filesystem::pat
     take(j, "database", database, "a path");
     c.database = std::filesystem::path(database).is_absolute() ? std::filesystem::path(database) : base_dir / database;
   }
+  take(j, "storage", c.storage, "a text");
+  if (c.storage != "sqlite" && c.storage != "postgres")
+    throw ConfigError("\"storage\" must be \"sqlite\" or \"postgres\"");
+  take(j, "postgres", c.postgres, "a text");
+  if (postgres_connection_has_password(c.postgres))
+    throw ConfigError("\"postgres\" must not hold the password: put it in \"postgres_password_file\" or the "
+                      "environment variable CADENCE_POSTGRES_PASSWORD");
+  if (auto it = j.find("postgres_password_file"); it != j.end()) {
+    if (!it->is_string()) throw ConfigError("\"postgres_password_file\" must be a path");
+    std::filesystem::path file = it->get<std::string>();
+    c.postgres_password = load_postgres_password(file.is_absolute() ? file : base_dir / file);
+  } else {
+    c.postgres_password = load_postgres_password({});
+  }
+  take(j, "postgres_connections", c.postgres_connections, "a whole number");
+  if (c.postgres_connections < 1 || c.postgres_connections > 1000)
+    throw ConfigError("\"postgres_connections\" must be 1 to 1000");
+  if (c.storage == "postgres" && c.postgres.empty())
+    throw ConfigError("\"postgres\" must give the connection when \"storage\" is \"postgres\"");
   take(j, "title_id", c.title_id, "a text");
   take(j, "threads", c.threads, "a whole number");
   if (c.threads < 1 || c.threads > 1024) throw ConfigError("\"threads\" must be 1 to 1024");
@@ -95,6 +116,17 @@ BackendConfig BackendConfig::load(const std::filesystem::path& file) {
   } catch (const ConfigError& e) {
     throw ConfigError(file.string() + ": " + e.what());
   }
+}
+
+std::string load_postgres_password(const std::filesystem::path& file) {
+  if (file.empty()) {
+    const char* env = std::getenv("CADENCE_POSTGRES_PASSWORD");
+    return env ? env : "";
+  }
+  std::string password = read_all(file);
+  // Only the line break an editor adds is dropped: spaces may be part of a password.
+  while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+  return password;
 }
 
 std::string load_or_create_secret(const std::filesystem::path& file) {

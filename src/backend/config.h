@@ -23,7 +23,14 @@ class ConfigError : public std::runtime_error {
 struct BackendConfig {
   std::string host = "127.0.0.1";  // loopback unless the operator opens it up
   int port = 8790;                 // 0: any free port
+  // "sqlite" (one file, one process) or "postgres" (a server several backend processes share).
+  std::string storage = "sqlite";
   std::filesystem::path database = "cadence-backend.db";  // relative paths in the file are from its folder
+  // The PostgreSQL connection text (libpq key=value or postgresql:// address), never with a password in it: the
+  // password comes from "postgres_password_file" or the environment variable CADENCE_POSTGRES_PASSWORD.
+  std::string postgres;
+  std::string postgres_password;  // never logged
+  int postgres_connections = 16;  // per process
   std::string title_id = "CADENCE";
   int threads = 64;  // request threads; a keep-alive connection holds one while it is open
   int64_t session_seconds = 24 * 3600;
@@ -42,6 +49,10 @@ struct BackendConfig {
   // Reads a configuration file; throws ConfigError naming the file and field.
   static BackendConfig load(const std::filesystem::path& file);
 };
+
+// The PostgreSQL password: the contents of `file` (without its last line break), or with no file the environment
+// variable CADENCE_POSTGRES_PASSWORD, else none. Throws ConfigError when the file cannot be read.
+std::string load_postgres_password(const std::filesystem::path& file);
 
 // The platform secret kept in `file`; made (random, readable by the owner only) when the file is missing.
 // Throws ConfigError when it cannot be read or made.

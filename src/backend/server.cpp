@@ -7,6 +7,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "backend/postgres_store.h"
 #include "backend/sqlite_store.h"
 #include "formats/json_unique.h"
 
@@ -73,6 +74,13 @@ void handle(const httplib::Request& req, httplib::Response& res, Op&& op) {
 
 std::shared_ptr<BackendService> make_sqlite_service(BackendConfig config, BackendService::Clock clock) {
   auto store = std::make_unique<SqliteStore>(config.database);
+  return std::make_shared<BackendService>(std::move(config), std::move(store), std::move(clock));
+}
+
+std::shared_ptr<BackendService> make_service(BackendConfig config, BackendService::Clock clock) {
+  if (config.storage != "postgres") return make_sqlite_service(std::move(config), std::move(clock));
+  auto store = std::make_unique<PostgresStore>(
+      PostgresOptions{config.postgres, config.postgres_password, config.postgres_connections});
   return std::make_shared<BackendService>(std::move(config), std::move(store), std::move(clock));
 }
 

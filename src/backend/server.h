@@ -46,5 +46,7 @@ class BackendServer {
 
 // A service over a SQLite store at the configured database path.
 std::shared_ptr<BackendService> make_sqlite_service(BackendConfig config, BackendService::Clock clock = {});
+// A service over the store the configuration's "storage" names (SQLite or PostgreSQL).
+std::shared_ptr<BackendService> make_service(BackendConfig config, BackendService::Clock clock = {});
 
 }  // namespace cadence::backend

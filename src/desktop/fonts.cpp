@@ -146,8 +146,11 @@ float FontLibrary::width(const Font* font, int size, std::string_view text) cons
 }
 
 void FontLibrary::break_points(std::string_view word, std::vector<size_t>& out) const {
+  if (!thai_ || script_of(word) != Script::Thai) {
+    TextMeasurer::break_points(word, out);  // Chinese, Japanese and Korean break between characters
+    return;
+  }
   out.clear();
-  if (!thai_ || script_of(word) != Script::Thai) return;
   // libthai counts in characters; keep where each one starts in the UTF-8 text.
   std::vector<thwchar_t> wide;
   std::vector<size_t> starts;

@@ -28,12 +28,16 @@ int HeadlessDriver::run(int frames, double seconds) {
 void RealtimeDriver::run(double max_seconds) {
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
-  auto last = started;
+  auto seconds = [&] {
+    return clock ? clock() : std::chrono::duration<double>(Clock::now() - started).count();
+  };
+  double last = seconds();
   while (!engine_.app().quit_requested()) {
     if (before_frame && !before_frame()) break;
     auto now = Clock::now();
-    double elapsed = std::chrono::duration<double>(now - last).count();
-    last = now;
+    const double at = seconds();
+    const double elapsed = at - last;
+    last = at;
     engine_.step(elapsed);
     if (max_seconds > 0 && std::chrono::duration<double>(Clock::now() - started).count() >= max_seconds) break;
     int fps = engine_.time().target_frame_rate();

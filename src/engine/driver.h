@@ -28,6 +28,9 @@ class RealtimeDriver {
   explicit RealtimeDriver(Engine& engine) : engine_(engine) {}
   // Called before each frame (the window pumps its events here); returning false ends the run.
   std::function<bool()> before_frame;
+  // The time in seconds that frames are measured by: the wall clock unless set. The sound output sets it to its own
+  // clock, so the game's time follows the samples played.
+  std::function<double()> clock;
   // Runs frames on the wall clock at the target frame rate until the game quits or `before_frame` says stop.
   // `max_seconds` > 0 ends the run after that much real time.
   void run(double max_seconds = 0);

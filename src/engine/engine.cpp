@@ -141,6 +141,7 @@ void Engine::step(double real_seconds) {
   process_destroys();
   scenes_.apply_pending();
   if (settings_->dirty()) settings_->save();
+  if (hooks.sound_out) hooks.sound_out();
 }
 
 void Engine::physics_steps() {

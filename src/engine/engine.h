@@ -46,6 +46,8 @@ struct FrameHooks {
   std::function<void(float delta)> animate;
   std::function<void(float delta)> tween;
   std::function<void()> render;
+  // Hands the frame's sounds to the sound output, after everything in the frame that may start or stop one.
+  std::function<void()> sound_out;
 };
 
 class Engine {
@@ -94,6 +96,7 @@ class Engine {
   // 10. drawing (desktop front-end only)
   // 11. routines waiting for the end of the frame (pulses set earlier in the frame are cleared here)
   // 12. deferred destruction, then the scene loads and unloads requested in the frame; settings are saved if changed
+  // 13. the sounds of the frame go to the sound output (desktop front-end, or offline in tests)
   // A component takes part in 3, 5 and 8 only after its start() has run, and within each pass components run by
   // their type's execution order, then by creation order.
   void step(double real_seconds);

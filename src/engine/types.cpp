@@ -32,6 +32,8 @@ void register_engine_types() {
   m.add<ScrollRect>();
   m.add<LayoutElement>();
   m.add<VerticalLayoutGroup>();
+  m.add<GridLayoutGroup>();
+  m.add<ContentSizeFitter>();
   m.add<EventSystem>();
   m.add<EventTrigger>();
   // Drawing, sound, animation

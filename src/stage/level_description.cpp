@@ -157,8 +157,12 @@ nlohmann::ordered_json build_level_template(const LevelDescription& level) {
                         {"template", "Stage/MusicTrigger"},
                         {"position", {level.line, 0, 0}},
                         {"components",
-                         // The song waits for its marker; it must not start when the stage wakes.
-                         {{{"type", "AudioSource"}, {"clip", "Songs/" + level.name}, {"play_on_awake", false}},
+                         // The song waits for its marker; it must not start when the stage wakes. It is synced:
+                         // the sound output plays it in time with the picture.
+                         {{{"type", "AudioSource"},
+                           {"clip", "Songs/" + level.name},
+                           {"play_on_awake", false},
+                           {"synced", true}},
                           {{"type", "MusicStarter"}, {"AudioAccel", level.accel}}}}};
   json level_maker = {{"name", "LevelMaker"},
                       // A kinematic body: the level moves its obstacles into the volumes that stand still.

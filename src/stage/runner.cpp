@@ -54,6 +54,7 @@ bool shown(const Ref<GameObject>& o) { return o && o->active_in_hierarchy(); }
 
 RunResult run_stage(Engine& e, const RunOptions& options) {
   RunResult result;
+  auto next_frame = [&] { return options.frame_length ? options.frame_length() : frame_seconds; };
   auto bot = options.replay ? nullptr : make_bot(options.bot, options.seed);
   if (!options.replay && !bot) {
     result.error = "unknown bot \"" + options.bot + "\" (perfect, sloppy or none)";
@@ -78,8 +79,8 @@ RunResult run_stage(Engine& e, const RunOptions& options) {
     return result;
   }
   // The load takes effect at the end of the first frame; the character is made when the scene starts, a frame on.
-  e.step(frame_seconds);
-  e.step(frame_seconds);
+  e.step(next_frame());
+  e.step(next_frame());
   if (!e.find("LevelMaker")) {
     result.error = fmt::format("there is no stage {}", options.stage);
     return result;
@@ -110,7 +111,7 @@ RunResult run_stage(Engine& e, const RunOptions& options) {
         result.input.add({frame, InputScript::Action::Tap, k, {}, {}});
       }
     }
-    e.step(frame_seconds);
+    e.step(next_frame());
     result.frames = frame + 1;
     if (!main_ref) break;
     if (shown(main_ref->Gameover)) {

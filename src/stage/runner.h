@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,9 @@ struct RunOptions {
   std::optional<InputScript> replay;       // the input of an earlier run
   std::string scene = "Stage";             // the stage scene's name in the build list
   int max_frames = 60 * 60 * 10;
+  // The real seconds of each frame, asked before it runs; 1/60 when empty. A sound output's clock plays the run on
+  // its samples this way.
+  std::function<double()> frame_length;
 };
 
 // How a run ended and what its result screen showed.

@@ -2,6 +2,7 @@
 
 #include "stage/score_upload.h"
 #include "player/chara_mgr.h"
+#include "stage/level_player.h"
 #include "stage/state/judgement.h"
 
 namespace cadence::stage {
@@ -89,7 +90,7 @@ void MusicStarter::on_trigger_enter(Collider& other) {
   const GameObject& marker = other.game_object();
   if (marker.compare_tag("MusicStarter")) {
     engine().log().info("musicstart", game_object());
-    if (song) song->play();
+    if (song) song->play_from(song_seconds_since_crossing(other, *song));
     if (j) j->musicstart = j->getpause = true;
   }
   if (marker.compare_tag("End")) {
@@ -114,6 +115,24 @@ void MusicStarter::on_trigger_enter(Collider& other) {
     engine().log().info("SpeedUp", game_object());
     if (song) song->pitch += AudioAccel;
   }
+}
+
+// The contact is seen at the first physics step after the marker crossed the trigger's edge, up to a step and a
+// frame later (17-38 ms, varying from run to run). Started from its beginning the song would sit that much (and a varying amount) behind the level,
+// whose entries are placed on the beat counted from that crossing; started as far in as the marker has travelled
+// since, both run on one beat grid.
+float MusicStarter::song_seconds_since_crossing(const Collider& marker, const AudioSource& song) const {
+  const Collider* own = game_object().get_component<Collider>();
+  const GameObject* maker = engine().find("LevelMaker");
+  const Levelplayer* scroller = maker ? maker->get_component<Levelplayer>() : nullptr;
+  if (!own || !scroller) return 0;
+  const float travelled = own->bounds().max.x - marker.bounds().min.x;  // the level scrolls towards -x
+  const float units_per_real_second = 9.f * scroller->BPM / 60.f * engine().time().time_scale();
+  if (travelled <= 0 || units_per_real_second <= 0) return 0;
+  // Sources have already moved on by this frame's time before the physics steps, and the level moves by it in the
+  // frame's update: the song starts that much further in too.
+  const float real_seconds = travelled / units_per_real_second + engine().time().unscaled_delta();
+  return real_seconds * song.pitch;  // a source plays `pitch` song seconds a real second
 }
 
 void SoundChanger::reflect(Reflect<SoundChanger>& r) {

@@ -61,6 +61,10 @@ class MusicStarter : public Component {
   void on_trigger_enter(Collider& other) override;
   // Sends the stored score of stage `current` to its leaderboard.
   void UpdateScore(int current);
+
+ private:
+  // How far into the song the music marker is by now: song seconds since it crossed this trigger's edge.
+  float song_seconds_since_crossing(const Collider& marker, const AudioSource& song) const;
 };
 
 // A pickup that swaps the standard cue set for its own three clips.

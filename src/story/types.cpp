@@ -1,7 +1,58 @@
+// Every story component type, known to scene files by its name.
 #include "story/types.h"
+
+#include "story/branching.h"
+#include "story/dialogue.h"
+#include "story/helpers.h"
+#include "story/scene_manager.h"
+#include "story/stats.h"
+#include "story/ui_manager.h"
 
 namespace cadence::story {
 
-void register_story_types() {}
+void register_story_types() {
+  auto m = TypeRegistry::global().module("story");
+  m.add<Node>();
+  m.add<NodeTemplate>();
+  m.add<ConversationManager>();
+  m.add<VNSceneManager>();
+  m.add<UIManager>();
+  m.add<LocalizeTextElement>();
+  m.add<FontDropDown>();
+  m.add<UpdateFont>();
+  m.add<DialogueNumber>();
+  m.add<DialogueNode>();
+  m.add<AnimatedUndoDialogueNode>();
+  m.add<ClearTextNode>();
+  m.add<SetTextScrollSpeedNode>();
+  m.add<Item>();
+  m.add<AlterStatNode>();
+  m.add<GenerateRandomNumberNode>();
+  m.add<ItemNode>();
+  m.add<SetTextToStat>();
+  m.add<InputfieldToStat>();
+  m.add<ResetStats>();
+  m.add<IfNode>();
+  m.add<ChoiceNode>();
+  m.add<ChoicesManager>();
+  m.add<ChangeConversationNode>();
+  m.add<WaitNode>();
+  m.add<Autoplay>();
+  m.add<SetAutoplayNode>();
+  m.add<Pause>();
+  m.add<ClickToStartConversation>();
+  m.add<PressAnyKeyToStartConversation>();
+  m.add<SelectThisObjectIfNull>();
+  m.add<TopbarClicked>();
+  m.add<HideShowUINode>();
+  m.add<PerformActionsNode>();
+  m.add<SetActiveGameobjectNode>();
+  m.add<EnableIfKeyPressed>();
+  m.add<DisplayIfDialogueIsDonePrinting>();
+  m.add<StopFastForwardingWhenDisabled>();
+  m.add<ConstantlyRotate>();
+  m.add<SetActiveOnAwake>();
+  m.add<Quit>();
+}
 
 }  // namespace cadence::story

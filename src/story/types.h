@@ -1,9 +1,9 @@
-// The story module's registration. The story has no components yet (its language is process-wide state).
+// The story module's registration: every story component type, known to scene files as "story.<Name>".
 #pragma once
 
 namespace cadence::story {
 
-// Makes every story component types known to scene files.
+// Makes every story component type known to scene files.
 void register_story_types();
 
 }  // namespace cadence::story

@@ -8,6 +8,7 @@
 #include "backend/crypto.h"
 #include "backend/platform_code.h"
 #include "test_backend.h"
+#include "test_postgres.h"
 
 namespace cadence::testing {
 namespace {
@@ -50,13 +51,16 @@ ApiCaller::Answer raw_request(int port, const std::string& head, const std::stri
   return answer;
 }
 
-class BackendTest : public ::testing::Test {
+// Every behaviour here holds on both stores.
+class BackendTest : public ::testing::TestWithParam<StoreKind> {
  protected:
-  TestBackend server;
+  void SetUp() override { CADENCE_SKIP_WITHOUT_POSTGRES(GetParam()); }
+  TestBackend server{on_store(GetParam())};
   ApiCaller api{server.url()};
 };
+INSTANTIATE_TEST_SUITE_P(Stores, BackendTest, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres), store_name);
 
-TEST_F(BackendTest, CustomIdSignInMakesTheAccountOnceAndSendsTheTitleData) {
+TEST_P(BackendTest, CustomIdSignInMakesTheAccountOnceAndSendsTheTitleData) {
   auto refused = api.sign_in("device-1", false);
   EXPECT_EQ(refused.status, 404);
   EXPECT_EQ(refused.code(), 1020);
@@ -79,7 +83,7 @@ TEST_F(BackendTest, CustomIdSignInMakesTheAccountOnceAndSendsTheTitleData) {
   EXPECT_FALSE(again.body["info"].contains("title_data"));
 }
 
-TEST_F(BackendTest, UserDataSaveIsWhatTheNextSignInReturns) {
+TEST_P(BackendTest, UserDataSaveIsWhatTheNextSignInReturns) {
   auto s = api.sign_in("device-1");
   std::string ticket = s.body["session_ticket"];
   std::string text = test_record(1234).dump();
@@ -91,7 +95,7 @@ TEST_F(BackendTest, UserDataSaveIsWhatTheNextSignInReturns) {
   EXPECT_EQ(stored_record(after, "device-1"), text);
 }
 
-TEST_F(BackendTest, BadInputIsRefusedAndChangesNothing) {
+TEST_P(BackendTest, BadInputIsRefusedAndChangesNothing) {
   auto s = api.sign_in("device-1");
   std::string ticket = s.body["session_ticket"];
   std::string good = test_record(777).dump();
@@ -152,7 +156,7 @@ TEST_F(BackendTest, BadInputIsRefusedAndChangesNothing) {
   EXPECT_EQ(board.body["leaderboard"][0]["value"], 50);
 }
 
-TEST_F(BackendTest, MissingForgedAndExpiredTicketsAreRefusedAndChangeNothing) {
+TEST_P(BackendTest, MissingForgedAndExpiredTicketsAreRefusedAndChangeNothing) {
   auto s = api.sign_in("device-1");
   std::string ticket = s.body["session_ticket"];
   std::string good = test_record(5).dump();
@@ -186,20 +190,24 @@ TEST_F(BackendTest, MissingForgedAndExpiredTicketsAreRefusedAndChangeNothing) {
   EXPECT_EQ(stored_record(api, "device-1"), good);
 }
 
-TEST_F(BackendTest, TicketsAreKeptOnlyAsHashes) {
+TEST_P(BackendTest, TicketsAreKeptOnlyAsHashes) {
   auto s = api.sign_in("device-1");
   std::string ticket = s.body["session_ticket"];
   server.stop();
-  std::string db;
+  std::string db, hash = backend::sha256(ticket);
+  if (server.config().storage == "postgres") {
+    db = TestPostgres::get(nullptr)->dump(server.config().postgres);
+    hash = backend::to_hex(hash);  // the dump writes bytes as hex
+  }
   for (auto ext : {"", "-wal"}) {
     std::ifstream in(server.config().database.string() + ext, std::ios::binary);
     db += std::string(std::istreambuf_iterator<char>(in), {});
   }
   EXPECT_EQ(db.find(ticket), std::string::npos);
-  EXPECT_NE(db.find(backend::sha256(ticket)), std::string::npos);
+  EXPECT_NE(db.find(hash), std::string::npos);
 }
 
-TEST_F(BackendTest, AnotherPlayersDataIsOutOfReach) {
+TEST_P(BackendTest, AnotherPlayersDataIsOutOfReach) {
   auto a = api.sign_in("alice");
   auto b = api.sign_in("bob");
   std::string ta = a.body["session_ticket"], tb = b.body["session_ticket"];
@@ -224,7 +232,7 @@ TEST_F(BackendTest, AnotherPlayersDataIsOutOfReach) {
   EXPECT_EQ(stored_record(api, "alice"), alice_record);
 }
 
-TEST_F(BackendTest, LinkAndUnlinkMoveWhichIdSignsInToWhichPlayer) {
+TEST_P(BackendTest, LinkAndUnlinkMoveWhichIdSignsInToWhichPlayer) {
   auto a = api.sign_in("device-1");
   std::string ta = a.body["session_ticket"];
   ASSERT_EQ(api.post("/v1/link/custom-id", {{"custom_id", "phone-2"}}, ta).status, 200);
@@ -237,7 +245,7 @@ TEST_F(BackendTest, LinkAndUnlinkMoveWhichIdSignsInToWhichPlayer) {
   EXPECT_EQ(api.sign_in("device-1", false).status, 404);
 }
 
-TEST_F(BackendTest, PlatformCodesWorkOnceAndCannotBeForged) {
+TEST_P(BackendTest, PlatformCodesWorkOnceAndCannotBeForged) {
   auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   auto login = [&](const std::string& code, bool create) {
     return api.post("/v1/login/platform", {{"auth_code", code}, {"create_account", create}, {"title_id", "CADENCE"}});
@@ -272,7 +280,7 @@ TEST(BackendPlatformOff, WithoutASecretPlatformSignInIsRefused) {
   EXPECT_EQ(a.code(), 1022);
 }
 
-TEST_F(BackendTest, LeaderboardsKeepEachPlayersBestAndRankTiesByWhoReachedItFirst) {
+TEST_P(BackendTest, LeaderboardsKeepEachPlayersBestAndRankTiesByWhoReachedItFirst) {
   std::vector<std::string> tickets, ids;
   for (int i = 0; i < 6; ++i) {
     auto s = api.sign_in("p" + std::to_string(i));
@@ -307,7 +315,7 @@ TEST_F(BackendTest, LeaderboardsKeepEachPlayersBestAndRankTiesByWhoReachedItFirs
   EXPECT_TRUE(api.post("/v1/leaderboard/around", {{"statistic_name", "Song_9"}}, tickets[0]).body["leaderboard"].empty());
 }
 
-TEST_F(BackendTest, OtherOperationsAnswerWithTheirData) {
+TEST_P(BackendTest, OtherOperationsAnswerWithTheirData) {
   std::string t = api.sign_in("device-1").body["session_ticket"];
   auto time = api.post("/v1/server-time", json::object(), t);
   EXPECT_GT(time.body["unix_ms"].get<int64_t>(), 1600000000000LL);
@@ -324,7 +332,7 @@ TEST_F(BackendTest, OtherOperationsAnswerWithTheirData) {
   EXPECT_EQ(api.post("/v1/nowhere", json::object(), t).code(), 1002);
 }
 
-TEST_F(BackendTest, EachCallRefusesWithItsDocumentedCodeAndChangesNothing) {
+TEST_P(BackendTest, EachCallRefusesWithItsDocumentedCodeAndChangesNothing) {
   std::string t = api.sign_in("device-1").body["session_ticket"];
   ASSERT_EQ(api.post("/v1/display-name", {{"display_name", "Rhythm Ace"}}, t).status, 200);
   auto score = [](const std::string& text) {
@@ -400,6 +408,11 @@ TEST(BackendConfigFile, BadFieldsAreNamed) {
       {R"({"title_data": []})", "\"title_data\""},
       {R"({"catalog": [{"DisplayName": "x"}]})", "\"catalog\"[0]"},
       {R"({"platform_secret": "short"})", "secret"},
+      {R"({"storage": "mysql"})", "\"storage\""},
+      {R"({"storage": "postgres"})", "\"postgres\""},
+      {R"({"storage": "postgres", "postgres": "host=db password=hunter2-letmein"})", "password"},
+      {R"({"postgres": "postgresql://cadence:hunter2-letmein@db/cadence"})", "password"},
+      {R"({"postgres_connections": 0})", "\"postgres_connections\""},
   };
   for (auto& [text, field] : cases) {
     try {
@@ -407,8 +420,24 @@ TEST(BackendConfigFile, BadFieldsAreNamed) {
       ADD_FAILURE() << text;
     } catch (const backend::ConfigError& e) {
       EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << "the message shows the password";
     }
   }
+}
+
+TEST(BackendConfigFile, ThePostgresPasswordComesFromItsFileElseTheEnvironment) {
+  auto dir = fresh_temp_dir("pg-password");
+  std::ofstream(dir / "pw") << " spaced pass \n";
+  const json file_config = {{"storage", "postgres"}, {"postgres", "host=db dbname=cadence"},
+                            {"postgres_password_file", "pw"}};
+  const json env_config = {{"storage", "postgres"}, {"postgres", "host=db dbname=cadence"}};
+  ::setenv("CADENCE_POSTGRES_PASSWORD", "from-the-environment", 1);
+  EXPECT_EQ(backend::BackendConfig::from_json(file_config, dir).postgres_password, " spaced pass ");
+  EXPECT_EQ(backend::BackendConfig::from_json(env_config, dir).postgres_password, "from-the-environment");
+  ::unsetenv("CADENCE_POSTGRES_PASSWORD");
+  EXPECT_EQ(backend::BackendConfig::from_json(env_config, dir).postgres_password, "");
+  EXPECT_THROW(backend::BackendConfig::from_json({{"postgres_password_file", "missing"}}, dir), backend::ConfigError);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -246,14 +246,14 @@ std::vector<double> playhead_at_the_line(int stage, const stage::LevelDescriptio
 }  // namespace
 
 // The song and the level come from one beat grid: the build placed an accent at a clip time for every obstacle;
-// playing the stage, the song's playhead when an obstacle stands on the Cool line is that time less one constant:
-// the song starts a couple of frames after its marker meets the trigger (the contact is seen at the next physics
-// step), so the whole song sits that much late, never more than `start_latency`. What must not happen is drift:
-// a song made at the wrong tempo, a speed marker the music does not follow or an accent off the grid moves the
-// difference by many frames; it stays within a quarter of a frame from the first obstacle to the last.
+// playing the stage, the song's playhead when an obstacle stands on the Cool line is that time, within a
+// millisecond: the song starts as far in as its marker has travelled past the trigger by the physics step that
+// sees the contact, so it sits on its level from the first obstacle. Nor may it drift: a song made at the wrong
+// tempo, a speed marker the music does not follow or an accent off the grid moves the difference by many frames;
+// it stays within a quarter of a frame from the first obstacle to the last.
 TEST(AudioContent, ObstaclesReachTheLineOnTheirAccents) {
   auto m = manifest();
-  constexpr double frame = 1.0 / 60, start_latency = 2.5 * frame;
+  constexpr double frame = 1.0 / 60, start_tolerance = 0.001;
   const auto stages = song_stages(m);
   ASSERT_GE(stages.size(), 2u);
   for (const SongStage& c : stages) {
@@ -276,8 +276,7 @@ TEST(AudioContent, ObstaclesReachTheLineOnTheirAccents) {
       const double late = (*accent)["clip_seconds"].get<double>() - at[i];
       if (!first_offset) {
         first_offset = late;
-        EXPECT_GE(late, 0);
-        EXPECT_LE(late, start_latency);
+        EXPECT_NEAR(late, 0, start_tolerance) << "the song starts off its level's beat";
       }
       EXPECT_NEAR(late, *first_offset, frame / 4) << "the song drifts from its level";
       ++checked;

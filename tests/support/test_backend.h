@@ -1,5 +1,6 @@
-// A real backend for tests: the HTTP server on a free loopback port, over a SQLite file in a private folder,
-// with the game's title data, a platform secret and a clock the test can move. Plus a small JSON caller.
+// A real backend for tests: the HTTP server on a free loopback port, over a SQLite file in a private folder (or
+// the PostgreSQL database the configuration names), with the game's title data, a platform secret and a clock
+// the test can move. Plus a small JSON caller.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ class TestBackend {
  private:
   void start() {
     auto offset = &offset_ms_;
-    server_ = std::make_unique<backend::BackendServer>(backend::make_sqlite_service(config_, [offset] {
+    server_ = std::make_unique<backend::BackendServer>(backend::make_service(config_, [offset] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                  .count() +
              offset->load();

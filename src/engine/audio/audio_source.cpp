@@ -16,13 +16,15 @@ void AudioSource::reflect(Reflect<AudioSource>& r) {
       .field("loop", &AudioSource::loop)
       .field("play_on_awake", &AudioSource::play_on_awake)
       .field("mute", &AudioSource::mute)
-      .field("output", &AudioSource::output);
+      .field("output", &AudioSource::output)
+      .field("synced", &AudioSource::synced);
 }
 
 void AudioSource::set_clip(Resource<AudioClip> clip) {
   if (clip == clip_) return;
   stop();
   clip_ = std::move(clip);
+  engine().audio().prepare(clip_);
 }
 
 void AudioSource::play() {
@@ -30,6 +32,7 @@ void AudioSource::play() {
   if (!time_set_) time_ = 0;
   time_set_ = false;
   state_ = State::Playing;
+  ++play_serial_;
 }
 
 void AudioSource::play_from(float seconds) {
@@ -46,6 +49,7 @@ void AudioSource::un_pause() {
 }
 
 void AudioSource::stop() {
+  if (state_ != State::Stopped || time_ != 0) ++play_serial_;
   state_ = State::Stopped;
   time_ = 0;
   time_set_ = false;
@@ -55,6 +59,7 @@ void AudioSource::set_time(float seconds) {
   const double length = clip_ ? clip_->length : 0.0;
   time_ = std::clamp(static_cast<double>(seconds), 0.0, length);
   time_set_ = true;
+  if (state_ != State::Stopped) ++play_serial_;  // a seek of what is heard
 }
 
 int64_t AudioSource::time_samples() const {
@@ -87,6 +92,7 @@ void AudioSource::advance(double real_seconds) {
 
 void AudioSource::on_enable() {
   engine().audio().add(*this);
+  engine().audio().prepare(clip_);
   if (play_on_awake) play();
 }
 

@@ -24,6 +24,9 @@ class AudioSource : public Component {
   bool mute = false;
   // The mixer group the sound goes through, or none.
   AudioMixerGroup output;
+  // A sound laid on the picture's timeline (a stage's song): the sound output starts it early by its own latency
+  // and the player's audio offset, so it is heard when the picture shows it. Cues that answer a key press are not.
+  bool synced = false;
 
   const Resource<AudioClip>& clip() const { return clip_; }
   // Changing the clip stops what was playing.
@@ -52,6 +55,10 @@ class AudioSource : public Component {
   int64_t time_samples() const;
   // The level the output should play at now: volume, mute, the listener's volume and the mixer group.
   float effective_volume() const;
+  // Changes whenever the playhead jumps (play, play_from, a seek, stop, a new clip, the end of the clip), never
+  // while it runs on: the sound output starts its voice over when it sees a new serial and otherwise keeps its own
+  // place, so a restart is heard as one even within a single frame.
+  uint32_t play_serial() const { return play_serial_; }
 
   void on_enable() override;
   void on_disable() override;
@@ -65,6 +72,7 @@ class AudioSource : public Component {
   State state_ = State::Stopped;
   double time_ = 0;
   bool time_set_ = false;  // set_time since the playhead last moved, for the next play()
+  uint32_t play_serial_ = 0;
   int32_t slot_ = -1;
 };
 

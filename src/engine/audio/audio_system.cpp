@@ -5,7 +5,20 @@
 
 namespace cadence {
 
-AudioSystem::AudioSystem(Engine&) {}
+AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {}
+
+void AudioSystem::set_wants_samples(bool wants) {
+  wants_samples_ = wants;
+  if (wants)
+    for (AudioSource* s : sources_) prepare(s->clip());
+}
+
+void AudioSystem::prepare(const Resource<AudioClip>& clip) {
+  if (!wants_samples_ || !clip) return;
+  std::string error;
+  clip->load_samples(&error);
+  if (!error.empty()) engine_.log().error(error + " (audio clip '" + clip.path() + "' plays silent)");
+}
 
 void AudioSystem::add(AudioSource& s) {
   if (s.slot_ >= 0) return;
@@ -29,7 +42,9 @@ void AudioSystem::advance(float real_seconds) {
 std::vector<PlayingSound> AudioSystem::playing() const {
   std::vector<PlayingSound> out;
   for (const AudioSource* s : sources_)
-    if (s->is_playing()) out.push_back({s->handle(), s->clip(), s->time_, s->pitch, s->effective_volume(), s->loop});
+    if (s->is_playing() || s->is_paused())
+      out.push_back({s->handle(), s->clip(), s->time_, s->pitch, s->effective_volume(), s->loop, s->is_paused(),
+                     s->play_serial_, s->synced});
   return out;
 }
 

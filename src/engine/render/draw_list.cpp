@@ -7,7 +7,9 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas_walk.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rich_text.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_measure.h"
 
 namespace cadence {
 
@@ -193,26 +195,49 @@ class Builder {
     const int column = static_cast<int>(t.alignment) % 3;  // 0 left, 1 centre, 2 right
     const int row = static_cast<int>(t.alignment) / 3;     // 0 upper, 1 middle, 2 lower
     float top = row == 0 ? box.y + box.height : row == 1 ? box.y + (box.height + total) * 0.5f : box.y + total;
-    const float scale = std::abs(f.scale.y);
+    rich_text::StyleStack styles;  // tags opened on one line go on into the next
     for (const auto& line : lines) {
       if (!line.empty()) {
         float w = t.measure(size, line);
         float left = column == 0 ? box.x : column == 1 ? box.x + (box.width - w) * 0.5f : box.x + box.width - w;
-        TextRun run;
-        run.text = line;
-        run.font = t.font_or_default();
-        run.size = static_cast<float>(size) * scale;
-        run.top_left = f.to_screen({left, top});
-        run.width = w * std::abs(f.scale.x);
-        run.line_height = advance * scale;
-        run.color = color;
-        run.clip = v.clip;
-        run.source = &v.object;
-        out_.items.push_back({DrawItem::Kind::Text, static_cast<uint32_t>(out_.texts.size())});
-        out_.texts.push_back(std::move(run));
+        if (line.find('<') == std::string::npos && line.find(rich_text::escape_char) == std::string::npos &&
+            !styles.current().bold && !styles.current().italic && !styles.current().color && !styles.current().size) {
+          add_run(t, v, line, size, left, top, w, advance, color, {});
+        } else {
+          for (const rich_text::Span& span : rich_text::spans(line, styles)) {
+            int span_size = span.style.size.value_or(size);
+            float span_width = text_measurer().width(t.font_or_default(), span_size, span.text);
+            Color span_color = color;
+            float rgba[4];
+            if (span.style.color && rich_text::parse_color(*span.style.color, rgba))
+              span_color = Color{rgba[0], rgba[1], rgba[2], rgba[3] * color.a};
+            add_run(t, v, span.text, span_size, left, top, span_width, advance, span_color, span.style);
+            left += span_width;
+          }
+        }
       }
       top -= advance;
     }
+  }
+
+  void add_run(const Text& t, const CanvasVisit& v, std::string text, int size, float left, float top, float width,
+               float advance, Color color, const rich_text::Style& style) {
+    const RectFrame& f = v.frame;
+    const float scale = std::abs(f.scale.y);
+    TextRun run;
+    run.text = std::move(text);
+    run.font = t.font_or_default();
+    run.size = static_cast<float>(size) * scale;
+    run.top_left = f.to_screen({left, top});
+    run.width = width * std::abs(f.scale.x);
+    run.line_height = advance * scale;
+    run.color = color;
+    run.bold = style.bold;
+    run.italic = style.italic;
+    run.clip = v.clip;
+    run.source = &v.object;
+    out_.items.push_back({DrawItem::Kind::Text, static_cast<uint32_t>(out_.texts.size())});
+    out_.texts.push_back(std::move(run));
   }
 
   DrawList& out_;

@@ -43,6 +43,9 @@ struct TextRun {
   float width = 0;             // as the text measurer gave it, in screen pixels
   float line_height = 0;
   Color color;
+  // Rich text: a line in several styles comes as one run per styled piece, side by side.
+  bool bold = false;
+  bool italic = false;
   std::optional<Rect> clip;
   const GameObject* source = nullptr;
 };

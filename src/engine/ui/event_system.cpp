@@ -61,7 +61,10 @@ void EventSystem::reflect(Reflect<EventSystem>& r) {
   r.name("EventSystem")
       .order(-1000)
       .field("first_selected", &EventSystem::first_selected)
-      .field("drag_threshold", &EventSystem::drag_threshold);
+      .field("drag_threshold", &EventSystem::drag_threshold)
+      .field("submit_button", &EventSystem::submit_button)
+      .field("navigate_up_button", &EventSystem::navigate_up_button)
+      .field("navigate_down_button", &EventSystem::navigate_down_button);
 }
 
 EventSystem* EventSystem::current() { return systems().empty() ? nullptr : systems().front(); }
@@ -222,6 +225,51 @@ void EventSystem::update() {
   for (Vec2 p : in.pointer_presses()) press(p);
   if (pressing_ && in.pointer_held()) move(in.pointer_position());
   if (pressing_ && in.pointer_up()) release(in.pointer_position());
+  if (in.button_down(submit_button)) submit();
+  if (in.button_down(navigate_up_button)) navigate(1);
+  if (in.button_down(navigate_down_button)) navigate(-1);
+}
+
+bool EventSystem::submit() {
+  GameObject* s = selected_.get();
+  if (!s || !s->active_in_hierarchy()) return false;
+  auto* b = s->get_component<Button>();
+  if (!b || !b->is_interactable()) return false;
+  submit_frame_ = engine().time().frame_count();
+  b->click();
+  return true;
+}
+
+bool EventSystem::submit_used_this_frame() const { return submit_frame_ == engine().time().frame_count(); }
+
+bool EventSystem::keyboard_taken() const {
+  GameObject* s = selected_.get();
+  if (!s || !s->active_in_hierarchy()) return false;
+  if (auto* field = s->get_component<InputField>(); field && field->is_focused()) return true;
+  auto* b = s->get_component<Button>();
+  return b && b->is_interactable();
+}
+
+void EventSystem::navigate(int dy) {
+  GameObject* from = selected_.get();
+  if (!from || !from->active_in_hierarchy()) {
+    // Nothing selected yet: the first key selects the top-most (or bottom-most) choice.
+    from = nullptr;
+  }
+  float from_y = from ? frame_of(*from).origin.y : (dy > 0 ? -1e9f : 1e9f);
+  GameObject* best = nullptr;
+  float best_distance = 0;
+  for (Selectable* s : engine().find_objects_of_type<Selectable>()) {
+    GameObject& o = s->game_object();
+    if (&o == from || !s->is_interactable()) continue;
+    float d = (frame_of(o).origin.y - from_y) * static_cast<float>(dy > 0 ? 1 : -1);
+    if (d <= 0) continue;
+    if (!best || d < best_distance) {
+      best = &o;
+      best_distance = d;
+    }
+  }
+  if (best) set_selected(best);
 }
 
 }  // namespace cadence

@@ -2,6 +2,7 @@
 // under the pointer, and keeps the selected object (keyboard and pad focus). One per scene, as scene data.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +59,10 @@ class EventSystem : public Component {
   Ref<GameObject> first_selected;
   // How far (in pixels) the pointer must move while held before it drags instead of tapping.
   float drag_threshold = 10;
+  // The input button that clicks the selected button (keyboard and pad), and the two that move the selection.
+  std::string submit_button = "Submit";
+  std::string navigate_up_button = "Up";
+  std::string navigate_down_button = "Down";
 
   // The event system that handles input: the first enabled one.
   static EventSystem* current();
@@ -84,6 +89,15 @@ class EventSystem : public Component {
   bool click(std::string_view name_or_path);
   // Typed text for the focused input field (the desktop window forwards its text input here).
   void type_text(std::string_view text);
+  // Clicks the selected button, if it takes clicks now; true when it did.
+  bool submit();
+  // Whether Submit went to the selection in this frame: the game must not act on the same press again.
+  bool submit_used_this_frame() const;
+  // Whether the keyboard belongs to the interface now: a focused input field, or a selected button that a
+  // Submit would click.
+  bool keyboard_taken() const;
+  // Moves the selection to the nearest active, interactable selectable above (dy > 0) or below (dy < 0).
+  void navigate(int dy);
 
   void start() override;
   void update() override;
@@ -96,6 +110,7 @@ class EventSystem : public Component {
   Ref<GameObject> selected_;
   Ref<GameObject> down_target_, click_target_, drag_target_, pressed_;
   Vec2 press_position_, last_position_;
+  int64_t submit_frame_ = -1;
   bool pressing_ = false, dragging_ = false;
 };
 

@@ -33,6 +33,23 @@ void VerticalLayoutGroup::reflect(Reflect<VerticalLayoutGroup>& r) {
       .field("child_force_expand_height", &VerticalLayoutGroup::child_force_expand_height);
 }
 
+void GridLayoutGroup::reflect(Reflect<GridLayoutGroup>& r) {
+  r.name("GridLayoutGroup")
+      .field("padding_left", &GridLayoutGroup::padding_left)
+      .field("padding_right", &GridLayoutGroup::padding_right)
+      .field("padding_top", &GridLayoutGroup::padding_top)
+      .field("padding_bottom", &GridLayoutGroup::padding_bottom)
+      .field("cell_size", &GridLayoutGroup::cell_size)
+      .field("spacing", &GridLayoutGroup::spacing)
+      .field("constraint_count", &GridLayoutGroup::constraint_count);
+}
+
+void ContentSizeFitter::reflect(Reflect<ContentSizeFitter>& r) {
+  r.name("ContentSizeFitter")
+      .field("horizontal_fit", &ContentSizeFitter::horizontal_fit)
+      .field("vertical_fit", &ContentSizeFitter::vertical_fit);
+}
+
 namespace {
 const LayoutElement* element_of(const GameObject& o) {
   for (auto* e : o.get_components<LayoutElement>())
@@ -42,6 +59,12 @@ const LayoutElement* element_of(const GameObject& o) {
 
 const VerticalLayoutGroup* group_of(const GameObject& o) {
   for (auto* g : o.get_components<VerticalLayoutGroup>())
+    if (g->enabled()) return g;
+  return nullptr;
+}
+
+const GridLayoutGroup* grid_of(const GameObject& o) {
+  for (auto* g : o.get_components<GridLayoutGroup>())
     if (g->enabled()) return g;
   return nullptr;
 }
@@ -73,6 +96,16 @@ float content_preferred(const GameObject& o, int axis) {
       sum = axis ? sum + p : std::max(sum, p);
     }
     if (axis && !kids.empty()) sum += g->spacing * static_cast<float>(kids.size() - 1);
+    sum += axis ? g->padding_top + g->padding_bottom : g->padding_left + g->padding_right;
+    best = std::max(best, sum);
+  }
+  if (const GridLayoutGroup* g = grid_of(o)) {
+    size_t n = laid_out_children(o).size();
+    size_t columns = static_cast<size_t>(g->columns());
+    size_t count = axis ? (n + columns - 1) / columns : std::min(n, columns);
+    float cell = axis ? g->cell_size.y : g->cell_size.x;
+    float gap = axis ? g->spacing.y : g->spacing.x;
+    float sum = count ? cell * static_cast<float>(count) + gap * static_cast<float>(count - 1) : 0;
     sum += axis ? g->padding_top + g->padding_bottom : g->padding_left + g->padding_right;
     best = std::max(best, sum);
   }
@@ -155,8 +188,50 @@ void VerticalLayoutGroup::rebuild() {
   }
 }
 
+int GridLayoutGroup::columns() const {
+  if (constraint_count > 0) return constraint_count;
+  float inner = ensure_rect_transform(game_object()).rect().width - padding_left - padding_right;
+  int fit = static_cast<int>((inner + spacing.x) / std::max(cell_size.x + spacing.x, 1e-3f));
+  return std::max(fit, 1);
+}
+
+void GridLayoutGroup::rebuild() {
+  GameObject& self = game_object();
+  Rect parent = ensure_rect_transform(self).rect();
+  const int per_row = columns();
+  int i = 0;
+  for (GameObject* c : laid_out_children(self)) {
+    auto* rt = c->get_component<RectTransform>();
+    int column = i % per_row, row = i / per_row;
+    float left = parent.x + padding_left + static_cast<float>(column) * (cell_size.x + spacing.x);
+    float top = parent.y + parent.height - padding_top - static_cast<float>(row) * (cell_size.y + spacing.y);
+    rt->anchor_min = rt->anchor_max = {0, 0};
+    rt->size_delta = cell_size;
+    rt->anchored_position = {left - parent.x + rt->pivot.x * cell_size.x,
+                             top - cell_size.y - parent.y + rt->pivot.y * cell_size.y};
+    ++i;
+  }
+}
+
+void ContentSizeFitter::fit() {
+  RectTransform& rt = ensure_rect_transform(game_object());
+  Vec2 size = rt.size();
+  auto wanted = [this](FitMode mode, int axis, float now) {
+    if (mode == FitMode::MinSize) return layout_min_size(game_object(), axis);
+    if (mode == FitMode::PreferredSize) return layout_preferred_size(game_object(), axis);
+    return now;
+  };
+  Vec2 fitted{wanted(horizontal_fit, 0, size.x), wanted(vertical_fit, 1, size.y)};
+  if (fitted.x != size.x || fitted.y != size.y) rt.set_size(fitted);
+}
+
 namespace {
 void rebuild_tree(GameObject& o) {
+  // The element takes its size first, then lays its children out inside it.
+  for (auto* f : o.get_components<ContentSizeFitter>())
+    if (f->enabled()) f->fit();
+  for (auto* g : o.get_components<GridLayoutGroup>())
+    if (g->enabled()) g->rebuild();
   for (auto* g : o.get_components<VerticalLayoutGroup>())
     if (g->enabled()) g->rebuild();
   for (size_t i = 0; i < o.child_count(); ++i) rebuild_tree(*o.child(i));

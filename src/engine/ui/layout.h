@@ -1,5 +1,6 @@
 // Automatic layout: LayoutElement (the sizes an element asks for), VerticalLayoutGroup (stacks its children top to
-// bottom) and LayoutRebuilder (lays a subtree out at once instead of late in the frame).
+// bottom), GridLayoutGroup (cells in rows), ContentSizeFitter (an element sized to its content, so lists grow
+// inside scroll views) and LayoutRebuilder (lays a subtree out at once instead of late in the frame).
 #pragma once
 
 #include "engine/component.h"
@@ -40,6 +41,39 @@ class VerticalLayoutGroup : public Component {
   void rebuild();
   void awake() override { ensure_rect_transform(game_object()); }
   void late_update() override { rebuild(); }
+};
+
+// Places the active children in cells of one size, row by row from the upper-left corner: as many per row as fit
+// the width, or exactly `constraint_count` when it is above 0.
+class GridLayoutGroup : public Component {
+ public:
+  static void reflect(Reflect<GridLayoutGroup>& r);
+
+  float padding_left = 0, padding_right = 0, padding_top = 0, padding_bottom = 0;
+  Vec2 cell_size{100, 100};
+  Vec2 spacing{};
+  int constraint_count = 0;
+
+  // Cells per row for the current width.
+  int columns() const;
+  void rebuild();
+  void awake() override { ensure_rect_transform(game_object()); }
+  void late_update() override { rebuild(); }
+};
+
+enum class FitMode { Unconstrained, MinSize, PreferredSize };
+
+// Sizes its own rectangle to what its content asks for (its text, image or layout group), along the axes asked.
+// It grows from its pivot: a list pinned at its top (pivot y 1) grows downwards.
+class ContentSizeFitter : public Component {
+ public:
+  static void reflect(Reflect<ContentSizeFitter>& r);
+  FitMode horizontal_fit = FitMode::Unconstrained;
+  FitMode vertical_fit = FitMode::Unconstrained;
+
+  void fit();
+  void awake() override { ensure_rect_transform(game_object()); }
+  void late_update() override { fit(); }
 };
 
 // The sizes an object asks a layout for along one axis (0: width, 1: height), from its LayoutElement, else its

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/scene_builder.h"
+#include "engine/ui/rich_text.h"
 #include "engine/ui/text_measure.h"
 
 namespace cadence {
@@ -23,13 +24,14 @@ std::shared_ptr<Font> Font::from_file(const std::filesystem::path& file, std::st
     return nullptr;
   }
   for (const auto& [key, value] : j.items()) {
-    if ((key == "advance" || key == "line_height") && value.is_number() && value.get<float>() > 0) {
-      (key == "advance" ? f->advance : f->line_height) = value.get<float>();
+    if ((key == "advance" || key == "line_height" || key == "wide_advance") && value.is_number() &&
+        value.get<float>() > 0) {
+      (key == "advance" ? f->advance : key == "wide_advance" ? f->wide_advance : f->line_height) = value.get<float>();
     } else if (key == "file" && value.is_string()) {
       f->file = (file.parent_path() / value.get<std::string>()).string();
     } else {
       error = file.string() + ": " + key +
-              ": expected advance and line_height (positive numbers) and file (a file name beside it)";
+              ": expected advance, wide_advance and line_height (positive numbers) and file (a file name beside it)";
       return nullptr;
     }
   }
@@ -52,7 +54,12 @@ void Text::reflect(Reflect<Text>& r) {
 
 const Font* Text::font_or_default() const { return font ? font.get() : nullptr; }
 
-float Text::measure(int size, std::string_view line) const { return text_measurer().width(font_or_default(), size, line); }
+// Only what a reader sees takes room: rich-text tags and escapes are measured as they show.
+float Text::measure(int size, std::string_view line) const {
+  if (line.find('<') == std::string_view::npos && line.find(rich_text::escape_char) == std::string_view::npos)
+    return text_measurer().width(font_or_default(), size, line);
+  return text_measurer().width(font_or_default(), size, rich_text::visible_text(line));
+}
 
 std::vector<std::string> Text::lines(int size, float width) const {
   const float space = measure(size, " ");

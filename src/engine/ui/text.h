@@ -19,6 +19,7 @@ struct Font {
   static std::vector<std::string> extensions() { return {".font.json", ".ttf", ".otf"}; }
   static std::shared_ptr<Font> from_file(const std::filesystem::path& file, std::string& error);
   float advance = 0.5f;       // average character width, in font sizes
+  float wide_advance = 1.0f;  // width of a Chinese, Japanese or Korean character, in font sizes
   float line_height = 1.15f;  // distance between lines, in font sizes
   std::string file;           // the font file the front-end draws with
 };

@@ -1,5 +1,6 @@
 #include "engine/ui/text_measure.h"
 
+#include "engine/ui/font_fallback.h"
 #include "engine/ui/text.h"
 #include "formats/utf8.h"
 
@@ -17,14 +18,19 @@ std::shared_ptr<const TextMeasurer>& installed() {
 }  // namespace
 
 float TextMeasurer::width(const Font* font, int size, std::string_view text) const {
-  return static_cast<float>(formats::utf8::length(text)) * described(font).advance * static_cast<float>(size);
+  // Chinese, Japanese and Korean characters are a full em wide, as the fonts draw them.
+  const Font& f = described(font);
+  return text_width_em(text, f.advance, f.wide_advance) * static_cast<float>(size);
 }
 
 float TextMeasurer::line_height(const Font* font, int size) const {
   return described(font).line_height * static_cast<float>(size);
 }
 
-void TextMeasurer::break_points(std::string_view, std::vector<size_t>& out) const { out.clear(); }
+void TextMeasurer::break_points(std::string_view word, std::vector<size_t>& out) const {
+  out.clear();
+  wide_break_points(word, out);  // ideographic text is written without spaces: it breaks between characters
+}
 
 const TextMeasurer& text_measurer() { return *installed(); }
 

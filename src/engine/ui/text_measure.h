@@ -20,7 +20,7 @@ class TextMeasurer {
   // The distance between two lines' baselines at `size`.
   virtual float line_height(const Font* font, int size) const;
   // Where a word written without spaces may be broken across lines (Thai), as byte offsets into `word` strictly
-  // inside it; the default knows of none and lines break at spaces only.
+  // inside it; the default gives the places between Chinese, Japanese and Korean characters.
   virtual void break_points(std::string_view word, std::vector<size_t>& out) const;
 };
 

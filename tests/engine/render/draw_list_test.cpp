@@ -306,4 +306,41 @@ TEST_F(CanvasDrawing, TextRunsAreMeasuredPlacedByAlignmentAndScaledWithTheCanvas
   set_text_measurer(nullptr);
 }
 
+// Rich text reaches the front-end as styled runs side by side, never as its tags; a tag left open on one line
+// styles the next.
+TEST_F(CanvasDrawing, RichTextIsDrawnAsStyledRunsWithoutItsTags) {
+  GameObject& box = make_box(canvas, "Line", {0, 0, 400, 100});
+  auto& text = box.add_component<Text>();
+  text.font_size = 20;
+  text.wrap = false;
+  text.color = {1, 1, 1, 0.5f};
+  // An escaped backslash (two in the text) shows as one, and the <i> after it still opens.
+  text.text = "<b>Mina</b>: <color=#ff0000>hot</color> \\\\<i>x\n<size=30>two</size>";
+  DrawList list = build();
+  struct Want {
+    std::string text;
+    bool bold, italic;
+    Color color;
+    float size;
+  };
+  std::vector<Want> want = {{"Mina", true, false, {1, 1, 1, 0.5f}, 20},
+                            {": ", false, false, {1, 1, 1, 0.5f}, 20},
+                            {"hot", false, false, {1, 0, 0, 0.5f}, 20},
+                            {" \\", false, false, {1, 1, 1, 0.5f}, 20},
+                            {"x", false, true, {1, 1, 1, 0.5f}, 20},
+                            {"two", false, true, {1, 1, 1, 0.5f}, 30}};
+  ASSERT_EQ(list.texts.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(want[i].text);
+    EXPECT_EQ(list.texts[i].text, want[i].text);
+    EXPECT_EQ(list.texts[i].bold, want[i].bold);
+    EXPECT_EQ(list.texts[i].italic, want[i].italic);
+    EXPECT_EQ(list.texts[i].color, want[i].color);
+    EXPECT_FLOAT_EQ(list.texts[i].size, want[i].size);
+  }
+  // Side by side: each run starts where the one before it ends.
+  for (size_t i = 1; i < 5; ++i)
+    EXPECT_NEAR(list.texts[i].top_left.x, list.texts[i - 1].top_left.x + list.texts[i - 1].width, 1e-3);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "shop/palettes.h"
 #include "shop/reskin.h"
 #include "shop/skin_draw.h"
+#include "shop/story_select.h"
 
 namespace cadence::shop {
 
@@ -43,6 +44,9 @@ void register_shop_types() {
   m.add<Switching>();
   m.add<Reskin>();
   m.add<ReskinDynamic>();
+  m.add<StorySelect>();
+  m.add<Required>();
+  m.add<DialogMusicInfo>();
 }
 
 }  // namespace cadence::shop

@@ -8,6 +8,7 @@
 #include "engine/ui/selectable.h"
 #include "player/chara_mgr.h"
 #include "player/user_data.h"
+#include "shop/ownership.h"
 #include "test_engine.h"
 
 namespace cadence::shop::testing {

@@ -26,6 +26,7 @@ struct GlobalOptions {
 
 void add_demo_command(CLI::App& app, const GlobalOptions& options);
 void add_levels_command(CLI::App& app, const GlobalOptions& options);
+void add_map_command(CLI::App& app, const GlobalOptions& options);
 void add_stage_command(CLI::App& app, const GlobalOptions& options);
 // `cadence play` and `cadence shot`: the window, and one frame drawn headless into a PNG.
 void add_window_commands(CLI::App& app, const GlobalOptions& options);

@@ -4,12 +4,14 @@
 #include "engine/game_object.h"
 #include "engine/reflect.h"
 #include "engine/types.h"
+#include "frontend/types.h"
 #include "online/types.h"
 #include "options/types.h"
 #include "player/types.h"
 #include "shop/types.h"
 #include "stage/types.h"
 #include "story/types.h"
+#include "talk/types.h"
 
 namespace cadence::app {
 
@@ -22,6 +24,8 @@ void register_game_types() {
   shop::register_shop_types();
   options::register_options_types();
   story::register_story_types();
+  talk::register_talk_types();
+  frontend::register_frontend_types();
   register_demo_types();
   // A type whose block forgot a registered base fails here, at start-up, not at its first scene load.
   TypeRegistry::global().verify();

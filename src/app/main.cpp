@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
                "errors, and keep every line in cadence.log in the data folder)");
   add_demo_command(app, options);
   add_levels_command(app, options);
+  add_map_command(app, options);
   add_stage_command(app, options);
   add_window_commands(app, options);
   add_story_command(app, options);

@@ -183,11 +183,19 @@ bool Window::handle(Engine& engine, const SDL_Event& e) {
       if (auto k = key_from_sdl(e.key.keysym.sym)) in.release(*k);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button == SDL_BUTTON_LEFT) in.pointer_press(to_screen(e.button.x, e.button.y));
+    case SDL_MOUSEBUTTONUP: {
+      // The right and middle buttons reach the game (the tutorial's attack) but never click the interface.
+      const Uint8 b = e.button.button;
+      if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT && b != SDL_BUTTON_MIDDLE) break;
+      const PointerButton button = b == SDL_BUTTON_LEFT    ? PointerButton::Primary
+                                   : b == SDL_BUTTON_RIGHT ? PointerButton::Secondary
+                                                           : PointerButton::Middle;
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        in.pointer_press(to_screen(e.button.x, e.button.y), button);
+      else
+        in.pointer_release(to_screen(e.button.x, e.button.y), button);
       break;
-    case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT) in.pointer_release(to_screen(e.button.x, e.button.y));
-      break;
+    }
     case SDL_MOUSEMOTION: in.pointer_move(to_screen(e.motion.x, e.motion.y)); break;
     case SDL_TEXTINPUT:
       if (auto* es = EventSystem::current()) es->type_text(e.text.text);

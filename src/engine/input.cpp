@@ -54,6 +54,14 @@ void Input::begin_frame() {
   up_.fill(false);
   pointer_down_ = pointer_up_ = false;
   pointer_presses_.clear();
+  other_down_.fill(false);
+  other_up_.fill(false);
+  for (int b = 1; b < pointer_button_count; ++b) {
+    if (!other_release_next_[b]) continue;
+    other_release_next_[b] = false;
+    other_held_[b] = false;
+    other_up_[b] = true;
+  }
   object_clicks_.swap(queued_object_clicks_);
   queued_object_clicks_.clear();
 
@@ -97,6 +105,10 @@ void Input::begin_frame() {
       case EventType::PointerPress:
       case EventType::PointerRelease:
       case EventType::PointerMove:
+        if (e.type != EventType::PointerMove && e.button != PointerButton::Primary) {
+          apply_other_button(e);
+          break;
+        }
         if (pointer_changed) {
           later.push_back(e);
           break;
@@ -117,6 +129,42 @@ void Input::begin_frame() {
   queue_.swap(later);
 }
 
+void Input::apply_other_button(const Event& e) {
+  const auto b = static_cast<size_t>(e.button);
+  if (b == 0 || b >= other_held_.size()) return;
+  if (e.type == EventType::PointerPress) {
+    if (other_release_next_[b])
+      other_release_next_[b] = false;
+    else if (!other_held_[b])
+      other_held_[b] = other_down_[b] = true;
+  } else if (other_held_[b]) {
+    if (other_down_[b]) {
+      other_release_next_[b] = true;
+    } else {
+      other_held_[b] = false;
+      other_up_[b] = true;
+    }
+  }
+}
+
+bool Input::pointer_button_down(PointerButton button) const {
+  const auto b = static_cast<size_t>(button);
+  if (b == 0) return pointer_down_;
+  return b < other_down_.size() && other_down_[b];
+}
+
+bool Input::pointer_button(PointerButton button) const {
+  const auto b = static_cast<size_t>(button);
+  if (b == 0) return pointer_held_;
+  return b < other_held_.size() && other_held_[b];
+}
+
+bool Input::pointer_button_up(PointerButton button) const {
+  const auto b = static_cast<size_t>(button);
+  if (b == 0) return pointer_up_;
+  return b < other_up_.size() && other_up_[b];
+}
+
 bool Input::key_down(Key key) const {
   int i = index_of(key);
   return i >= 0 && down_[i];
@@ -133,11 +181,13 @@ bool Input::key_up(Key key) const {
 }
 
 bool Input::any_key_down() const {
-  return pointer_down_ || std::find(down_.begin(), down_.end(), true) != down_.end();
+  return pointer_down_ || std::find(other_down_.begin(), other_down_.end(), true) != other_down_.end() ||
+         std::find(down_.begin(), down_.end(), true) != down_.end();
 }
 
 bool Input::any_key() const {
-  return pointer_held_ || std::find(held_.begin(), held_.end(), true) != held_.end();
+  return pointer_held_ || std::find(other_held_.begin(), other_held_.end(), true) != other_held_.end() ||
+         std::find(held_.begin(), held_.end(), true) != held_.end();
 }
 
 const std::vector<Key>* Input::button_keys(std::string_view name) const {
@@ -186,9 +236,13 @@ void Input::press(Key key) { queue_.push_back({EventType::KeyPress, key, {}}); }
 
 void Input::release(Key key) { queue_.push_back({EventType::KeyRelease, key, {}}); }
 
-void Input::pointer_press(Vec2 position) { queue_.push_back({EventType::PointerPress, Key::A, position}); }
+void Input::pointer_press(Vec2 position, PointerButton button) {
+  queue_.push_back({EventType::PointerPress, Key::A, position, button});
+}
 
-void Input::pointer_release(Vec2 position) { queue_.push_back({EventType::PointerRelease, Key::A, position}); }
+void Input::pointer_release(Vec2 position, PointerButton button) {
+  queue_.push_back({EventType::PointerRelease, Key::A, position, button});
+}
 
 void Input::pointer_move(Vec2 position) { queue_.push_back({EventType::PointerMove, Key::A, position}); }
 
@@ -202,6 +256,9 @@ void Input::release_all() {
   for (int i = 0; i < key_count; ++i)
     if (held_[i]) release(static_cast<Key>(i));
   if (pointer_held_) pointer_release(pointer_position_);
+  other_release_next_.fill(false);
+  for (int b = 1; b < pointer_button_count; ++b)
+    if (other_held_[b]) pointer_release(pointer_position_, static_cast<PointerButton>(b));
 }
 
 void Input::set_button(std::string_view name, std::vector<Key> keys) {

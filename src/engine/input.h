@@ -30,6 +30,13 @@ enum class Key : std::uint8_t {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
 
+// The buttons of a mouse. A touch on the screen is the primary button; only the primary button drives the
+// user-interface event system, the others are read by the game alone (the tutorial's attack on the right button).
+enum class PointerButton : std::uint8_t { Primary, Secondary, Middle };
+
+// How many pointer buttons there are.
+inline constexpr int pointer_button_count = 3;
+
 // How many keys there are.
 inline constexpr int key_count = static_cast<int>(Key::F12) + 1;
 
@@ -72,8 +79,15 @@ class Input {
   // Whether the button went from pressed to released this frame (its last held key went up).
   bool button_up(std::string_view name) const;
 
-  // Whether the pointer went down this frame.
+  // Whether the pointer (its primary button, or a touch) went down this frame.
   bool pointer_down() const { return pointer_down_; }
+  // Whether this pointer button went down this frame. A press and release of a secondary button within one frame
+  // is one tap, down this frame and up the next, as with keys.
+  bool pointer_button_down(PointerButton button) const;
+  // Whether this pointer button is held.
+  bool pointer_button(PointerButton button) const;
+  // Whether this pointer button went up this frame.
+  bool pointer_button_up(PointerButton button) const;
   // Whether the pointer is held.
   bool pointer_held() const { return pointer_held_; }
   // Whether the pointer went up this frame.
@@ -89,10 +103,10 @@ class Input {
   void press(Key key);
   // Queues a key release for the next frame.
   void release(Key key);
-  // Queues a pointer press at `position` for the next frame.
-  void pointer_press(Vec2 position);
-  // Queues a pointer release at `position` for the next frame.
-  void pointer_release(Vec2 position);
+  // Queues a press of a pointer button at `position` for the next frame.
+  void pointer_press(Vec2 position, PointerButton button = PointerButton::Primary);
+  // Queues a release of a pointer button at `position` for the next frame.
+  void pointer_release(Vec2 position, PointerButton button = PointerButton::Primary);
   // Queues a pointer move for the next frame.
   void pointer_move(Vec2 position);
   // Queues a click on the user-interface element with this name or path for the next frame (scripts and tests
@@ -116,7 +130,11 @@ class Input {
     EventType type;
     Key key;
     Vec2 position;
+    PointerButton button = PointerButton::Primary;
   };
+  // A press or release of a button other than the primary one: those never reach the event system, so they
+  // follow the keys' rules rather than the primary pointer's one change a frame.
+  void apply_other_button(const Event& e);
 
   const std::vector<Key>* button_keys(std::string_view name) const;
 
@@ -127,6 +145,8 @@ class Input {
   std::array<bool, key_count> before_{};        // held at the end of the previous frame
   std::array<bool, key_count> release_next_{};  // the release of a tap, applied first in the next frame
   bool pointer_held_ = false, pointer_down_ = false, pointer_up_ = false;
+  // The secondary and middle buttons (index 0 unused: the primary button is the fields above).
+  std::array<bool, pointer_button_count> other_held_{}, other_down_{}, other_up_{}, other_release_next_{};
   Vec2 pointer_position_;
   std::vector<Vec2> pointer_presses_;
   std::vector<std::string> object_clicks_, queued_object_clicks_;

@@ -1,4 +1,5 @@
 #include "options/localizing_manager.h"
+#include "options/text_localize.h"
 
 #include "formats/format_error.h"
 
@@ -51,12 +52,25 @@ void LocalizingManager::PaserData() {
 
 std::string LocalizingManager::GetValue(std::string_view id) {
   getSystemLanguage();
+  // A language chosen in the options wins over the device's; without one the texts follow the device.
+  if (chosen_) _sysLanguage = *chosen_;
   return _dicData.get_value(id, _sysLanguage);
 }
 
 formats::SystemLanguage LocalizingManager::getSystemLanguage() {
   _sysLanguage = formats::language_from_locale(engine().app().system_locale());
   return _sysLanguage;
+}
+
+formats::SystemLanguage LocalizingManager::current_language() const {
+  return chosen_ ? *chosen_ : formats::language_from_locale(engine().app().system_locale());
+}
+
+void LocalizingManager::relabel_open_screens() {
+  for (TextLocalize* label : engine().find_objects_of_type<TextLocalize>())
+    if (label->is_active_and_enabled()) label->refresh();
+  for (TextForLocal* line : engine().find_objects_of_type<TextForLocal>())
+    if (line->is_active_and_enabled()) line->textshow();
 }
 
 }  // namespace cadence::options

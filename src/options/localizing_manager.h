@@ -2,6 +2,7 @@
 // scenes, and answers lookups by identifier in the device language with English as the fallback.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,12 @@ class LocalizingManager : public Component {
   std::string GetValue(std::string_view id);
   // Sets _sysLanguage to the device language and gives it.
   formats::SystemLanguage getSystemLanguage();
+  // The language the player chose in the options; it governs every lookup from then on (none: the device's).
+  void choose_language(std::optional<formats::SystemLanguage> language) { chosen_ = language; }
+  // The language lookups use now: the chosen one, else the device's.
+  formats::SystemLanguage current_language() const;
+  // Shows the current language again in every text of the table on the open screens.
+  static void relabel_open_screens();
 
  private:
   static inline Singleton<LocalizingManager> _instance;
@@ -39,6 +46,7 @@ class LocalizingManager : public Component {
   // missing from the content stays missing, and every lookup asking again would only repeat the error.
   bool load_resource();
   bool load_tried_ = false;
+  std::optional<formats::SystemLanguage> chosen_;
 };
 
 }  // namespace cadence::options

@@ -6,7 +6,7 @@ namespace cadence::options {
 
 void TextLocalize::reflect(Reflect<TextLocalize>& r) { r.name("TextLocalize").field("_ID", &TextLocalize::_ID); }
 
-void TextLocalize::on_enable() {
+void TextLocalize::refresh() {
   Text* text = game_object().get_component<Text>();
   if (text == nullptr) {
     engine().log().error("TextLocalize: no text element on this object", game_object());

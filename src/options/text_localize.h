@@ -15,7 +15,9 @@ class TextLocalize : public Component {
   std::string _ID;
 
   static void reflect(Reflect<TextLocalize>& r);
-  void on_enable() override;
+  void on_enable() override { refresh(); }
+  // Shows the row's text in the current language.
+  void refresh();
 };
 
 // Shows the text of row `LocalNumber` (written in decimal) in `TextObject`, 0.01 s after waking.

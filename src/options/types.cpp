@@ -2,7 +2,9 @@
 
 #include "engine/game_object.h"
 #include "engine/reflect.h"
+#include "options/consent.h"
 #include "options/localizing_manager.h"
+#include "options/option_mgr.h"
 #include "options/text_localize.h"
 
 namespace cadence::options {
@@ -12,6 +14,13 @@ void register_options_types() {
   m.add<LocalizingManager>();
   m.add<TextLocalize>();
   m.add<TextForLocal>();
+  m.add<OptionMgr>();
+  m.add<VolumeMixer>();
+  m.add<SFXMixer>();
+  m.add<OptionSwitch>();
+  m.add<GDPRPOPUP>();
+  m.add<ButtonChoose>();
+  m.add<CameraResolution>();
 }
 
 }  // namespace cadence::options

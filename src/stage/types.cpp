@@ -6,8 +6,11 @@
 #include "stage/character_info.h"
 #include "stage/level_player.h"
 #include "stage/main_sys.h"
+#include "stage/note_timing.h"
+#include "stage/map_tool.h"
 #include "stage/obstacles.h"
 #include "stage/player_control.h"
+#include "stage/player_mapper.h"
 #include "stage/pool/object_pooling.h"
 #include "stage/props.h"
 #include "stage/result.h"
@@ -26,6 +29,15 @@ void register_stage_types() {
   m.add<Pause>();
   m.add<PlayerSpeed>();
   m.add<PlayerControl>();
+  m.add<PlayerMapper>();
+  m.add<MapChart>();
+  m.add<MapTool>();
+  m.add<NoteManager>();
+  m.add<TimingManager>();
+  m.add<Note>();
+  m.add<CenterFlame>();
+  m.add<PlayerController>();
+  m.add<note>();
   m.add<Green>();
   m.add<Red>();
   m.add<Blue>();

@@ -193,6 +193,50 @@ TEST(InputPointer, MovesFollowWhileHeld) {
   EXPECT_EQ(in.pointer_position(), (Vec2{8, 9}));
 }
 
+TEST(InputPointer, ButtonsAreToldApartAndOnlyThePrimaryClicksTheInterface) {
+  // Each frame's view of the three buttons, after the events queued before it.
+  struct Step {
+    std::vector<std::pair<bool, PointerButton>> events;  // press (true) or release, in order
+    bool primary_down, secondary_down, secondary_held, secondary_up, middle_down;
+    size_t presses;  // presses handed to the event system
+  };
+  using enum PointerButton;
+  const Step steps[] = {
+      {{{true, Secondary}}, false, true, true, false, false, 0},
+      {{{false, Secondary}, {true, Primary}}, true, false, false, true, false, 1},
+      {{{true, Secondary}, {false, Secondary}, {true, Middle}}, false, true, true, false, true, 0},  // a tap
+      {{}, false, false, false, true, false, 0},
+      {{}, false, false, false, false, false, 0},
+  };
+  Input in;
+  int frame = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(frame++);
+    for (auto [press, button] : s.events) {
+      if (press)
+        in.pointer_press({50, 60}, button);
+      else
+        in.pointer_release({50, 60}, button);
+    }
+    in.begin_frame();
+    EXPECT_EQ(in.pointer_button_down(Primary), s.primary_down);
+    EXPECT_EQ(in.pointer_down(), s.primary_down);
+    EXPECT_EQ(in.pointer_button_down(Secondary), s.secondary_down);
+    EXPECT_EQ(in.pointer_button(Secondary), s.secondary_held);
+    EXPECT_EQ(in.pointer_button_up(Secondary), s.secondary_up);
+    EXPECT_EQ(in.pointer_button_down(Middle), s.middle_down);
+    EXPECT_EQ(in.pointer_presses().size(), s.presses);
+  }
+  EXPECT_TRUE(in.pointer_held());  // the primary press of frame 1 was never released
+  EXPECT_TRUE(in.pointer_button(Middle));
+  EXPECT_TRUE(in.any_key());
+  in.release_all();
+  in.begin_frame();
+  EXPECT_FALSE(in.pointer_button(Middle));
+  EXPECT_TRUE(in.pointer_button_up(Middle));
+  EXPECT_FALSE(in.pointer_held());
+}
+
 class InputButtons : public testing::Test {
  protected:
   void SetUp() override {

@@ -1,0 +1,99 @@
+// The options scene as shipped: the consent pop-up over it, the sliders, the language drop-down and the save
+// button, each reaching the options holder, the mixer and the stored settings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/audio_mixer.h"
+#include "engine/ui/ui.h"
+#include "options/option_mgr.h"
+#include "test_engine.h"
+
+namespace cadence {
+namespace {
+
+using options::OptionMgr;
+
+// The object at a path of the scene, shown or not (the engine's find sees only active ones).
+GameObject& object(testing::TestEngine& engine, std::string_view path) {
+  const size_t slash = path.find('/');
+  for (size_t i = 0; i < engine->scenes().scene_count(); ++i) {
+    Scene* scene = engine->scenes().scene_at(i);
+    for (size_t r = 0; r < scene->root_count(); ++r) {
+      GameObject* root = scene->root(r);
+      if (root->name != path.substr(0, slash)) continue;
+      if (slash == std::string_view::npos) return *root;
+      if (GameObject* o = root->find_child(path.substr(slash + 1))) return *o;
+    }
+  }
+  throw std::runtime_error("no object " + std::string(path));
+}
+
+Vec2 centre_of(testing::TestEngine& engine, const char* path) {
+  Rect r = object(engine, path).get_component<RectTransform>()->world_rect();
+  return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+void click(testing::TestEngine& engine, const char* path) {
+  const Vec2 at = centre_of(engine, path);
+  engine->input().pointer_press(at);
+  engine.run(1);
+  engine->input().pointer_release(at);
+  engine.run(1);
+}
+
+TEST(OptionsScene, ConsentThenLevelsLanguageAndSaveReachTheMixerAndTheStoredSettings) {
+  testing::TestEngine engine;
+  engine->app().set_system_locale("de_DE");
+  std::string error;
+  ASSERT_NE(engine->scenes().open(std::filesystem::path(CADENCE_CONTENT_DIR) / "scenes/Options.json",
+                                  LoadMode::Single, &error),
+            nullptr)
+      << error;
+  engine.run_seconds(0.6);
+  GameObject* consent = &object(engine, "Canvas/Consent");
+  ASSERT_TRUE(consent->active_self());
+  EXPECT_EQ(engine->time().time_scale(), 0);
+  click(engine, "Canvas/Consent/Agree");
+  EXPECT_FALSE(consent->active_self());
+  EXPECT_EQ(engine->time().time_scale(), 1);
+  EXPECT_EQ(engine->settings().get_int("GDPRagree"), 1);
+
+  OptionMgr& options = *OptionMgr::instance;
+  object(engine, "Canvas/SoundPanel/MusicSlider").get_component<Slider>()->set_value(-40);
+  object(engine, "Canvas/SoundPanel/SFXSlider").get_component<Slider>()->set_value(-12);
+  float music = 0, sfx = 0;
+  ASSERT_TRUE(options.masterMixer->get_float("Music", music));
+  ASSERT_TRUE(options.masterMixer->get_float("SFX", sfx));
+  EXPECT_EQ(music, -80);
+  EXPECT_EQ(sfx, -12);
+
+  click(engine, "Canvas/TabBar/Tab2");
+  EXPECT_TRUE(object(engine, "Canvas/LanguagePanel").active_self());
+  EXPECT_FALSE(object(engine, "Canvas/SoundPanel").active_self());
+  object(engine, "Canvas/LanguagePanel/Dropdown").get_component<Dropdown>()->set_value(9);
+  click(engine, "Canvas/TabBar/Tab1");
+  click(engine, "Canvas/ControlsPanel/Layout2");
+  EXPECT_EQ(options.Button, 2);
+  EXPECT_TRUE(object(engine, "Canvas/ControlsPanel/Layout2/Chosen").active_self());
+  EXPECT_FALSE(object(engine, "Canvas/ControlsPanel/Layout0/Chosen").active_self());
+  EXPECT_EQ(engine->settings().get_int("SaveButton"), 0) << "applied, not stored, until saved";
+
+  click(engine, "Canvas/Save");
+  Settings stored(engine->settings().file(), nlohmann::json::object(), nullptr);
+  EXPECT_EQ(stored.get_int("SaveButton"), 2);
+  EXPECT_FLOAT_EQ(stored.get_float("SaveVolume"), -40);
+  EXPECT_FLOAT_EQ(stored.get_float("SaveSFX"), -12);
+  EXPECT_EQ(stored.get_int("Languagetrue"), 1);
+  EXPECT_EQ(stored.get_int("LanguageChange"), 9);
+  EXPECT_TRUE(engine.log().contains("option save command"));
+  EXPECT_EQ(engine.log().count(LogLevel::Error), 0);
+}
+
+}  // namespace
+}  // namespace cadence

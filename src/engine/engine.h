@@ -22,6 +22,7 @@
 #include "engine/scheduler.h"
 #include "engine/settings.h"
 #include "engine/time.h"
+#include "engine/wall_clock.h"
 
 namespace cadence {
 
@@ -67,6 +68,8 @@ class Engine {
   Settings& settings() { return *settings_; }
   Input& input() { return input_; }
   Random& random() { return random_; }
+  // The calendar date and time (the engine clock counts frames); tests set it.
+  WallClock& wall_clock() { return wall_clock_; }
   Application& app() { return *app_; }
   Scheduler& scheduler() { return scheduler_; }
   // Scale punches, scales and fades; run from hooks.tween (engine/tween/tweens.h).
@@ -173,6 +176,7 @@ class Engine {
   Resources resources_;
   Input input_;
   Random random_;
+  WallClock wall_clock_;
   std::unique_ptr<Settings> settings_;
   std::unique_ptr<Application> app_;
   std::unique_ptr<Physics> physics_;

@@ -3,6 +3,7 @@
 // each library registers its types under its module's name. How field values are read: engine/field_codec.h.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -211,6 +212,15 @@ class Reflect {
     static_assert(std::is_base_of_v<C, T>);
     info_.fields.push_back({std::move(n), [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
                               return FieldCodec<M>::read(static_cast<C&>(static_cast<T&>(c)).*member, j, ctx);
+                            }});
+    return *this;
+  }
+  // One element of an array member, for types whose scene data names each element ("Char01" … "Char09").
+  template <class C, class M, size_t N>
+  Reflect& field(std::string n, std::array<M, N> C::*member, size_t index) {
+    static_assert(std::is_base_of_v<C, T>);
+    info_.fields.push_back({std::move(n), [member, index](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+                              return FieldCodec<M>::read((static_cast<C&>(static_cast<T&>(c)).*member)[index], j, ctx);
                             }});
     return *this;
   }

@@ -19,7 +19,21 @@
 
 namespace cadence::player {
 
-enum class Character : int { None = -1, Chara_1 = 0, Chara_2 = 1, Chara_3 = 2, Chara_4 = 3, Chara_5 = 4, Chara_6 = 5 };
+// Stored records hold these numbers; the last three characters came later and follow on from Chara_6.
+enum class Character : int {
+  None = -1,
+  Chara_1 = 0,
+  Chara_2 = 1,
+  Chara_3 = 2,
+  Chara_4 = 3,
+  Chara_5 = 4,
+  Chara_6 = 5,
+  Chara_7 = 6,
+  Chara_8 = 7,
+  Chara_9 = 8,
+};
+inline constexpr int kCharacterCount = 9;
+inline constexpr int kPalettesPerCharacter = 5;
 enum class Skin : int { Color_A = 0, Color_B = 1, Color_C = 2, Color_D = 3, Color_E = 4 };
 
 // One skin of the table: its identifier and whether the player owns it.

@@ -1,9 +1,9 @@
-// The shop module's registration. The shop screens are still to come, so it has no components yet.
+// The shop module's registration: the character shop, palettes, skin draw and inventory.
 #pragma once
 
 namespace cadence::shop {
 
-// Makes every shop component types known to scene files.
+// Makes every shop component type known to scene files.
 void register_shop_types();
 
 }  // namespace cadence::shop

@@ -20,11 +20,11 @@ void Portal::reflect(Reflect<Portal>& r) {
 
 void Portal::start() {
   if (GameObject* w = white.get()) w->set_active(false);
-  // The follow-up story of the tutorial depends on the character the player runs with.
-  static constexpr int stories[] = {101, 102, 103, 101, 102, 103};
+  // The follow-up story of the tutorial depends on the character the player runs with: there are three, and
+  // the characters take them in turn (the fourth the first's, the seventh too).
   int character = static_cast<int>(UserDataManager::Instance().User().CurrentCharacter);
-  if (character >= 0 && character < 6)
-    if (CharaMgr* m = CharaMgr::instance.get()) m->ChooseStory = stories[character];
+  if (character >= 0 && character < player::kCharacterCount)
+    if (CharaMgr* m = CharaMgr::instance.get()) m->ChooseStory = 101 + character % 3;
 }
 
 void Portal::on_trigger_enter(Collider& other) {

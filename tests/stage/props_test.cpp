@@ -18,7 +18,8 @@ TEST(Props, PortalSetsTheFollowUpStoryOfTheCurrentCharacter) {
     int story;  // 0: left as it was
   };
   for (const Case c : {Case{Character::Chara_1, 101}, Case{Character::Chara_3, 103}, Case{Character::Chara_5, 102},
-                       Case{Character::Chara_6, 103}, Case{Character::None, 0}}) {
+                       Case{Character::Chara_6, 103}, Case{Character::Chara_7, 101}, Case{Character::Chara_8, 102},
+                       Case{Character::Chara_9, 103}, Case{Character::None, 0}, Case{static_cast<Character>(9), 0}}) {
     SCOPED_TRACE(static_cast<int>(c.character));
     StageFixture s;
     CharaMgr::instance->ChooseStory = 0;

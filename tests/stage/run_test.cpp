@@ -134,7 +134,7 @@ TEST(StageRun, ImpossibleChoicesGiveAClearMessage) {
     int stage, character;
     const char* error;
   };
-  for (const Case c : {Case{7, 0, "there is no stage 7"}, Case{0, 8, "there is no character 8"}}) {
+  for (const Case c : {Case{7, 0, "there is no stage 7"}, Case{0, 9, "there is no character 9"}}) {  // nine characters, 0 to 8
     TestEngine e;
     RunOptions o;
     o.stage = c.stage;

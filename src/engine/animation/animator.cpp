@@ -154,6 +154,17 @@ AnimatorStateInfo Animator::info(int layer) const {
   return out;
 }
 
+bool Animator::current_state_timing(int layer, int32_t& full_path_hash, float& normalized_time, bool& loop) const {
+  const_cast<Animator*>(this)->sync();
+  if (!machine_ || layer < 0 || layer >= layer_count()) return false;
+  const LayerState& l = layers_[layer];
+  const AnimatorStateDef& s = machine_->layers[layer].states[l.state];
+  full_path_hash = s.full_path_hash;
+  normalized_time = s.length > 0 ? static_cast<float>(l.time / s.length) : 1.f;
+  loop = s.loop;
+  return true;
+}
+
 AnimatorStateInfo Animator::current_state(int layer) const {
   const_cast<Animator*>(this)->sync();
   if (!machine_ || layer < 0 || layer >= layer_count()) return {};

@@ -65,6 +65,9 @@ class Animator : public Component {
             float normalized_time = -std::numeric_limits<float>::infinity());
   // The current state of a layer.
   AnimatorStateInfo current_state(int layer = 0) const;
+  // The current state's full-path hash, normalized time and looping, without copying its name: for readers that
+  // run every frame and must not allocate. False (nothing set) without a controller or such a layer.
+  bool current_state_timing(int layer, int32_t& full_path_hash, float& normalized_time, bool& loop) const;
   bool has_state(int layer, std::string_view state) const;
   int layer_count() const;
 

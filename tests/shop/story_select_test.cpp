@@ -1,0 +1,82 @@
+#include "shop/story_select.h"
+
+#include <gtest/gtest.h>
+
+#include "shop_fixture.h"
+
+namespace cadence::shop::testing {
+namespace {
+
+TEST(StorySelection, AnEntrySetsItsStoryEachTimeItIsPressed) {
+  ShopFixture f;
+  auto& select = f.object("Stories").add_component<StorySelect>();
+  select.StartStory(4);
+  select.StartStory(4);
+  EXPECT_EQ(f.mgr().ChooseStory, 4);
+  EXPECT_EQ(f.e.log().count("Click!!!"), 2);
+}
+
+TEST(StorySelection, AnEntryOpensOnlyWhenEveryRequiredCharacterIsOwned) {
+  struct Case {
+    std::vector<int> required, owned;
+    int max_chara;
+    bool usable;
+  };
+  for (const Case& c : {Case{{}, {}, 0, true}, Case{{2, 5}, {2}, 2, false}, Case{{2, 5}, {2, 5}, 2, true},
+                        Case{{2, 5}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, true}, Case{{9}, {9}, 1, true},
+                        Case{{7, 8}, {7, 8}, 3, false}}) {
+    ShopFixture f;
+    for (int n : c.owned) *character_flag(f.record(), n) = true;
+    GameObject& entry = f.object("Entry");
+    auto& b = entry.add_component<Button>();
+    auto& req = entry.add_component<Required>();
+    req.MaxChara = c.max_chara;
+    for (int n : c.required) req.REQ_Chara[n - 1] = true;
+    f.e.run(1);
+    EXPECT_EQ(b.interactable, c.usable) << c.required.size() << " required, max " << c.max_chara;
+    req.RequiredStart();  // counted afresh, not on top
+    EXPECT_EQ(b.interactable, c.usable);
+  }
+}
+
+TEST(StorySelection, OwnershipGainedLaterWaitsForTheScreenToStartAgain) {
+  ShopFixture f;
+  f.record().Chara02 = true;
+  GameObject& entry = f.object("Entry");
+  auto& b = entry.add_component<Button>();
+  auto& req = entry.add_component<Required>();
+  req.MaxChara = 2;
+  req.REQ_Chara[1] = req.REQ_Chara[4] = true;
+  f.e.run(1);
+  ASSERT_FALSE(b.interactable);
+  f.record().Chara05 = true;
+  f.e.run(3);
+  EXPECT_FALSE(b.interactable);
+  req.RequiredStart();
+  EXPECT_TRUE(b.interactable);
+}
+
+TEST(StorySelection, TheCaptionFollowsTheChosenStory) {
+  struct Case {
+    int story;
+    const char* caption;
+  };
+  for (Case c : {Case{1, "e1"}, Case{5, "e5"}, Case{101, "f1"}, Case{103, "f3"}, Case{202, "o2"},
+                 Case{7, "as the scene set it"}, Case{0, "as the scene set it"}, Case{204, "as the scene set it"}}) {
+    ShopFixture f;
+    f.mgr().ChooseStory = c.story;
+    GameObject& o = f.object("Info");
+    auto& text = f.object("Caption").add_component<Text>();
+    text.text = "as the scene set it";
+    o.set_active(false);
+    auto& info = o.add_component<DialogMusicInfo>();
+    info.DialogText = text;
+    info.episode1 = "e1", info.episode5 = "e5", info.episode101 = "f1", info.episode103 = "f3", info.chara2op = "o2";
+    o.set_active(true);
+    f.e.run(1);
+    EXPECT_EQ(text.text, c.caption) << c.story;
+  }
+}
+
+}  // namespace
+}  // namespace cadence::shop::testing

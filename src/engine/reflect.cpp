@@ -180,4 +180,9 @@ void TypeRegistry::verify() {
   verified_ = n;
 }
 
+GameObject* detail::arg_object(const Arg& a) {
+  auto* r = std::get_if<Ref<GameObject>>(&a.value);
+  return r ? r->get() : nullptr;
+}
+
 }  // namespace cadence

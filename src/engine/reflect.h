@@ -162,13 +162,12 @@ CADENCE_ARG(int, Int)
 CADENCE_ARG(float, Float)
 CADENCE_ARG(std::string, String)
 #undef CADENCE_ARG
+// The object an argument names, or null; out of line, so this header needs no complete GameObject.
+GameObject* arg_object(const Arg& a);
 template <>
 struct ArgTraits<GameObject*> {
   static constexpr ArgKind kind = ArgKind::Object;
-  static GameObject* get(const Arg& a) {
-    auto* r = std::get_if<Ref<GameObject>>(&a.value);
-    return r ? r->get() : nullptr;
-  }
+  static GameObject* get(const Arg& a) { return arg_object(a); }
 };
 template <class A>
 using ArgOf = ArgTraits<std::remove_cvref_t<A>>;

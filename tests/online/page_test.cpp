@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/game_object.h"  // server_data.h needs it first
 #include "online/server_data.h"
 
 namespace cadence::testing {

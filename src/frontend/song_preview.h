@@ -13,6 +13,7 @@
 
 namespace cadence::frontend {
 
+// The song page's three levels and whether previews may play yet.
 class UIJudgement : public Component {
  public:
   static void reflect(Reflect<UIJudgement>& r);
@@ -27,6 +28,7 @@ class UIJudgement : public Component {
   void SoundStop() { SoundCool = false; }
 };
 
+// Switches each song's preview object on for the page on show and off for the others.
 class AudioSample : public Component {
  public:
   static void reflect(Reflect<AudioSample>& r);
@@ -40,6 +42,7 @@ class AudioSample : public Component {
   Routine Allow();
 };
 
+// Plays its song's preview from the song's start time when its object is switched on.
 class AudioStart : public Component {
  public:
   static void reflect(Reflect<AudioStart>& r);
@@ -53,6 +56,7 @@ class AudioStart : public Component {
   void update() override;
 };
 
+// Shows the levels of the song on show.
 class Level : public Component {
  public:
   static void reflect(Reflect<Level>& r);

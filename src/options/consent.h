@@ -13,6 +13,7 @@
 
 namespace cadence::options {
 
+// The data-protection consent pop-up: agreeing stores consent, refusing stores the refusal and quits.
 class GDPRPOPUP : public Component {
  public:
   static void reflect(Reflect<GDPRPOPUP>& r);
@@ -34,6 +35,7 @@ class GDPRPOPUP : public Component {
   void ContactUs();
 };
 
+// Shows the stored control-button layout, the first one when the stored value is unknown.
 class ButtonChoose : public Component {
  public:
   static void reflect(Reflect<ButtonChoose>& r);
@@ -41,6 +43,7 @@ class ButtonChoose : public Component {
   void start() override;
 };
 
+// Fits the camera to a 4:3 picture with black bands on wider or narrower screens.
 class CameraResolution : public Component {
  public:
   static void reflect(Reflect<CameraResolution>& r);

@@ -67,7 +67,7 @@ Seen play_tutorial(int character) {
     if (e.log().contains("아군 건드림") && seen.story == 0) seen.story = CharaMgr::instance->ChooseStory;
   }
   Scene* now = e->scenes().active_scene();
-  EXPECT_TRUE(now && now->name() == "Stage") << "the portal leads to the song stages";
+  EXPECT_TRUE(now && now->name() == "Hub") << "the portal leads to the hub";
   EXPECT_TRUE(e.log().contains("Get Green"));
   EXPECT_TRUE(e.log().contains("Get Red"));
   EXPECT_TRUE(e.log().contains("Get Blue"));

@@ -91,7 +91,7 @@ for beat, what, arg in LESSONS:
         # The tutorial leads on to the song stages (build index 0 of content/build.json).
         level.append({"name": "Portal", "position": [x_at_run_line(beat), 0, 0],
                       "components": [trigger([0, 1.5, 0], [1, 3, 2]),
-                                     {"type": "Portal", "white": "Canvas/White", "loadScene": 0}]})
+                                     {"type": "Portal", "white": "Canvas/White", "loadScene": 5}]})
     else:
         raise SystemExit(f"unknown lesson entry {what!r}")
 

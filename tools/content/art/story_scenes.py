@@ -1,0 +1,247 @@
+"""The story's places and pictures: the cafe by day and by night, the street, the rooftop and the studio
+(1920 × 1080 backgrounds), and the rain, vignette, key, photo and flash the story lays over or beside them."""
+
+import math
+
+import frontkit as k
+from frontkit import INK, f
+from ui import CORAL, CREAM, PINK, SKY, SUN, TEAL, Lcg, skyline, stars
+
+W, H = 1920, 1080
+
+
+def back(name, body, defs=""):
+    return dict(name=f"Story/Backgrounds/{name}", w=W, h=H, svg=k.svg(W, H, body, defs))
+
+
+def image(name, w, h, body, defs="", sheet=None):
+    s = dict(name=f"Story/Images/{name}", w=w, h=h, svg=k.svg(w, h, body, defs))
+    if sheet:
+        s["sheet"] = sheet
+    return s
+
+
+def cup(x, y, s, colour):
+    return (k.path(f"M{f(x - s)} {f(y - s)} H{f(x + s)} L{f(x + s * 0.8)} {f(y + s * 0.6)} Q{f(x)} {f(y + s * 0.9)} "
+                   f"{f(x - s * 0.8)} {f(y + s * 0.6)} Z", colour, INK, 4) +
+            k.path(f"M{f(x + s)} {f(y - s * 0.6)} q{f(s * 0.6)} {f(s * 0.1)} {f(s * 0.05)} {f(s * 0.9)}",
+                   stroke=INK, sw=4))
+
+
+def cafe(night):
+    wall = "#4a3350" if night else "#f3d9b8"
+    wall_dark = "#3a2842" if night else "#e5c49c"
+    wood = "#5a3424" if night else "#a0643e"
+    wood_dark = "#3e2218" if night else "#7a4a2c"
+    d = k.linear("win", [(0, "#141a40"), (1, "#3a2a6a")] if night else [(0, "#8fd6ff"), (1, "#d8f2ff")])
+    body = k.rrect(0, 0, W, H, 0, wall)
+    for x in range(0, W, 120):  # wallpaper stripes
+        body += k.rrect(x, 0, 56, 700, 0, wall_dark)
+    # Two big windows on the left, the menu board and shelves on the right.
+    for wx in (120, 560):
+        body += k.rrect(wx, 140, 360, 440, 24, "url(#win)", INK, 8)
+        d += f'<clipPath id="w{wx}">{k.rrect(wx, 140, 360, 440, 24, "#fff")}</clipPath>'
+        outside = k.group(skyline(360, 440, Lcg(wx), "#2a2450" if night else "#b9d2ee",
+                                  "#3a3466" if night else None, lit=0.3 if night else 0.0, tallest=240),
+                          f"translate({wx} 140)")
+        outside += k.ellipse(wx + 180, 600, 240, 90, "#2a3a2a" if night else "#6cbf6a")
+        body += f'<g clip-path="url(#w{wx})">{outside}</g>'
+        body += k.path(f"M{wx + 180} 140 V580 M{wx} 360 H{wx + 360}", stroke=INK, sw=8)
+        body += k.path(f"M{wx + 30} 170 L{wx + 120} 260", stroke="#ffffff", sw=10, extra=' opacity="0.35"')
+        body += k.rrect(wx - 20, 570, 400, 30, 8, wood, INK, 6)
+    if night:
+        body += k.circle(300, 230, 40, "#fff3c4", extra=' opacity="0.9"')
+        rng = Lcg(8)
+        for wx in (120, 560):
+            for _ in range(12):
+                body += k.circle(wx + rng.uniform(20, 340), rng.uniform(160, 560), 2.5, "#ffffff",
+                                 extra=' opacity="0.7"')
+    body += k.rrect(1080, 130, 400, 300, 18, "#2d3a33", wood_dark, 14)
+    for i, y in enumerate((190, 250, 310, 370)):
+        body += k.rrect(1120, y, 180 - i * 20, 10, 5, CREAM, extra=' opacity="0.8"')
+        body += k.rrect(1380, y, 60, 10, 5, SUN, extra=' opacity="0.8"')
+    body += cup(1400, 170, 14, CREAM)
+    for y in (200, 340, 480):
+        body += k.rrect(1560, y, 320, 18, 6, wood, INK, 5)
+        for i, x in enumerate(range(1580, 1860, 56)):
+            body += k.rrect(x, y - 60, 34, 60, 6, [CORAL, TEAL, SUN, PINK, SKY][(i + y) % 5], INK, 4)
+    # Hanging lamps: warm cones at night.
+    for x in (400, 960, 1500):
+        body += k.path(f"M{x} 0 V120", stroke=INK, sw=5)
+        body += k.path(f"M{x - 60} 190 Q{x} 90 {x + 60} 190 Z", "#2f4a44" if not night else "#2a2a2a", INK, 6)
+        body += k.circle(x, 196, 16, "#fff3b0")
+        if night:
+            body += k.poly([(x - 50, 200), (x + 50, 200), (x + 260, 900), (x - 260, 900)], "#ffd27a",
+                           extra=' opacity="0.14"')
+    # The counter across the bottom, with the espresso machine and cups.
+    body += k.rrect(-10, 720, W + 20, 40, 10, wood_dark, INK, 8)
+    body += k.rrect(-10, 756, W + 20, 340, 0, wood, INK, 8)
+    for x in range(60, W, 240):
+        body += k.rrect(x, 800, 180, 240, 16, wood_dark, extra=' opacity="0.6"')
+    body += k.rrect(1240, 560, 260, 170, 20, "#b8c0c8", INK, 7) + k.rrect(1270, 600, 200, 40, 10, "#5a6470")
+    body += k.rrect(1300, 650, 30, 40, 6, INK) + k.rrect(1410, 650, 30, 40, 6, INK)
+    for i, x in enumerate((300, 360, 700)):
+        body += cup(x, 700, 22, [CREAM, CORAL, TEAL][i])
+    body += k.rrect(880, 640, 70, 90, 12, "#d8f2e8", INK, 5) + k.ellipse(915, 630, 60, 40, "#4fae6a", INK, 5)
+    if night:
+        body += k.rrect(0, 0, W, H, 0, "#100828", extra=' opacity="0.25"')
+    return back("CafeNight" if night else "Cafe", body, d)
+
+
+def street():
+    d = k.linear("sky", [(0, "#7fd0ff"), (1, "#dff3ff")])
+    body = k.rrect(0, 0, W, H, 0, "url(#sky)")
+    for x, y, s in ((200, 90, 300), (900, 60, 380), (1500, 130, 260)):
+        body += k.cloud(x, y, s, "#ffffff", 0.9)
+    body += skyline(W, 560, Lcg(51), "#a9c3ea", "#c3d6f2", lit=0.0, tallest=300)
+    # A row of shop fronts with awnings.
+    x, i = -30, 0
+    colours = [("#f6c4a0", CORAL), ("#c8e6c0", TEAL), ("#f8e3a0", "#e0902a"), ("#d6c8f0", "#8a5ad0"),
+               ("#f0c0d0", "#e0507a")]
+    while x < W:
+        wall, awn = colours[i % 5]
+        bw = 420
+        body += k.rrect(x, 300, bw, 520, 0, wall, INK, 7)
+        body += k.rrect(x + 40, 560, 160, 260, 10, "#7fb8e0", INK, 6) + k.rrect(x + 240, 520, 140, 300, 10,
+                                                                              "#6a4a3a", INK, 6)
+        body += k.circle(x + 360, 680, 8, SUN)
+        for j in range(6):  # striped awning
+            body += k.path(f"M{x + j * bw / 6} 430 h{f(bw / 6)} l{f(-10)} 70 h{f(-bw / 6)} Z",
+                           awn if j % 2 == 0 else CREAM, INK, 5)
+        body += k.rrect(x + 80, 330, bw - 160, 70, 12, CREAM, INK, 5)
+        for wx in (x + 60, x + 260):
+            body += k.rrect(wx, 250, 100, 0, 0, "none")
+        x += bw
+        i += 1
+    # Pavement and road.
+    body += k.rrect(-10, 820, W + 20, 90, 0, "#c9c2cf", INK, 6)
+    for x in range(0, W, 140):
+        body += k.path(f"M{x} 820 V910", stroke="#a9a2b0", sw=4)
+    body += k.rrect(-10, 906, W + 20, 180, 0, "#4a4658", INK, 6)
+    for x in range(40, W, 240):
+        body += k.rrect(x, 985, 130, 16, 8, CREAM)
+    for x in (260, 1260):  # street lamps
+        body += k.rrect(x, 380, 16, 445, 8, "#3b3a5c") + k.circle(x + 8, 372, 26, "#fff3b0", INK, 5)
+    return back("Street", body, d)
+
+
+def rooftop():
+    d = k.linear("dusk", [(0, "#3a2a7a"), (0.5, "#c0508a"), (0.8, "#ff8a5a"), (1, "#ffc07a")])
+    body = k.rrect(0, 0, W, H, 0, "url(#dusk)")
+    body += stars(W, 360, Lcg(61), 60)
+    body += k.circle(1450, 560, 120, "#ffe0a0", extra=' opacity="0.9"')
+    body += skyline(W, 760, Lcg(63), "#6a3a7a", "#7a4a8a", lit=0.3, tallest=360)
+    body += skyline(W, 800, Lcg(65), "#3a2250", None, lit=0.35, tallest=260)
+    # The roof: floor, a water tank, a door hut and a fence.
+    body += k.rrect(-10, 800, W + 20, 290, 0, "#5a4a6a", INK, 7)
+    for x in range(0, W, 160):
+        body += k.path(f"M{x} 800 L{x - 200} 1080", stroke="#4a3a5a", sw=4)
+    body += k.rrect(120, 420, 320, 400, 12, "#8a6a5a", INK, 8) + k.rrect(230, 560, 110, 240, 8, "#4a3a3a", INK, 6)
+    body += k.circle(320, 690, 8, SUN) + k.path("M100 420 H460", stroke=INK, sw=12)
+    body += k.rrect(1520, 330, 240, 220, 30, "#6a7a8a", INK, 8)
+    for x in (1540, 1740):
+        body += k.path(f"M{x} 550 V800", stroke=INK, sw=12)
+    body += k.path(f"M-10 700 H{W + 10}", stroke="#2a1a38", sw=10)
+    for x in range(20, W, 70):
+        body += k.path(f"M{x} 700 V800", stroke="#2a1a38", sw=7)
+    return back("Rooftop", body, d)
+
+
+def studio():
+    body = k.rrect(0, 0, W, H, 0, "#2a2440")
+    for i, x in enumerate(range(0, W, 160)):  # acoustic foam panels
+        for j, y in enumerate(range(40, 620, 145)):
+            c = ["#3a3458", "#342e50"][(i + j) % 2]
+            body += k.rrect(x + 10, y, 140, 130, 14, c, "#1e1a30", 4)
+            for t in range(3):
+                body += k.path(f"M{x + 30 + t * 40} {y + 15} V{y + 115}", stroke="#2a2444", sw=8)
+    # The window into the booth, with a microphone behind it.
+    body += k.rrect(620, 120, 680, 380, 24, "#1a3a4a", INK, 10)
+    body += k.rrect(640, 140, 640, 340, 16, "#244e60") + k.path("M680 170 L800 290", stroke="#ffffff", sw=12,
+                                                               extra=' opacity="0.2"')
+    body += k.path("M960 480 V330", stroke=INK, sw=10) + k.rrect(930, 250, 60, 100, 30, "#8a8aa0", INK, 6)
+    body += k.circle(1160, 200, 18, "#ff3a4a", INK, 5)
+    # Speakers either side.
+    for x in (300, 1460):
+        body += k.rrect(x, 260, 160, 300, 18, "#1e1a2c", INK, 8)
+        body += k.circle(x + 80, 330, 34, "#3a3450", INK, 6) + k.circle(x + 80, 460, 58, "#3a3450", INK, 6)
+        body += k.circle(x + 80, 460, 20, "#5a5470")
+    # The mixing desk: faders and glowing meters.
+    body += k.path(f"M-10 700 L{W + 10} 700 L{W + 10} 1090 L-10 1090 Z", "#1a1626", INK, 8)
+    body += k.path("M160 640 H1760 L1860 760 H60 Z", "#4a4460", INK, 8)
+    for i, x in enumerate(range(220, 1720, 70)):
+        body += k.rrect(x, 660, 14, 80, 7, "#1a1626") + k.rrect(x - 12, 680 + (i * 37) % 50, 38, 18, 5, CREAM, INK, 3)
+        lvl = 2 + (i * 5) % 7
+        for s in range(lvl):
+            c = TEAL if s < 4 else SUN if s < 6 else CORAL
+            body += k.rrect(x - 4, 620 - s * 14, 22, 10, 2, c)
+    body += k.rrect(1500, 770, 260, 160, 14, "#0e1a24", INK, 6)
+    wave = [(1520 + t * 2.2, 850 + 40 * math.sin(t / 8) * math.sin(t / 31)) for t in range(0, 101)]
+    body += k.poly(wave, stroke=TEAL, sw=4, closed=False)
+    return back("Studio", body)
+
+
+def rain():
+    rng = Lcg(71)
+    body = k.rrect(0, 0, W, H, 0, "#3a4a6a", extra=' opacity="0.18"')
+    for _ in range(260):
+        x, y, l = rng.uniform(-100, W), rng.uniform(-100, H), rng.uniform(40, 110)
+        body += k.path(f"M{f(x)} {f(y)} l{f(-l * 0.25)} {f(l)}", stroke="#cfe0ff", sw=rng.uniform(2, 4),
+                       extra=f' opacity="{f(rng.uniform(0.35, 0.7))}"')
+    for _ in range(40):
+        x, y = rng.uniform(0, W), rng.uniform(900, H)
+        body += k.ellipse(x, y, 18, 5, "none", "#cfe0ff", 2, extra=' opacity="0.5"')
+    return image("Rain", W, H, body)
+
+
+def vignette():
+    d = k.radial("v", [(0, "#000000", 0), (0.55, "#000000", 0), (0.8, "#0a0614", 0.45), (1, "#0a0614", 0.85)],
+                 r=0.72)
+    return image("Vignette", W, H, k.rrect(0, 0, W, H, 0, "url(#v)"), d)
+
+
+def flash():
+    d = k.radial("fl", [(0, "#ffffff", 1), (0.35, "#fffbe8", 0.9), (1, "#ffffff", 0.55)], r=0.8)
+    body = k.rrect(0, 0, W, H, 0, "url(#fl)")
+    for i in range(18):
+        a = math.radians(i * 20 + 5)
+        body += k.poly([(960, 540), (960 + 1500 * math.cos(a - 0.04), 540 + 1500 * math.sin(a - 0.04)),
+                        (960 + 1500 * math.cos(a + 0.04), 540 + 1500 * math.sin(a + 0.04))], "#ffffff",
+                       extra=' opacity="0.5"')
+    return image("Flash", W, H, body, d)
+
+
+def key():
+    s = 256
+    body = k.circle(128, 128, 110, SUN, extra=' opacity="0.25"')
+    body += k.group(
+        k.circle(70, 128, 46, "#e0a030", INK, 7) + k.circle(70, 128, 20, "none", INK, 7) +
+        k.path("M112 116 H226 V140 H112 Z", "#e0a030", INK, 7) +
+        k.path("M176 140 V172 H196 V140 M206 140 V162 H224 V140", "#e0a030", INK, 6) +
+        k.path("M120 122 H214", stroke="#fff3b0", sw=5, extra=' opacity="0.7"'),
+        "rotate(-30 128 128)")
+    body += k.sparkle(200, 60, 18, "#ffffff") + k.sparkle(50, 200, 12, "#ffffff")
+    return image("Key", s, s, body, sheet="Story/Images/Items")
+
+
+def photo():
+    w, h = 520, 600
+    body = k.rrect(16, 20, w - 32, h - 32, 10, "#000000", extra=' opacity="0.3"')
+    body += k.rrect(10, 10, w - 32, h - 32, 10, "#fbf7ee", INK, 6)
+    d = k.linear("ph", [(0, "#ff9a6b"), (1, "#ffd86b")])
+    d += f'<clipPath id="pic">{k.rrect(40, 40, w - 92, 420, 4, "#fff")}</clipPath>'
+    scene = k.rrect(40, 40, w - 92, 420, 4, "url(#ph)") + k.circle(250, 300, 90, "#fff3b0")
+    scene += k.group(skyline(w - 92, 420, Lcg(81), "#7a3a6a", None, lit=0.0, tallest=160), "translate(40 40)")
+    # Two friends in silhouette, one with an arm up.
+    for x, up in ((180, False), (310, True)):
+        scene += k.circle(x, 340, 28, "#3a2250") + k.rrect(x - 34, 368, 68, 92, 24, "#3a2250")
+        if up:
+            scene += k.path(f"M{x + 24} 380 L{x + 60} 318", stroke="#3a2250", sw=18)
+    body += f'<g clip-path="url(#pic)">{scene}</g>' + k.rrect(40, 40, w - 92, 420, 4, "none", INK, 4)
+    body += k.path("M120 520 Q200 500 300 522 T420 512", stroke="#4a5aa0", sw=5)
+    body += k.rrect(200, 0, 120, 36, 4, "#f8e8a0", extra=' opacity="0.85" transform="rotate(-4 260 18)"')
+    return image("Photo", w, h, body, d, sheet="Story/Images/Items")
+
+
+def sprites():
+    return [cafe(False), cafe(True), street(), rooftop(), studio(), rain(), vignette(), flash(), key(), photo()]

@@ -1,0 +1,373 @@
+"""The front end's art: logo, title, panels and buttons (nine-sliced), the loading screen, the hub, the mode cards,
+the song page frame, arrows, page dots, toggles, sliders, the drop-down and the result's back and record disk.
+
+Each sprite is drawn at the size it has on the 1920 × 1080 canvas, so a nine-slice border in the sprite file is
+the same number of pixels in the picture."""
+
+import math
+
+import frontkit as k
+from frontkit import INK, f
+
+# The front end's colours, from night indigo to the warm accents the stage uses for its buttons.
+NIGHT = "#1d1838"
+DUSK = "#2e2660"
+PANEL = "#3a3275"
+PANEL_RIM = "#241d4d"
+PANEL_HI = "#8f86e0"
+CREAM = "#fff4de"
+CREAM_RIM = "#d9c7a6"
+CORAL = "#ff6f61"
+CORAL_LIP = "#b8393a"
+TEAL = "#2ec4b6"
+TEAL_LIP = "#1a7f78"
+SUN = "#ffc94a"
+SUN_LIP = "#c98a14"
+PINK = "#ff8fb1"
+SKY = "#6ec6ff"
+GREY = "#8a86a8"
+GREY_LIP = "#55516f"
+
+
+class Lcg:
+    """A small random sequence of our own, so windows and stars land in the same places on every machine."""
+
+    def __init__(self, seed):
+        self.state = seed & 0xFFFFFFFF
+
+    def next(self):
+        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
+        return self.state / 2 ** 32
+
+    def uniform(self, a, b):
+        return a + (b - a) * self.next()
+
+
+def sprite(name, w, h, body, defs="", **keys):
+    return dict(name=name, w=w, h=h, svg=k.svg(w, h, body, defs), **keys)
+
+
+# ----------------------------------------------------------------------------------------------- scenery
+
+def sky(w, h, stops, id_="sky"):
+    return k.linear(id_, stops), k.rrect(0, 0, w, h, 0, f"url(#{id_})")
+
+
+def skyline(w, base, rng, colour, window, lit=0.35, tallest=420, count=18, window_colour=SUN):
+    """A row of buildings standing on y = base, with lit windows."""
+    out, x = "", -20.0
+    while x < w + 20:
+        bw = rng.uniform(70, 170)
+        bh = rng.uniform(tallest * 0.35, tallest)
+        top = base - bh
+        out += k.rrect(x, top, bw, bh + 4, 6, colour)
+        if rng.next() < 0.3:  # a roof box or an antenna
+            out += k.rrect(x + bw * 0.2, top - 26, bw * 0.3, 30, 3, colour)
+        if rng.next() < 0.25:
+            out += k.path(f"M{f(x + bw * 0.7)} {f(top)} V{f(top - 60)}", stroke=colour, sw=5)
+        for wy in range(int(top + 24), int(base - 30), 38):
+            for wx in range(int(x + 14), int(x + bw - 24), 30):
+                if rng.next() < lit:
+                    out += k.rrect(wx, wy, 14, 20, 3, window_colour, extra=' opacity="0.85"')
+                elif window:
+                    out += k.rrect(wx, wy, 14, 20, 3, window, extra=' opacity="0.5"')
+        x += bw + rng.uniform(-10, 16)
+    return out
+
+
+def stars(w, h, rng, n, colour="#ffffff"):
+    out = ""
+    for _ in range(n):
+        x, y, r = rng.uniform(0, w), rng.uniform(0, h), rng.uniform(1.2, 3.2)
+        out += k.circle(x, y, r, colour, extra=f' opacity="{f(rng.uniform(0.35, 0.9))}"')
+    for _ in range(n // 12):
+        out += k.sparkle(rng.uniform(0, w), rng.uniform(0, h), rng.uniform(8, 16), colour)
+    return out
+
+
+def beat_road(w, top, h, colour, line):
+    """The runner's road: a band with dashes on the beat."""
+    out = k.rrect(-10, top, w + 20, h, 0, colour) + k.rrect(-10, top, w + 20, 8, 0, INK, extra=' opacity="0.5"')
+    for x in range(0, w, 160):
+        out += k.rrect(x + 20, top + h * 0.45, 90, 12, 6, line)
+    return out
+
+
+def emblem(cx, cy, r):
+    """The game's mark: a disk with a running beat line and a note."""
+    wave = []
+    for i in range(0, 41):
+        t = i / 40
+        x = cx - r * 0.7 + t * r * 1.4
+        amp = math.sin(t * math.pi * 4) * r * 0.28 * math.sin(t * math.pi)
+        wave.append((x, cy + amp))
+    return (k.circle(cx, cy + r * 0.06, r, INK) + k.circle(cx, cy, r, CORAL, INK, r * 0.06) +
+            k.circle(cx, cy, r * 0.78, "none", CREAM, r * 0.05, extra=' opacity="0.5"') +
+            k.poly(wave, stroke=INK, sw=r * 0.2, closed=False) + k.poly(wave, stroke=CREAM, sw=r * 0.1, closed=False) +
+            k.note(cx + r * 0.38, cy - r * 0.18, r * 0.3, SUN))
+
+
+# ----------------------------------------------------------------------------------------------- sprites
+
+def logo():
+    body = emblem(256, 230, 170)
+    body += k.lettering_fit("CADENCE", 256, 428, 470, 56, CREAM, weight=0.22, slant=0)
+    return sprite("UI/Logo", 512, 512, body)
+
+
+def title_logo():
+    w, h = 1200, 400
+    body = emblem(130, 150, 100)
+    body += k.lettering_fit("CADENCE", w / 2 + 110, 70, 920, 170, SUN, weight=0.2, slant=-12, shadow=CORAL_LIP)
+    for i, (x, y, r) in enumerate([(1130, 70, 26), (1060, 330, 18), (260, 330, 14), (600, 50, 16)]):
+        body += k.sparkle(x, y, r, CREAM)
+    tag = k.rrect(w / 2 - 230, 300, 460, 54, 27, CORAL, INK, 5)
+    body += tag + k.lettering_fit("RUN ON THE BEAT", w / 2, 313, 420, 26, CREAM, weight=0.2, slant=0, spacing=0.1)
+    return sprite("UI/TitleLogo", w, h, body)
+
+
+def title_back():
+    w, h = 1920, 1080
+    rng = Lcg(1)
+    d, body = sky(w, h, [(0, "#2a1b5c"), (0.45, "#7a3b8f"), (0.72, "#ff7a6b"), (1, "#ffc56b")])
+    body += stars(w, 500, rng, 90)
+    # A big striped sun behind the city.
+    d += k.linear("sun", [(0, "#fff1a8"), (1, "#ff8a5b")])
+    body += k.circle(960, 700, 330, "url(#sun)")
+    for i, y in enumerate(range(720, 1040, 44)):
+        body += k.rrect(600, y, 720, 10 + i * 3, 0, "#ff7a6b")
+    body += skyline(w, 860, Lcg(7), "#4a2a6e", "#6a3c8a", lit=0.25, tallest=380)
+    body += skyline(w, 900, Lcg(11), "#2b1a48", None, lit=0.3, tallest=300)
+    body += beat_road(w, 900, 180, "#1d1433", "#ff8fb1")
+    return sprite("UI/TitleBack", w, h, body, d)
+
+
+def hub_back():
+    w, h = 1920, 1080
+    d, body = sky(w, h, [(0, "#6ec6ff"), (0.6, "#b8e4ff"), (1, "#fff1d6")])
+    rng = Lcg(5)
+    for i in range(6):
+        body += k.cloud(rng.uniform(-100, w - 200), rng.uniform(60, 380), rng.uniform(220, 420), "#ffffff", 0.85)
+    body += skyline(w, 760, Lcg(21), "#9ab8e8", "#b7cff0", lit=0.0, tallest=420)
+    body += skyline(w, 820, Lcg(23), "#6f87c9", "#8aa2dd", lit=0.08, tallest=330, window_colour=CREAM)
+    # Rooftop deck: railing, floor planks, a few potted plants.
+    body += k.rrect(-10, 820, w + 20, 270, 0, "#c98f62") + k.rrect(-10, 820, w + 20, 16, 0, "#8a5a3c")
+    for y in range(860, 1080, 48):
+        body += k.rrect(-10, y, w + 20, 4, 0, "#a8714a")
+    body += k.rrect(-10, 700, w + 20, 14, 7, "#3b3a5c")
+    for x in range(20, w, 90):
+        body += k.rrect(x, 700, 10, 122, 5, "#3b3a5c")
+    for x in (140, 1700):
+        body += k.rrect(x, 740, 110, 90, 14, "#e0704e", INK, 5)
+        for a in (-40, -10, 20, 50):
+            body += k.ellipse(x + 55 + a * 0.9, 720, 28, 56, "#4fae6a", INK, 4,
+                              extra=f' transform="rotate({a} {f(x + 55)} 760)"')
+    # String lights across the deck.
+    pts = [(x, 600 + 40 * math.sin(x / w * math.pi * 3) ** 2) for x in range(-20, w + 40, 40)]
+    body += k.poly(pts, stroke="#3b3a5c", sw=4, closed=False)
+    for i, (x, y) in enumerate(pts[1::2]):
+        body += k.circle(x, y + 14, 12, [SUN, CORAL, TEAL, PINK][i % 4], INK, 3)
+    return sprite("UI/HubBack", w, h, body, d)
+
+
+def loading_back():
+    w, h = 1920, 1080
+    d, body = sky(w, h, [(0, NIGHT), (1, DUSK)])
+    for i in range(-6, 26):
+        x = i * 120
+        body += k.poly([(x, 0), (x + 60, 0), (x + 60 - 400, h), (x - 400, h)], "#ffffff", extra=' opacity="0.03"')
+    rng = Lcg(3)
+    for _ in range(26):
+        x, y = rng.uniform(40, w - 40), rng.uniform(40, h - 40)
+        body += k.group(k.note(x, y, rng.uniform(18, 34), [CORAL, TEAL, SUN, PINK][int(rng.next() * 4)]),
+                        opacity=0.35)
+    return sprite("UI/LoadingBack", w, h, body, d)
+
+
+def result_back():
+    w, h = 1920, 1080
+    d = k.radial("spot", [(0, "#4b3f99", 1), (0.7, "#241d4d", 1), (1, "#140f2c", 1)], cy=0.4, r=0.75)
+    body = k.rrect(0, 0, w, h, 0, "url(#spot)")
+    for i in range(24):  # rays from above the record disk
+        a = math.radians(i * 15)
+        body += k.poly([(960, 420), (960 + 2200 * math.cos(a - 0.05), 420 + 2200 * math.sin(a - 0.05)),
+                        (960 + 2200 * math.cos(a + 0.05), 420 + 2200 * math.sin(a + 0.05))],
+                       "#ffffff", extra=' opacity="0.035"')
+    rng = Lcg(9)
+    for _ in range(70):  # confetti along the edges
+        x = rng.uniform(0, w)
+        y = rng.uniform(0, 180) if rng.next() < 0.5 else rng.uniform(h - 160, h)
+        c = [CORAL, TEAL, SUN, PINK, SKY][int(rng.next() * 5)]
+        body += k.rrect(x, y, 26, 12, 3, c, extra=f' transform="rotate({f(rng.uniform(0, 180))} {f(x)} {f(y)})"')
+    return sprite("UI/ResultBack", w, h, body, d)
+
+
+def panel():
+    w = h = 192
+    return sprite("UI/Panel", w, h, k.panel(w, h, 34, PANEL, PANEL_RIM, PANEL_HI), border=[48, 48, 48, 48])
+
+
+def popup_panel():
+    w, h = 256, 256
+    body = k.panel(w, h, 36, CREAM, CREAM_RIM, "#ffffff")
+    body += k.path("M6 40 Q6 6 40 6 H216 Q250 6 250 40 V86 H6 Z", CORAL, INK, 6)
+    body += k.rrect(20, 20, 216, 14, 7, "#ffffff", extra=' opacity="0.35"')
+    return sprite("UI/PopupPanel", w, h, body, border=[56, 56, 56, 120])
+
+
+def button(pressed):
+    w, h = 320, 112
+    return sprite("UI/ButtonPressed" if pressed else "UI/Button", w, h,
+                  k.pill_button(w, h, CORAL, CORAL_LIP, "#ffffff", pressed), border=[52, 44, 52, 44])
+
+
+def back_button():
+    s = 128
+    body = k.circle(64, 70, 56, TEAL_LIP, INK, 6) + k.circle(64, 62, 56, TEAL, INK, 6)
+    body += k.path("M78 34 L46 62 L78 90", stroke=INK, sw=22) + k.path("M78 34 L46 62 L78 90", stroke=CREAM, sw=11)
+    return sprite("UI/BackButton", s, s, body)
+
+
+def arrow(right):
+    s = 120
+    d = "M44 26 L80 60 L44 94" if right else "M76 26 L40 60 L76 94"
+    body = k.circle(60, 65, 52, SUN_LIP, INK, 6) + k.circle(60, 58, 52, SUN, INK, 6)
+    body += k.path(d.replace("60", "58"), stroke=INK, sw=20) + k.path(d.replace("60", "58"), stroke=CREAM, sw=10)
+    return sprite("UI/ArrowRight" if right else "UI/ArrowLeft", s, s, body)
+
+
+def page_dot(on):
+    s = 36
+    body = (k.circle(18, 18, 13, SUN, INK, 4) + k.circle(14, 14, 4, "#ffffff", extra=' opacity="0.8"')) if on else \
+        k.circle(18, 18, 10, GREY, INK, 4)
+    return sprite("UI/PageDotOn" if on else "UI/PageDot", s, s, body)
+
+
+def toggle(on):
+    w, h = 128, 64
+    body = k.rrect(3, 3, w - 6, h - 6, 29, TEAL if on else GREY_LIP, INK, 6)
+    cx = 92 if on else 36
+    body += k.circle(cx, 34, 22, INK) + k.circle(cx, 31, 22, CREAM, INK, 5)
+    if on:
+        body += k.path("M24 32 L34 42 L50 22", stroke=CREAM, sw=7)
+    return sprite("UI/ToggleOn" if on else "UI/Toggle", w, h, body)
+
+
+def slider_back():
+    w, h = 480, 32
+    body = k.rrect(3, 3, w - 6, h - 6, 13, PANEL_RIM, INK, 5) + k.rrect(10, 8, w - 20, 6, 3, "#000000",
+                                                                     extra=' opacity="0.3"')
+    return sprite("UI/SliderBack", w, h, body, border=[16, 16, 16, 16])
+
+
+def slider_fill():
+    w, h = 480, 32
+    body = k.rrect(3, 3, w - 6, h - 6, 13, TEAL, INK, 5) + k.rrect(12, 8, w - 24, 5, 2.5, "#ffffff",
+                                                                extra=' opacity="0.5"')
+    return sprite("UI/SliderFill", w, h, body, border=[16, 16, 16, 16])
+
+
+def slider_handle():
+    s = 64
+    body = k.circle(32, 35, 26, SUN_LIP, INK, 5) + k.circle(32, 30, 26, SUN, INK, 5)
+    body += k.circle(32, 30, 9, CREAM, extra=' opacity="0.9"')
+    return sprite("UI/SliderHandle", s, s, body)
+
+
+def dropdown():
+    w, h = 480, 88
+    body = k.rrect(3, 7, w - 6, h - 10, 22, PANEL_RIM) + k.rrect(3, 3, w - 6, h - 12, 22, CREAM, INK, 6)
+    body += k.rrect(w - 84, 14, 64, h - 34, 14, CORAL, INK, 4)
+    body += k.path(f"M{w - 66} 32 L{w - 52} 50 L{w - 38} 32", stroke=CREAM, sw=7)
+    return sprite("UI/Dropdown", w, h, body, border=[32, 32, 96, 32])
+
+
+def loading_bar_frame():
+    w, h = 640, 64
+    body = k.rrect(3, 7, w - 6, h - 10, 26, "#000000", extra=' opacity="0.4"')
+    body += k.rrect(3, 3, w - 6, h - 10, 26, "none", INK, 10) + k.rrect(3, 3, w - 6, h - 10, 26, "none", CREAM, 5)
+    return sprite("UI/LoadingBarFrame", w, h, body, border=[32, 32, 32, 32])
+
+
+def loading_bar_fill():
+    w, h = 624, 40
+    d = k.linear("fill", [(0, TEAL), (1, SKY)], 0, 0, 1, 0)
+    body = k.rrect(0, 0, w, h, 18, "url(#fill)")
+    for x in range(-40, w + 40, 48):  # running stripes
+        body += k.poly([(x, 0), (x + 22, 0), (x + 2, h), (x - 20, h)], "#ffffff", extra=' opacity="0.18"')
+    body += k.rrect(10, 6, w - 20, 6, 3, "#ffffff", extra=' opacity="0.45"')
+    return sprite("UI/LoadingBarFill", w, h, f'<clipPath id="bar">{k.rrect(0, 0, w, h, 18, "#fff")}</clipPath>'
+                  f'<g clip-path="url(#bar)">{body}</g>', d)
+
+
+def song_page_frame():
+    w = h = 256
+    body = k.rrect(4, 4, w - 8, h - 8, 40, "none", INK, 14) + k.rrect(4, 4, w - 8, h - 8, 40, "none", SUN, 7)
+    body += k.rrect(20, 20, w - 40, h - 40, 26, "none", CREAM, 3, extra=' opacity="0.6"')
+    for cx, cy in ((28, 28), (w - 28, 28), (28, h - 28), (w - 28, h - 28)):
+        body += k.star(cx, cy, 20, CORAL, stroke=INK, sw=4)
+    return sprite("UI/SongPageFrame", w, h, body, border=[72, 72, 72, 72])
+
+
+def record_disk():
+    s = 512
+    c = s / 2
+    # A vinyl ring: grooves from the rim in to the label, whose window (radius 170) stays open for the song's art.
+    ring = f'M{c - 254} {c} A254 254 0 1 0 {c + 254} {c} A254 254 0 1 0 {c - 254} {c} Z M{c - 170} {c} ' \
+           f'A170 170 0 1 1 {c + 170} {c} A170 170 0 1 1 {c - 170} {c} Z'
+    body = k.path(ring, "#15121f", extra=' fill-rule="evenodd"')
+    for r in range(184, 250, 9):
+        body += k.circle(c, c, r, "none", "#2e2a40", 2)
+    body += k.path(f"M{c - 200} {c - 120} A234 234 0 0 1 {c - 60} {c - 226}", stroke="#ffffff", sw=10,
+                   extra=' opacity="0.18"')
+    body += k.path(f"M{c + 200} {c + 120} A234 234 0 0 1 {c + 60} {c + 226}", stroke="#ffffff", sw=10,
+                   extra=' opacity="0.12"')
+    body += k.circle(c, c, 170, "none", INK, 6) + k.circle(c, c, 253, "none", INK, 4)
+    return sprite("UI/RecordDisk", s, s, body)
+
+
+def mode_card(story):
+    w, h = 560, 720
+    d = k.linear("mode" + ("b" if story else "a"),
+                 [(0, "#ffb3c7"), (1, "#b36bd6")] if story else [(0, "#7fe3d6"), (1, "#3a6fd8")])
+    body = k.rrect(6, 14, w - 12, h - 20, 44, PANEL_RIM)
+    body += k.rrect(6, 6, w - 12, h - 20, 44, "url(#mode" + ("b" if story else "a") + ")", INK, 8)
+    inner = ""
+    if story:
+        # An open book with a speech bubble and hearts.
+        inner += k.path("M100 430 Q190 380 280 430 V600 Q190 550 100 600 Z", CREAM, INK, 7)
+        inner += k.path("M280 430 Q370 380 460 430 V600 Q370 550 280 600 Z", "#ffe9c4", INK, 7)
+        for y in (460, 490, 520):
+            inner += k.path(f"M130 {y} Q190 {y - 24} 250 {y}", stroke=CREAM_RIM, sw=5)
+            inner += k.path(f"M310 {y} Q370 {y - 24} 430 {y}", stroke=CREAM_RIM, sw=5)
+        inner += k.path("M150 140 H410 Q450 140 450 180 V290 Q450 330 410 330 H300 L250 380 L262 330 H150 Q110 330 "
+                        "110 290 V180 Q110 140 150 140 Z", "#ffffff", INK, 7)
+        for x in (210, 280, 350):
+            inner += k.circle(x, 236, 16, PINK, INK, 4)
+        label = "STORY"
+    else:
+        # A running track with beat markers and a note flying over them.
+        inner += k.path("M40 560 Q280 470 520 560 V640 H40 Z", "#1d1838", INK, 7)
+        for i, x in enumerate((120, 220, 320, 420)):
+            inner += k.rrect(x, 560 - 40 * math.sin((x - 40) / 480 * math.pi) + 10, 50, 16, 8,
+                             [CORAL, TEAL, SUN, PINK][i], INK, 3)
+        inner += k.star(280, 270, 130, SUN, inner=0.5, stroke=INK, sw=8)
+        inner += k.note(250, 310, 70, CORAL)
+        label = "STAGE"
+    body += inner
+    body += k.rrect(60, 40, w - 120, 100, 50, INK, extra=' opacity="0.35"')
+    body += k.lettering_fit(label, w / 2, 58, w - 180, 64, CREAM, weight=0.22, slant=-8)
+    return sprite("UI/ModeStory" if story else "UI/ModeStage", w, h, body, d)
+
+
+def sprites():
+    small = [panel(), popup_panel(), button(False), button(True), back_button(), arrow(False), arrow(True),
+             page_dot(False), page_dot(True), toggle(False), toggle(True), slider_back(), slider_fill(),
+             slider_handle(), dropdown(), loading_bar_frame(), loading_bar_fill(), song_page_frame()]
+    for s in small:
+        s["sheet"] = "UI/Widgets"
+    big = [logo(), title_logo(), record_disk(), mode_card(False), mode_card(True)]
+    for s in big:
+        s["sheet"] = "UI/Pictures"
+    backs = [title_back(), hub_back(), loading_back(), result_back()]
+    return small + big + backs

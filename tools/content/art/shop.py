@@ -3,16 +3,20 @@
 
 import math
 
-import frontkit as k
-import figures
-from frontkit import INK, f
-from ui import CORAL, CREAM, CREAM_RIM, NIGHT, PANEL, PANEL_HI, PANEL_RIM, PINK, SUN, TEAL, Lcg, emblem
+import _frontkit as k
+import _figures as figures
+from _frontkit import INK, f
+from common import PALETTE as P
+from ui import CREAM, CREAM_RIM, NIGHT, PANEL, PANEL_HI, PANEL_RIM, SUN, Lcg, emblem
+
+# The helpers this group draws with, so the manifest sees a change in them.
+SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/_figures.py", "tools/content/art/ui.py", "tools/content/art/characters.py", "content/art/characters.json"]
 
 LETTERS = "ABCDE"
 
 
-def sprite(name, w, h, body, defs="", sheet="Shop/Widgets", **keys):
-    return dict(name=name, w=w, h=h, svg=k.svg(w, h, body, defs), sheet=sheet, **keys)
+def sprite(name, w, h, body, defs="", sheet="Shop/Widgets", border=None, snap=True):
+    return k.picture(name, w, h, body, defs, sheet=sheet, border=border, snap=snap)
 
 
 def tab(on):
@@ -29,7 +33,7 @@ def tab(on):
 
 def gauge_back():
     w, h = 340, 48
-    body = k.rrect(3, 7, w - 6, h - 10, 18, "#000000", extra=' opacity="0.35"')
+    body = k.rrect(3, 7, w - 6, h - 10, 18, INK, extra=' opacity="0.35"')
     body += k.rrect(3, 3, w - 6, h - 10, 18, PANEL_RIM, INK, 6)
     return sprite("Shop/GaugeBack", w, h, body, border=[24, 20, 24, 20])
 
@@ -37,8 +41,8 @@ def gauge_back():
 def gauge_fill():
     # White with grey shading, so a scene can tint each gauge its own colour.
     w, h = 56, 28
-    body = k.rrect(3, 3, w - 6, h - 6, 8, "#ffffff", INK, 4) + k.rrect(7, h / 2, w - 14, h / 2 - 6, 4, "#d8d4e8")
-    body += k.rrect(9, 7, w - 18, 4, 2, "#ffffff")
+    body = k.rrect(3, 3, w - 6, h - 6, 8, CREAM, INK, 4) + k.rrect(7, h / 2, w - 14, h / 2 - 6, 4, P["cream"])
+    body += k.rrect(9, 7, w - 18, 4, 2, CREAM)
     return sprite("Shop/GaugeFill", w, h, body)
 
 
@@ -69,9 +73,10 @@ def palette_preview(chara, skin):
     body = k.rrect(5, 9, w - 10, h - 12, 24, PANEL_RIM)
     body += k.rrect(5, 5, w - 10, h - 12, 24, "url(#sw)", INK, 6)
     body += k.ellipse(w / 2, h - 44, 70, 14, INK, extra=' opacity="0.25"')
-    body += figures.standing(chara, skin, w / 2, h - 44, 236)
+    body += figures.standing(chara, skin, w / 2, h - 42, 215)
     body += palette_letter(w - 36, 38, LETTERS[skin], look["accent"])
-    return sprite(f"Shop/Palette_Chara0{chara}_{LETTERS[skin]}", w, h, body, d, sheet=f"Shop/Palettes_{chara}")
+    return sprite(f"Shop/Palette_Chara0{chara}_{LETTERS[skin]}", w, h, body, d, sheet=f"Shop/Palettes_{chara}",
+                  snap=False)
 
 
 def draw_card(chara, skin):
@@ -83,20 +88,21 @@ def draw_card(chara, skin):
     for i in range(12):  # light rays behind the character
         a0, a1 = i * 30, i * 30 + 12
         body += k.path(f"M150 180 L{f(150 + 400 * _cos(a0))} {f(180 + 400 * _sin(a0))} "
-                       f"L{f(150 + 400 * _cos(a1))} {f(180 + 400 * _sin(a1))} Z", "#ffffff",
+                       f"L{f(150 + 400 * _cos(a1))} {f(180 + 400 * _sin(a1))} Z", CREAM,
                        extra=' opacity="0.18"')
     body = f'<g clip-path="url(#cardclip)">{body}</g>'
     d += f'<clipPath id="cardclip">{k.rrect(6, 6, w - 12, h - 14, 26, "#fff")}</clipPath>'
     body += k.rrect(6, 6, w - 12, h - 14, 26, "none", INK, 7)
     body += k.rrect(18, 18, w - 36, h - 38, 16, "none", CREAM, 3, extra=' opacity="0.7"')
-    body += figures.standing(chara, skin, w / 2, 330, 280)
+    body += figures.standing(chara, skin, w / 2, 326, 250)
     # A ribbon with the character's number of stars, and the palette's letter.
     body += k.path(f"M20 336 H{w - 20} L{w - 34} 366 L{w - 20} 396 H20 L34 366 Z", look["accent"], INK, 5)
     for i in range(chara):
         x = w / 2 + (i - (chara - 1) / 2) * 26
         body += k.star(x, 366, 11, SUN, stroke=INK, sw=3)
     body += palette_letter(w - 44, 48, LETTERS[skin], look["accent"])
-    return sprite(f"Shop/Card_Chara0{chara}_{LETTERS[skin]}", w, h, body, d, sheet=f"Shop/Cards_{chara}")
+    return sprite(f"Shop/Card_Chara0{chara}_{LETTERS[skin]}", w, h, body, d, sheet=f"Shop/Cards_{chara}",
+                  snap=False)
 
 
 def _cos(deg):
@@ -105,6 +111,10 @@ def _cos(deg):
 
 def _sin(deg):
     return math.sin(math.radians(deg))
+
+
+def build(out):
+    k.emit(out, sprites())
 
 
 def sprites():

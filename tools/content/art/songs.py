@@ -3,9 +3,12 @@ selection's pages and inside the result's record disk, whose window leaves the m
 
 import math
 
-import frontkit as k
-from frontkit import INK, f
+import _frontkit as k
+from _frontkit import INK, f
 from ui import CORAL, CREAM, PINK, SKY, SUN, TEAL, Lcg
+
+# The helpers this group draws with, so the manifest sees a change in them.
+SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/ui.py"]
 
 S = 512
 C = S / 2
@@ -15,7 +18,7 @@ def disk(name, body, defs=""):
     clip = f'<clipPath id="round">{k.circle(C, C, C - 2, "#fff")}</clipPath>'
     hole = k.circle(C, C, 16, CREAM, INK, 5) + k.circle(C, C, 6, INK)
     art = f'<g clip-path="url(#round)">{body}</g>' + k.circle(C, C, C - 3, "none", INK, 6) + hole
-    return dict(name=name, w=S, h=S, svg=k.svg(S, S, art, defs + clip), sheet="SongImage/Disks")
+    return k.picture(name, S, S, art, defs + clip, sheet="SongImage/Disks")
 
 
 def morning_run():
@@ -140,6 +143,10 @@ def carnival_lights():
     for _ in range(14):
         body += k.sparkle(rng.uniform(20, 490), rng.uniform(20, 490), rng.uniform(8, 16), "#fff3b0")
     return disk("SongImage/Disk_4", body, d)
+
+
+def build(out):
+    k.emit(out, sprites())
 
 
 def sprites():

@@ -2,10 +2,15 @@
 owner), each in five expressions; the character cards of the selection screens; and the tutorial talk box's
 portraits with the mouths laid over them while a line is spoken."""
 
-import frontkit as k
-import figures
-from frontkit import INK, f
-from ui import CREAM, PANEL_RIM, SUN
+import common
+import _frontkit as k
+import _figures as figures
+from common import PALETTE
+from _frontkit import INK
+from ui import PANEL_RIM, SUN
+
+# The helpers this group draws with, so the manifest sees a change in them.
+SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/_figures.py", "tools/content/art/ui.py", "tools/content/art/characters.py", "content/art/characters.json"]
 
 ACTORS = {"Mina": 1, "Jun": 2, "Sora": 3, "Owner": figures.OWNER}
 ACTOR_W, ACTOR_H = 600, 800
@@ -15,22 +20,25 @@ def actor(name, expression):
     who = ACTORS[name]
     body = figures.bust(who, 0, expression, ACTOR_W, ACTOR_H)
     # Actors stand on the bottom edge of the story screen (pivot at the bottom centre).
-    return dict(name=f"Story/Actors/{name}_{expression}", w=ACTOR_W, h=ACTOR_H, svg=k.svg(ACTOR_W, ACTOR_H, body),
-                sheet=f"Story/Actors/{name}", pivot=[0.5, 0])
+    return k.picture(f"Story/Actors/{name}_{expression}", ACTOR_W, ACTOR_H, body, sheet=f"Story/Actors/{name}",
+                     pivot=(0.5, 0), snap=False)
 
 
 def chara_card(chara):
+    """A selection card: the character as on the stage, smiling, on its first palette's colours."""
     w, h = 320, 420
     p = figures.palette(chara, 0)
     d = k.linear("cc", [(0, p["light"]), (1, p["main"])])
     d += f'<clipPath id="cardc">{k.rrect(6, 6, w - 12, h - 14, 28, "#fff")}</clipPath>'
-    bust = k.group(figures.bust(chara, 0, "Happy", 300, 400), "translate(10 40)")
+    inside = k.rrect(0, 0, w, h, 0, "url(#cc)")
+    inside += k.ellipse(w / 2, 372, 100, 18, INK, extra=' opacity="0.25"')
+    inside += figures.standing(chara, 0, w / 2 - 10, 386, 296)
     body = k.rrect(6, 10, w - 12, h - 14, 28, PANEL_RIM)
-    body += f'<g clip-path="url(#cardc)">{k.rrect(0, 0, w, h, 0, "url(#cc)")}{bust}</g>'
+    body += f'<g clip-path="url(#cardc)">{inside}</g>'
     body += k.rrect(6, 6, w - 12, h - 14, 28, "none", INK, 7)
     for i in range(chara):  # the character's number as small stars along the top
         body += k.star(w / 2 + (i - (chara - 1) / 2) * 26, 30, 10, SUN, stroke=INK, sw=3)
-    return dict(name=f"UI/CharaCard_{chara}", w=w, h=h, svg=k.svg(w, h, body, d), sheet="UI/CharaCards")
+    return k.picture(f"UI/CharaCard_{chara}", w, h, body, d, sheet="UI/CharaCards", snap=False)
 
 
 # The talk box's portrait is 160 × 160 with its mouth laid 50 below its centre; the faces are drawn without one.
@@ -40,16 +48,17 @@ PORTRAIT_FACES = {"Calm": "Normal", "Happy": "Happy", "Surprised": "Surprised"}
 
 def portrait(name):
     s = PORTRAIT
-    c = figures.CAST[1]
+    c = figures.look(1, 0)
     d = f'<clipPath id="pc">{k.rrect(4, 4, s - 8, s - 8, 26, "#fff")}</clipPath>'
     face = k.rrect(0, 0, s, s, 0, figures.palette(1, 0)["light"])
-    face += figures.torso(c, (c["palettes"][0], figures.mix(c["palettes"][0], "#000000", 0.35), CREAM), 80, 150,
-                          150, 40)
-    # Head radius 64 centred 22 above the middle puts the mouth's place (0.62 of the radius down) 50 below it.
+    # Head radius 64 with its mouth's place 50 below the picture's middle, where the talk box lays the mouth.
     r = 64
-    face += figures.head(c, 80, 80 + 50 - r * 0.62, r, PORTRAIT_FACES[name], with_mouth=False)
+    cy = 80 + 50 - r * figures.MOUTH_DROP
+    face += figures.hair_back(c, 80, cy, r)
+    face += figures.torso(c, 80, cy + r * 0.9, 150, 60, 5)
+    face += figures.head(c, 80, cy, r, PORTRAIT_FACES[name], with_mouth=False, with_back=False)
     body = f'<g clip-path="url(#pc)">{face}</g>' + k.rrect(4, 4, s - 8, s - 8, 26, "none", INK, 6)
-    return dict(name=f"Portraits/{name}", w=s, h=s, svg=k.svg(s, s, body, d), sheet="Portraits/Talk")
+    return k.picture(f"Portraits/{name}", s, s, body, d, sheet="Portraits/Talk", snap=False)
 
 
 # Mouth shapes by the sound they make, at the sizes the talk box lays them out.
@@ -61,32 +70,35 @@ MOUTHS = {
 
 def mouth_shape(name, w, h):
     sw = 3
-    inner = "#8a2030"
+    inner = common.mix(PALETTE["rose"], INK, 0.45)
     if name == "Mu":  # closed lips
         return k.path(f"M{sw} {h / 2} Q{w / 2} {h - sw} {w - sw} {h / 2}", stroke=INK, sw=sw * 1.3)
     if name == "Hi":  # wide and thin, teeth showing
         return (k.rrect(sw, sw, w - 2 * sw, h - 2 * sw, h / 2 - sw, inner, INK, sw) +
-                k.rrect(sw * 2.5, sw * 1.6, w - 5 * sw, (h - 2 * sw) * 0.4, 2, "#ffffff"))
+                k.rrect(sw * 2.5, sw * 1.6, w - 5 * sw, (h - 2 * sw) * 0.4, 2, PALETTE["paper"]))
     if name in ("Chu", "Chutwo"):  # rounded and pursed
         rx, ry = w * (0.22 if name == "Chu" else 0.28), h * 0.42
         return k.ellipse(w / 2, h / 2, rx, ry, inner, INK, sw) + k.ellipse(w / 2, h / 2 + ry * 0.35, rx * 0.5,
-                                                                          ry * 0.35, "#e06070")
+                                                                          ry * 0.35, PALETTE["rose"])
     if name == "No":  # a small round o
         return k.ellipse(w / 2, h / 2, w * 0.2, h / 2 - sw, inner, INK, sw)
     # Ae, Lak, Tuk, Huk: open mouths, wider and deeper in turn, with the tongue.
     d = (f"M{sw} {sw + 1} Q{w / 2} {sw * 2.5} {w - sw} {sw + 1} Q{w - sw} {h - sw} {w / 2} {h - sw} "
          f"Q{sw} {h - sw} {sw} {sw + 1} Z")
     out = k.path(d, inner, INK, sw)
-    out += k.ellipse(w / 2, h - sw - h * 0.18, w * 0.22, h * 0.16, "#e06070")
+    out += k.ellipse(w / 2, h - sw - h * 0.18, w * 0.22, h * 0.16, PALETTE["rose"])
     if name in ("Tuk", "Huk"):
-        out += k.rrect(w * 0.25, sw * 1.4, w * 0.5, h * 0.16, 2, "#ffffff")
+        out += k.rrect(w * 0.25, sw * 1.4, w * 0.5, h * 0.16, 2, PALETTE["paper"])
     return out
 
 
 def mouth(name):
     w, h = MOUTHS[name]
-    return dict(name=f"Portraits/Mouth_{name}", w=w, h=h, svg=k.svg(w, h, mouth_shape(name, w, h)),
-                sheet="Portraits/Talk")
+    return k.picture(f"Portraits/Mouth_{name}", w, h, mouth_shape(name, w, h), sheet="Portraits/Talk")
+
+
+def build(out):
+    k.emit(out, sprites())
 
 
 def sprites():

@@ -3,22 +3,22 @@
 
 import math
 
-import frontkit as k
-from frontkit import INK, f
+import _frontkit as k
+from _frontkit import INK, f
 from ui import CORAL, CREAM, PINK, SKY, SUN, TEAL, Lcg, skyline, stars
+
+# The helpers this group draws with, so the manifest sees a change in them.
+SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/ui.py"]
 
 W, H = 1920, 1080
 
 
 def back(name, body, defs=""):
-    return dict(name=f"Story/Backgrounds/{name}", w=W, h=H, svg=k.svg(W, H, body, defs))
+    return k.picture(f"Story/Backgrounds/{name}", W, H, body, defs)
 
 
-def image(name, w, h, body, defs="", sheet=None):
-    s = dict(name=f"Story/Images/{name}", w=w, h=h, svg=k.svg(w, h, body, defs))
-    if sheet:
-        s["sheet"] = sheet
-    return s
+def image(name, w, h, body, defs="", sheet=None, snap=True):
+    return k.picture(f"Story/Images/{name}", w, h, body, defs, sheet=sheet, snap=snap)
 
 
 def cup(x, y, s, colour):
@@ -241,6 +241,10 @@ def photo():
     body += k.path("M120 520 Q200 500 300 522 T420 512", stroke="#4a5aa0", sw=5)
     body += k.rrect(200, 0, 120, 36, 4, "#f8e8a0", extra=' opacity="0.85" transform="rotate(-4 260 18)"')
     return image("Photo", w, h, body, d, sheet="Story/Images/Items")
+
+
+def build(out):
+    k.emit(out, sprites())
 
 
 def sprites():

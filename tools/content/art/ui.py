@@ -6,28 +6,35 @@ the same number of pixels in the picture."""
 
 import math
 
-import frontkit as k
-from frontkit import INK, f
+import _frontkit as k
+from common import PALETTE as P, light, shade
+from _frontkit import INK, f
 
-# The front end's colours, from night indigo to the warm accents the stage uses for its buttons.
-NIGHT = "#1d1838"
-DUSK = "#2e2660"
-PANEL = "#3a3275"
-PANEL_RIM = "#241d4d"
-PANEL_HI = "#8f86e0"
-CREAM = "#fff4de"
-CREAM_RIM = "#d9c7a6"
-CORAL = "#ff6f61"
-CORAL_LIP = "#b8393a"
-TEAL = "#2ec4b6"
-TEAL_LIP = "#1a7f78"
-SUN = "#ffc94a"
-SUN_LIP = "#c98a14"
-PINK = "#ff8fb1"
-SKY = "#6ec6ff"
-GREY = "#8a86a8"
-GREY_LIP = "#55516f"
+# The front end's colours, all from the game's palette: night and dusk behind, violet panels, paper and cream
+# faces, and the warm accents the stage's buttons use.
+NIGHT = P["night"]
+DUSK = P["dusk"]
+PANEL = P["violet"]
+PANEL_RIM = P["dusk"]
+PANEL_HI = light(P["violet"], 0.45)
+CREAM = P["paper"]
+CREAM_RIM = P["cream"]
+CORAL = P["coral"]
+CORAL_LIP = shade(P["coral"], 0.35)
+TEAL = P["teal"]
+TEAL_LIP = shade(P["teal"], 0.35)
+SUN = P["amber"]
+SUN_LIP = shade(P["amber"], 0.35)
+PINK = P["rose"]
+SKY = P["sky"]
+GREY = P["stone"]
+GREY_LIP = P["slate"]
+WOOD = shade(P["amber"], 0.3)
+LEAF = shade(P["mint"], 0.25)
 
+
+# The helpers this group draws with, so the manifest sees a change in them.
+SOURCES = ["tools/content/art/_frontkit.py"]
 
 class Lcg:
     """A small random sequence of our own, so windows and stars land in the same places on every machine."""
@@ -43,8 +50,8 @@ class Lcg:
         return a + (b - a) * self.next()
 
 
-def sprite(name, w, h, body, defs="", **keys):
-    return dict(name=name, w=w, h=h, svg=k.svg(w, h, body, defs), **keys)
+def sprite(name, w, h, body, defs="", border=None):
+    return k.picture(name, w, h, body, defs, border=border)
 
 
 # ----------------------------------------------------------------------------------------------- scenery
@@ -75,7 +82,7 @@ def skyline(w, base, rng, colour, window, lit=0.35, tallest=420, count=18, windo
     return out
 
 
-def stars(w, h, rng, n, colour="#ffffff"):
+def stars(w, h, rng, n, colour=CREAM):
     out = ""
     for _ in range(n):
         x, y, r = rng.uniform(0, w), rng.uniform(0, h), rng.uniform(1.2, 3.2)
@@ -129,42 +136,42 @@ def title_logo():
 def title_back():
     w, h = 1920, 1080
     rng = Lcg(1)
-    d, body = sky(w, h, [(0, "#2a1b5c"), (0.45, "#7a3b8f"), (0.72, "#ff7a6b"), (1, "#ffc56b")])
+    d, body = sky(w, h, [(0, DUSK), (0.45, P["plum"]), (0.72, P["coral"]), (1, P["amber"])])
     body += stars(w, 500, rng, 90)
     # A big striped sun behind the city.
-    d += k.linear("sun", [(0, "#fff1a8"), (1, "#ff8a5b")])
+    d += k.linear("sun", [(0, P["lemon"]), (1, P["coral"])])
     body += k.circle(960, 700, 330, "url(#sun)")
     for i, y in enumerate(range(720, 1040, 44)):
-        body += k.rrect(600, y, 720, 10 + i * 3, 0, "#ff7a6b")
-    body += skyline(w, 860, Lcg(7), "#4a2a6e", "#6a3c8a", lit=0.25, tallest=380)
-    body += skyline(w, 900, Lcg(11), "#2b1a48", None, lit=0.3, tallest=300)
-    body += beat_road(w, 900, 180, "#1d1433", "#ff8fb1")
+        body += k.rrect(600, y, 720, 10 + i * 3, 0, P["coral"])
+    body += skyline(w, 860, Lcg(7), shade(P["plum"], 0.45), P["plum"], lit=0.25, tallest=380)
+    body += skyline(w, 900, Lcg(11), DUSK, None, lit=0.3, tallest=300)
+    body += beat_road(w, 900, 180, NIGHT, PINK)
     return sprite("UI/TitleBack", w, h, body, d)
 
 
 def hub_back():
     w, h = 1920, 1080
-    d, body = sky(w, h, [(0, "#6ec6ff"), (0.6, "#b8e4ff"), (1, "#fff1d6")])
+    d, body = sky(w, h, [(0, SKY), (0.6, light(SKY, 0.55)), (1, CREAM)])
     rng = Lcg(5)
     for i in range(6):
-        body += k.cloud(rng.uniform(-100, w - 200), rng.uniform(60, 380), rng.uniform(220, 420), "#ffffff", 0.85)
-    body += skyline(w, 760, Lcg(21), "#9ab8e8", "#b7cff0", lit=0.0, tallest=420)
-    body += skyline(w, 820, Lcg(23), "#6f87c9", "#8aa2dd", lit=0.08, tallest=330, window_colour=CREAM)
+        body += k.cloud(rng.uniform(-100, w - 200), rng.uniform(60, 380), rng.uniform(220, 420), CREAM, 0.85)
+    body += skyline(w, 760, Lcg(21), light(P["steel"], 0.45), light(P["steel"], 0.6), lit=0.0, tallest=420)
+    body += skyline(w, 820, Lcg(23), P["steel"], light(P["steel"], 0.25), lit=0.08, tallest=330, window_colour=CREAM)
     # Rooftop deck: railing, floor planks, a few potted plants.
-    body += k.rrect(-10, 820, w + 20, 270, 0, "#c98f62") + k.rrect(-10, 820, w + 20, 16, 0, "#8a5a3c")
+    body += k.rrect(-10, 820, w + 20, 270, 0, WOOD) + k.rrect(-10, 820, w + 20, 16, 0, shade(WOOD, 0.35))
     for y in range(860, 1080, 48):
-        body += k.rrect(-10, y, w + 20, 4, 0, "#a8714a")
-    body += k.rrect(-10, 700, w + 20, 14, 7, "#3b3a5c")
+        body += k.rrect(-10, y, w + 20, 4, 0, shade(WOOD, 0.15))
+    body += k.rrect(-10, 700, w + 20, 14, 7, P["slate"])
     for x in range(20, w, 90):
-        body += k.rrect(x, 700, 10, 122, 5, "#3b3a5c")
+        body += k.rrect(x, 700, 10, 122, 5, P["slate"])
     for x in (140, 1700):
-        body += k.rrect(x, 740, 110, 90, 14, "#e0704e", INK, 5)
+        body += k.rrect(x, 740, 110, 90, 14, CORAL, INK, 5)
         for a in (-40, -10, 20, 50):
-            body += k.ellipse(x + 55 + a * 0.9, 720, 28, 56, "#4fae6a", INK, 4,
+            body += k.ellipse(x + 55 + a * 0.9, 720, 28, 56, LEAF, INK, 4,
                               extra=f' transform="rotate({a} {f(x + 55)} 760)"')
     # String lights across the deck.
     pts = [(x, 600 + 40 * math.sin(x / w * math.pi * 3) ** 2) for x in range(-20, w + 40, 40)]
-    body += k.poly(pts, stroke="#3b3a5c", sw=4, closed=False)
+    body += k.poly(pts, stroke=P["slate"], sw=4, closed=False)
     for i, (x, y) in enumerate(pts[1::2]):
         body += k.circle(x, y + 14, 12, [SUN, CORAL, TEAL, PINK][i % 4], INK, 3)
     return sprite("UI/HubBack", w, h, body, d)
@@ -175,7 +182,7 @@ def loading_back():
     d, body = sky(w, h, [(0, NIGHT), (1, DUSK)])
     for i in range(-6, 26):
         x = i * 120
-        body += k.poly([(x, 0), (x + 60, 0), (x + 60 - 400, h), (x - 400, h)], "#ffffff", extra=' opacity="0.03"')
+        body += k.poly([(x, 0), (x + 60, 0), (x + 60 - 400, h), (x - 400, h)], CREAM, extra=' opacity="0.03"')
     rng = Lcg(3)
     for _ in range(26):
         x, y = rng.uniform(40, w - 40), rng.uniform(40, h - 40)
@@ -186,13 +193,13 @@ def loading_back():
 
 def result_back():
     w, h = 1920, 1080
-    d = k.radial("spot", [(0, "#4b3f99", 1), (0.7, "#241d4d", 1), (1, "#140f2c", 1)], cy=0.4, r=0.75)
+    d = k.radial("spot", [(0, PANEL, 1), (0.7, DUSK, 1), (1, NIGHT, 1)], cy=0.4, r=0.75)
     body = k.rrect(0, 0, w, h, 0, "url(#spot)")
     for i in range(24):  # rays from above the record disk
         a = math.radians(i * 15)
         body += k.poly([(960, 420), (960 + 2200 * math.cos(a - 0.05), 420 + 2200 * math.sin(a - 0.05)),
                         (960 + 2200 * math.cos(a + 0.05), 420 + 2200 * math.sin(a + 0.05))],
-                       "#ffffff", extra=' opacity="0.035"')
+                       CREAM, extra=' opacity="0.035"')
     rng = Lcg(9)
     for _ in range(70):  # confetti along the edges
         x = rng.uniform(0, w)
@@ -209,16 +216,16 @@ def panel():
 
 def popup_panel():
     w, h = 256, 256
-    body = k.panel(w, h, 36, CREAM, CREAM_RIM, "#ffffff")
+    body = k.panel(w, h, 36, CREAM, CREAM_RIM, CREAM)
     body += k.path("M6 40 Q6 6 40 6 H216 Q250 6 250 40 V86 H6 Z", CORAL, INK, 6)
-    body += k.rrect(20, 20, 216, 14, 7, "#ffffff", extra=' opacity="0.35"')
+    body += k.rrect(20, 20, 216, 14, 7, CREAM, extra=' opacity="0.35"')
     return sprite("UI/PopupPanel", w, h, body, border=[56, 56, 56, 120])
 
 
 def button(pressed):
     w, h = 320, 112
     return sprite("UI/ButtonPressed" if pressed else "UI/Button", w, h,
-                  k.pill_button(w, h, CORAL, CORAL_LIP, "#ffffff", pressed), border=[52, 44, 52, 44])
+                  k.pill_button(w, h, CORAL, CORAL_LIP, CREAM, pressed), border=[52, 44, 52, 44])
 
 
 def back_button():
@@ -238,7 +245,7 @@ def arrow(right):
 
 def page_dot(on):
     s = 36
-    body = (k.circle(18, 18, 13, SUN, INK, 4) + k.circle(14, 14, 4, "#ffffff", extra=' opacity="0.8"')) if on else \
+    body = (k.circle(18, 18, 13, SUN, INK, 4) + k.circle(14, 14, 4, CREAM, extra=' opacity="0.8"')) if on else \
         k.circle(18, 18, 10, GREY, INK, 4)
     return sprite("UI/PageDotOn" if on else "UI/PageDot", s, s, body)
 
@@ -255,14 +262,14 @@ def toggle(on):
 
 def slider_back():
     w, h = 480, 32
-    body = k.rrect(3, 3, w - 6, h - 6, 13, PANEL_RIM, INK, 5) + k.rrect(10, 8, w - 20, 6, 3, "#000000",
+    body = k.rrect(3, 3, w - 6, h - 6, 13, PANEL_RIM, INK, 5) + k.rrect(10, 8, w - 20, 6, 3, INK,
                                                                      extra=' opacity="0.3"')
     return sprite("UI/SliderBack", w, h, body, border=[16, 16, 16, 16])
 
 
 def slider_fill():
     w, h = 480, 32
-    body = k.rrect(3, 3, w - 6, h - 6, 13, TEAL, INK, 5) + k.rrect(12, 8, w - 24, 5, 2.5, "#ffffff",
+    body = k.rrect(3, 3, w - 6, h - 6, 13, TEAL, INK, 5) + k.rrect(12, 8, w - 24, 5, 2.5, CREAM,
                                                                 extra=' opacity="0.5"')
     return sprite("UI/SliderFill", w, h, body, border=[16, 16, 16, 16])
 
@@ -284,7 +291,7 @@ def dropdown():
 
 def loading_bar_frame():
     w, h = 640, 64
-    body = k.rrect(3, 7, w - 6, h - 10, 26, "#000000", extra=' opacity="0.4"')
+    body = k.rrect(3, 7, w - 6, h - 10, 26, INK, extra=' opacity="0.4"')
     body += k.rrect(3, 3, w - 6, h - 10, 26, "none", INK, 10) + k.rrect(3, 3, w - 6, h - 10, 26, "none", CREAM, 5)
     return sprite("UI/LoadingBarFrame", w, h, body, border=[32, 32, 32, 32])
 
@@ -294,8 +301,8 @@ def loading_bar_fill():
     d = k.linear("fill", [(0, TEAL), (1, SKY)], 0, 0, 1, 0)
     body = k.rrect(0, 0, w, h, 18, "url(#fill)")
     for x in range(-40, w + 40, 48):  # running stripes
-        body += k.poly([(x, 0), (x + 22, 0), (x + 2, h), (x - 20, h)], "#ffffff", extra=' opacity="0.18"')
-    body += k.rrect(10, 6, w - 20, 6, 3, "#ffffff", extra=' opacity="0.45"')
+        body += k.poly([(x, 0), (x + 22, 0), (x + 2, h), (x - 20, h)], CREAM, extra=' opacity="0.18"')
+    body += k.rrect(10, 6, w - 20, 6, 3, CREAM, extra=' opacity="0.45"')
     return sprite("UI/LoadingBarFill", w, h, f'<clipPath id="bar">{k.rrect(0, 0, w, h, 18, "#fff")}</clipPath>'
                   f'<g clip-path="url(#bar)">{body}</g>', d)
 
@@ -315,12 +322,12 @@ def record_disk():
     # A vinyl ring: grooves from the rim in to the label, whose window (radius 170) stays open for the song's art.
     ring = f'M{c - 254} {c} A254 254 0 1 0 {c + 254} {c} A254 254 0 1 0 {c - 254} {c} Z M{c - 170} {c} ' \
            f'A170 170 0 1 1 {c + 170} {c} A170 170 0 1 1 {c - 170} {c} Z'
-    body = k.path(ring, "#15121f", extra=' fill-rule="evenodd"')
+    body = k.path(ring, NIGHT, extra=' fill-rule="evenodd"')
     for r in range(184, 250, 9):
-        body += k.circle(c, c, r, "none", "#2e2a40", 2)
-    body += k.path(f"M{c - 200} {c - 120} A234 234 0 0 1 {c - 60} {c - 226}", stroke="#ffffff", sw=10,
+        body += k.circle(c, c, r, "none", DUSK, 2)
+    body += k.path(f"M{c - 200} {c - 120} A234 234 0 0 1 {c - 60} {c - 226}", stroke=CREAM, sw=10,
                    extra=' opacity="0.18"')
-    body += k.path(f"M{c + 200} {c + 120} A234 234 0 0 1 {c + 60} {c + 226}", stroke="#ffffff", sw=10,
+    body += k.path(f"M{c + 200} {c + 120} A234 234 0 0 1 {c + 60} {c + 226}", stroke=CREAM, sw=10,
                    extra=' opacity="0.12"')
     body += k.circle(c, c, 170, "none", INK, 6) + k.circle(c, c, 253, "none", INK, 4)
     return sprite("UI/RecordDisk", s, s, body)
@@ -329,25 +336,25 @@ def record_disk():
 def mode_card(story):
     w, h = 560, 720
     d = k.linear("mode" + ("b" if story else "a"),
-                 [(0, "#ffb3c7"), (1, "#b36bd6")] if story else [(0, "#7fe3d6"), (1, "#3a6fd8")])
+                 [(0, light(PINK, 0.45)), (1, P["plum"])] if story else [(0, light(TEAL, 0.45)), (1, P["azure"])])
     body = k.rrect(6, 14, w - 12, h - 20, 44, PANEL_RIM)
     body += k.rrect(6, 6, w - 12, h - 20, 44, "url(#mode" + ("b" if story else "a") + ")", INK, 8)
     inner = ""
     if story:
         # An open book with a speech bubble and hearts.
         inner += k.path("M100 430 Q190 380 280 430 V600 Q190 550 100 600 Z", CREAM, INK, 7)
-        inner += k.path("M280 430 Q370 380 460 430 V600 Q370 550 280 600 Z", "#ffe9c4", INK, 7)
+        inner += k.path("M280 430 Q370 380 460 430 V600 Q370 550 280 600 Z", CREAM_RIM, INK, 7)
         for y in (460, 490, 520):
             inner += k.path(f"M130 {y} Q190 {y - 24} 250 {y}", stroke=CREAM_RIM, sw=5)
             inner += k.path(f"M310 {y} Q370 {y - 24} 430 {y}", stroke=CREAM_RIM, sw=5)
         inner += k.path("M150 140 H410 Q450 140 450 180 V290 Q450 330 410 330 H300 L250 380 L262 330 H150 Q110 330 "
-                        "110 290 V180 Q110 140 150 140 Z", "#ffffff", INK, 7)
+                        "110 290 V180 Q110 140 150 140 Z", CREAM, INK, 7)
         for x in (210, 280, 350):
             inner += k.circle(x, 236, 16, PINK, INK, 4)
         label = "STORY"
     else:
         # A running track with beat markers and a note flying over them.
-        inner += k.path("M40 560 Q280 470 520 560 V640 H40 Z", "#1d1838", INK, 7)
+        inner += k.path("M40 560 Q280 470 520 560 V640 H40 Z", NIGHT, INK, 7)
         for i, x in enumerate((120, 220, 320, 420)):
             inner += k.rrect(x, 560 - 40 * math.sin((x - 40) / 480 * math.pi) + 10, 50, 16, 8,
                              [CORAL, TEAL, SUN, PINK][i], INK, 3)
@@ -358,6 +365,10 @@ def mode_card(story):
     body += k.rrect(60, 40, w - 120, 100, 50, INK, extra=' opacity="0.35"')
     body += k.lettering_fit(label, w / 2, 58, w - 180, 64, CREAM, weight=0.22, slant=-8)
     return sprite("UI/ModeStory" if story else "UI/ModeStage", w, h, body, d)
+
+
+def build(out):
+    k.emit(out, sprites())
 
 
 def sprites():

@@ -1,11 +1,14 @@
-"""Shapes the front-end, shop and story groups share: rounded panels, pill buttons, lettering drawn as strokes
-(so no font decides how the logo looks), stars, clouds and skyline pieces. Everything returns SVG text."""
+"""Shapes the front-end, shop and story groups share: rounded panels, pill buttons, words drawn as strokes (so no
+font decides how the logo looks), stars, notes and clouds; and `emit`, which hands a group's drawings to the shared
+sheet packer. Colours and line come from the game's style (common.PALETTE, common.LINE)."""
 
 import math
+import re
 
-# Provisional palette; replaced by the shared style module's colours once it is in.
-INK = "#231a33"
-LINE = 4
+import common
+
+INK = common.PALETTE["ink"]
+LINE = common.LINE["width"]
 
 
 def f(v):
@@ -146,8 +149,10 @@ def lettering(text, x, y, height, colour, outline=INK, weight=0.2, slant=-10, sp
     if shadow:
         out += group(f'<g stroke="{shadow}" stroke-width="{f(2 * pad / k)}">{inner}</g>',
                      f"translate(0 {f(height * 0.08)}) {base}")
+    shine = (f'<g stroke="{common.PALETTE["paper"]}" stroke-width="{f(sw * 0.28 / k)}" opacity="0.55" '
+             f'transform="translate({f(-sw * 0.18)} {f(-sw * 0.18)})">{inner}</g>')
     out += group(f'<g stroke="{outline}" stroke-width="{f(2 * pad / k)}">{inner}</g>'
-                 f'<g stroke="{colour}" stroke-width="{f(sw / k)}">{inner}</g>', base)
+                 f'<g stroke="{colour}" stroke-width="{f(sw / k)}">{inner}</g>{shine}', base)
     return out, width
 
 
@@ -178,3 +183,67 @@ def pill_button(w, h, face, lip, shine, pressed=False, sw=LINE * 1.5):
     body += rrect(sw / 2, top, w - sw, h - h * 0.1 - sw, r, face, INK, sw)
     body += rrect(r * 0.6, top + h * 0.09, w - r * 1.2, h * 0.16, h * 0.08, shine, extra=' opacity="0.6"')
     return body
+
+
+# ----------------------------------------------------------------------------------------------- output
+
+def picture(name, w, h, body, defs="", sheet=None, pivot=(0.5, 0.5), border=None, exact=False, snap=True):
+    """One drawing, w × h pixels on the 1920 × 1080 canvas, drawn with (0, 0) at its top left. sheet: the PNG it is
+    packed into (none: a PNG of its own); pivot from the lower left; border: the nine-slice borders (left, bottom,
+    right, top); exact: keep every colour (smooth gradients) instead of the 256 of the shared packer; snap: move
+    every colour written in it to the nearest tone of the game's palette (off where characters' own colours are)."""
+    return dict(name=name, w=w, h=h, body=body, defs=defs, sheet=sheet, pivot=pivot, border=border, exact=exact,
+                snap=snap)
+
+
+def _tones():
+    out = []
+    for c in common.PALETTE.values():
+        out.append(c)
+        out += [common.shade(c, t) for t in (0.15, 0.3, 0.45, 0.6)]
+        out += [common.light(c, t) for t in (0.2, 0.4, 0.6, 0.8)]
+    return [(c, common.hex_rgb(c)) for c in out]
+
+
+TONES = _tones()
+
+
+def snap(colour):
+    """The palette tone nearest to a colour (by eye: green counts most, blue least)."""
+    r, g, b = common.hex_rgb(colour)
+    return min(TONES, key=lambda t: 3 * (t[1][0] - r) ** 2 + 4 * (t[1][1] - g) ** 2 + 2 * (t[1][2] - b) ** 2)[0]
+
+
+def _snap_all(text):
+    return re.sub(r"#[0-9a-fA-F]{6}\b", lambda m: snap(m.group(0)), re.sub(
+        r"#([0-9a-fA-F])([0-9a-fA-F])([0-9a-fA-F])\b", lambda m: "#" + "".join(c * 2 for c in m.groups()), text))
+
+
+def _own_ids(d):
+    """Gives every id of one drawing its name as a prefix, so drawings packed together never share a gradient."""
+    prefix = re.sub(r"[^A-Za-z0-9]", "_", d["name"]) + "_"
+    text = d["defs"] + "\x00" + d["body"]
+    text = re.sub(r'id="([^"]+)"', lambda m: f'id="{prefix}{m.group(1)}"', text)
+    text = re.sub(r"url\(#([^)]+)\)", lambda m: f"url(#{prefix}{m.group(1)})", text)
+    defs, body = text.split("\x00")
+    return defs, body
+
+
+def emit(out, drawings):
+    """Writes the drawings through the shared packer: one sheet per `sheet` name, in the order given."""
+    sheets = {}
+    for d in drawings:
+        defs, body = _own_ids(d)
+        if d["snap"]:
+            defs, body = _snap_all(defs), _snap_all(body)
+        px, py = d["pivot"][0] * d["w"], (1 - d["pivot"][1]) * d["h"]
+        placed = f'<g transform="translate({f(-px)} {f(-py)})"><defs>{defs}</defs>{body}</g>'
+        extra = {"border": d["border"]} if d["border"] else None
+        if d["sheet"] is None:
+            out.picture(d["name"], placed, (d["w"], d["h"]), tuple(d["pivot"]), extra, colors=not d["exact"])
+            continue
+        if d["sheet"] not in sheets:
+            sheets[d["sheet"]] = out.sheet(d["sheet"], max_width=2048, colors=not d["exact"])
+        sheets[d["sheet"]].add(d["name"], placed, (d["w"], d["h"]), tuple(d["pivot"]), extra)
+    for s in sheets.values():
+        s.build()

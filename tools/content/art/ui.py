@@ -264,14 +264,14 @@ def slider_back():
     w, h = 480, 32
     body = k.rrect(3, 3, w - 6, h - 6, 13, PANEL_RIM, INK, 5) + k.rrect(10, 8, w - 20, 6, 3, INK,
                                                                      extra=' opacity="0.3"')
-    return sprite("UI/SliderBack", w, h, body, border=[16, 16, 16, 16])
+    return sprite("UI/SliderBack", w, h, body, border=[16, 12, 16, 12])
 
 
 def slider_fill():
     w, h = 480, 32
     body = k.rrect(3, 3, w - 6, h - 6, 13, TEAL, INK, 5) + k.rrect(12, 8, w - 24, 5, 2.5, CREAM,
                                                                 extra=' opacity="0.5"')
-    return sprite("UI/SliderFill", w, h, body, border=[16, 16, 16, 16])
+    return sprite("UI/SliderFill", w, h, body, border=[16, 12, 16, 12])
 
 
 def slider_handle():
@@ -293,7 +293,7 @@ def loading_bar_frame():
     w, h = 640, 64
     body = k.rrect(3, 7, w - 6, h - 10, 26, INK, extra=' opacity="0.4"')
     body += k.rrect(3, 3, w - 6, h - 10, 26, "none", INK, 10) + k.rrect(3, 3, w - 6, h - 10, 26, "none", CREAM, 5)
-    return sprite("UI/LoadingBarFrame", w, h, body, border=[32, 32, 32, 32])
+    return sprite("UI/LoadingBarFrame", w, h, body, border=[32, 26, 32, 26])
 
 
 def loading_bar_fill():

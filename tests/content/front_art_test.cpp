@@ -1,0 +1,93 @@
+// The front end's, the shop's and the story's pictures under the names the scenes are written against: each one
+// is drawn art (not a flat placeholder), full-screen pictures cover the 1920 × 1080 canvas, and nine-sliced ones
+// keep their corners inside the picture so they stretch without tearing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/resources.h"
+
+using namespace cadence;
+
+namespace {
+
+const std::filesystem::path resources_dir = std::filesystem::path(CADENCE_CONTENT_DIR) / "resources";
+
+std::vector<std::string> agreed_names() {
+  std::vector<std::string> names;
+  for (const char* ui : {"Logo", "TitleBack", "TitleLogo", "Panel", "Button", "ButtonPressed", "BackButton",
+                         "PopupPanel", "LoadingBack", "LoadingBarFrame", "LoadingBarFill", "HubBack", "ModeStage",
+                         "ModeStory", "SongPageFrame", "ArrowLeft", "ArrowRight", "PageDot", "PageDotOn", "Toggle",
+                         "ToggleOn", "SliderBack", "SliderFill", "SliderHandle", "Dropdown", "ResultBack",
+                         "RecordDisk"})
+    names.push_back(std::string("UI/") + ui);
+  for (int c = 1; c <= 9; ++c) names.push_back("UI/CharaCard_" + std::to_string(c));
+  for (int song = 0; song <= 4; ++song) names.push_back("SongImage/Disk_" + std::to_string(song));
+  for (const char* shop : {"Tab", "TabOn", "GaugeBack", "GaugeFill", "CardBack"}) names.push_back(std::string("Shop/") + shop);
+  for (int c = 1; c <= 9; ++c)
+    for (char skin : std::string("ABCDE")) {
+      const std::string who = "Chara0" + std::to_string(c) + "_" + skin;
+      names.push_back("Shop/Palette_" + who);
+      names.push_back("Shop/Card_" + who);
+    }
+  for (const char* actor : {"Mina", "Jun", "Sora", "Owner"})
+    for (const char* face : {"Normal", "Happy", "Angry", "Sad", "Surprised"})
+      names.push_back(std::string("Story/Actors/") + actor + "_" + face);
+  for (const char* image : {"Rain", "Vignette", "Key", "Photo", "Flash"}) names.push_back(std::string("Story/Images/") + image);
+  for (const char* face : {"Calm", "Happy", "Surprised"}) names.push_back(std::string("Portraits/") + face);
+  for (const char* mouth : {"Mu", "Hi", "No", "Ae", "Lak", "Tuk", "Huk", "Chu", "Chutwo"})
+    names.push_back(std::string("Portraits/Mouth_") + mouth);
+  return names;
+}
+
+}  // namespace
+
+TEST(FrontArt, EveryAgreedNameIsDrawnArtAndFullScreenOnesCoverTheCanvas) {
+  Resources res(resources_dir);
+  std::vector<std::string> names = agreed_names();
+  const std::vector<std::string> full_screen = {"UI/TitleBack",       "UI/HubBack",           "UI/LoadingBack",
+                                                "UI/ResultBack",      "Story/Images/Rain",    "Story/Images/Vignette",
+                                                "Story/Images/Flash"};
+  std::vector<std::string> backgrounds;
+  for (const char* place : {"Cafe", "CafeNight", "Street", "Rooftop", "Studio"})
+    backgrounds.push_back(std::string("Story/Backgrounds/") + place);
+  names.insert(names.end(), backgrounds.begin(), backgrounds.end());
+  ASSERT_EQ(names.size(), 27u + 9 + 5 + 5 + 90 + 20 + 5 + 12 + 5);
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    std::string error;
+    auto sprite = res.load<Sprite>(name, &error);
+    ASSERT_TRUE(sprite) << error;
+    EXPECT_FALSE(sprite->image.empty()) << "still a flat placeholder";
+    EXPECT_TRUE(std::filesystem::exists(sprite->image));
+    EXPECT_GT(sprite->rect.z * sprite->rect.w, 0) << "shows no part of its picture";
+  }
+  for (const auto& name : full_screen) backgrounds.push_back(name);
+  for (const auto& name : backgrounds) {
+    SCOPED_TRACE(name);
+    auto sprite = res.load<Sprite>(name);
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->size.x, 1920);
+    EXPECT_EQ(sprite->size.y, 1080);
+  }
+}
+
+TEST(FrontArt, NineSlicedPicturesKeepTheirCornersInside) {
+  Resources res(resources_dir);
+  for (const char* name : {"UI/Panel", "UI/PopupPanel", "UI/Button", "UI/ButtonPressed", "UI/SliderBack",
+                           "UI/SliderFill", "UI/Dropdown", "UI/LoadingBarFrame", "UI/SongPageFrame", "Shop/Tab",
+                           "Shop/TabOn", "Shop/GaugeBack"}) {
+    SCOPED_TRACE(name);
+    auto s = res.load<Sprite>(name);
+    ASSERT_TRUE(s);
+    const Vec4& b = s->border;  // left, bottom, right, top
+    EXPECT_GT(b.x, 0);
+    EXPECT_GT(b.z, 0);
+    EXPECT_GT(b.y + b.w, 0);
+    // Some middle must be left to stretch, or the slices overlap and the drawing shrinks the corners.
+    EXPECT_LT(b.x + b.z, s->size.x);
+    EXPECT_LT(b.y + b.w, s->size.y);
+  }
+}

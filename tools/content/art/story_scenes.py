@@ -13,12 +13,13 @@ SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/ui.py"]
 W, H = 1920, 1080
 
 
+# The full-screen pictures keep all their colours: their skies and fades would band in 256.
 def back(name, body, defs=""):
-    return k.picture(f"Story/Backgrounds/{name}", W, H, body, defs)
+    return k.picture(f"Story/Backgrounds/{name}", W, H, body, defs, exact=True)
 
 
 def image(name, w, h, body, defs="", sheet=None, snap=True):
-    return k.picture(f"Story/Images/{name}", w, h, body, defs, sheet=sheet, snap=snap)
+    return k.picture(f"Story/Images/{name}", w, h, body, defs, sheet=sheet, snap=snap, exact=sheet is None)
 
 
 def cup(x, y, s, colour):

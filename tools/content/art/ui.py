@@ -50,8 +50,8 @@ class Lcg:
         return a + (b - a) * self.next()
 
 
-def sprite(name, w, h, body, defs="", border=None):
-    return k.picture(name, w, h, body, defs, border=border)
+def sprite(name, w, h, body, defs="", border=None, exact=False):
+    return k.picture(name, w, h, body, defs, border=border, exact=exact)
 
 
 # ----------------------------------------------------------------------------------------------- scenery
@@ -146,7 +146,7 @@ def title_back():
     body += skyline(w, 860, Lcg(7), shade(P["plum"], 0.45), P["plum"], lit=0.25, tallest=380)
     body += skyline(w, 900, Lcg(11), DUSK, None, lit=0.3, tallest=300)
     body += beat_road(w, 900, 180, NIGHT, PINK)
-    return sprite("UI/TitleBack", w, h, body, d)
+    return sprite("UI/TitleBack", w, h, body, d, exact=True)
 
 
 def hub_back():
@@ -174,7 +174,7 @@ def hub_back():
     body += k.poly(pts, stroke=P["slate"], sw=4, closed=False)
     for i, (x, y) in enumerate(pts[1::2]):
         body += k.circle(x, y + 14, 12, [SUN, CORAL, TEAL, PINK][i % 4], INK, 3)
-    return sprite("UI/HubBack", w, h, body, d)
+    return sprite("UI/HubBack", w, h, body, d, exact=True)
 
 
 def loading_back():
@@ -188,7 +188,7 @@ def loading_back():
         x, y = rng.uniform(40, w - 40), rng.uniform(40, h - 40)
         body += k.group(k.note(x, y, rng.uniform(18, 34), [CORAL, TEAL, SUN, PINK][int(rng.next() * 4)]),
                         opacity=0.35)
-    return sprite("UI/LoadingBack", w, h, body, d)
+    return sprite("UI/LoadingBack", w, h, body, d, exact=True)
 
 
 def result_back():
@@ -206,7 +206,7 @@ def result_back():
         y = rng.uniform(0, 180) if rng.next() < 0.5 else rng.uniform(h - 160, h)
         c = [CORAL, TEAL, SUN, PINK, SKY][int(rng.next() * 5)]
         body += k.rrect(x, y, 26, 12, 3, c, extra=f' transform="rotate({f(rng.uniform(0, 180))} {f(x)} {f(y)})"')
-    return sprite("UI/ResultBack", w, h, body, d)
+    return sprite("UI/ResultBack", w, h, body, d, exact=True)
 
 
 def panel():

@@ -11,7 +11,7 @@ void Image::reflect(Reflect<Image>& r) {
       .base<Graphic>()
       .field("sprite", &Image::sprite)
       .field("override_sprite", &Image::override_sprite)
-      .field("type", &Image::type)
+      .field("image_type", &Image::type)  // "type" in a scene names the component
       .field("preserve_aspect", &Image::preserve_aspect)
       .field("fill_method", &Image::fill_method)
       .field("fill_origin", &Image::fill_origin)

@@ -48,6 +48,8 @@ TEST(SceneData, WidgetsLayoutAndCameraLoadFromAScene) {
   EXPECT_FLOAT_EQ(label.font->advance, 0.6f);
   EXPECT_EQ(label.alignment, TextAnchor::MiddleCenter);
   EXPECT_EQ(on<InputField>(*e, "Canvas/Options/Name").text(), "Play");
+  // An image's kind has its own key, as "type" names the component.
+  EXPECT_EQ(on<Image>(*e, "Canvas/Options/Autosize").type, ImageType::Sliced);
   EXPECT_FLOAT_EQ(label.shown_alpha(), 0.25f);  // its colour's half under the group's half
 
   // The group stacked its children from the top: 20 padding, then 60 and 10 spacing.

@@ -26,13 +26,13 @@ def actor(name, expression):
 
 def chara_card(chara):
     """A selection card: the character as on the stage, smiling, on its first palette's colours."""
-    w, h = 320, 420
+    w, h = 300, 420
     p = figures.palette(chara, 0)
     d = k.linear("cc", [(0, p["light"]), (1, p["main"])])
     d += f'<clipPath id="cardc">{k.rrect(6, 6, w - 12, h - 14, 28, "#fff")}</clipPath>'
     inside = k.rrect(0, 0, w, h, 0, "url(#cc)")
     inside += k.ellipse(w / 2, 372, 100, 18, INK, extra=' opacity="0.25"')
-    inside += figures.standing(chara, 0, w / 2 - 10, 386, 296)
+    inside += figures.standing(chara, 0, w / 2 - 8, 386, 290)
     body = k.rrect(6, 10, w - 12, h - 14, 28, PANEL_RIM)
     body += f'<g clip-path="url(#cardc)">{inside}</g>'
     body += k.rrect(6, 6, w - 12, h - 14, 28, "none", INK, 7)

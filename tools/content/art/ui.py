@@ -117,19 +117,21 @@ def emblem(cx, cy, r):
 # ----------------------------------------------------------------------------------------------- sprites
 
 def logo():
-    body = emblem(256, 230, 170)
-    body += k.lettering_fit("CADENCE", 256, 428, 470, 56, CREAM, weight=0.22, slant=0)
-    return sprite("UI/Logo", 512, 512, body)
+    w, h = 640, 320
+    body = emblem(160, 160, 120)
+    body += k.lettering_fit("CADENCE", 455, 126, 330, 64, CREAM, weight=0.22, slant=-8)
+    body += k.rrect(312, 214, 286, 10, 5, CORAL, extra=' opacity="0.9"')
+    return sprite("UI/Logo", w, h, body)
 
 
 def title_logo():
-    w, h = 1200, 400
-    body = emblem(130, 150, 100)
-    body += k.lettering_fit("CADENCE", w / 2 + 110, 70, 920, 170, SUN, weight=0.2, slant=-12, shadow=CORAL_LIP)
-    for i, (x, y, r) in enumerate([(1130, 70, 26), (1060, 330, 18), (260, 330, 14), (600, 50, 16)]):
+    w, h = 1000, 300
+    body = emblem(120, 130, 92)
+    body += k.lettering_fit("CADENCE", 600, 48, 740, 150, SUN, weight=0.2, slant=-12, shadow=CORAL_LIP)
+    for x, y, r in ((975, 40, 22), (930, 250, 15), (250, 250, 12), (520, 30, 14)):
         body += k.sparkle(x, y, r, CREAM)
-    tag = k.rrect(w / 2 - 230, 300, 460, 54, 27, CORAL, INK, 5)
-    body += tag + k.lettering_fit("RUN ON THE BEAT", w / 2, 313, 420, 26, CREAM, weight=0.2, slant=0, spacing=0.1)
+    body += k.rrect(410, 228, 380, 50, 25, CORAL, INK, 5)
+    body += k.lettering_fit("RUN ON THE BEAT", 600, 240, 340, 24, CREAM, weight=0.2, slant=0, spacing=0.1)
     return sprite("UI/TitleLogo", w, h, body)
 
 
@@ -210,43 +212,47 @@ def result_back():
 
 
 def panel():
-    w = h = 192
+    # Drawn at the size the menus lay it out at; its borders let a sliced image take any other size.
+    w, h = 1200, 800
     return sprite("UI/Panel", w, h, k.panel(w, h, 34, PANEL, PANEL_RIM, PANEL_HI), border=[48, 48, 48, 48])
 
 
 def popup_panel():
-    w, h = 256, 256
+    w, h = 1100, 500
     body = k.panel(w, h, 36, CREAM, CREAM_RIM, CREAM)
-    body += k.path("M6 40 Q6 6 40 6 H216 Q250 6 250 40 V86 H6 Z", CORAL, INK, 6)
-    body += k.rrect(20, 20, 216, 14, 7, CREAM, extra=' opacity="0.35"')
+    body += k.path(f"M6 42 Q6 6 42 6 H{w - 42} Q{w - 6} 6 {w - 6} 42 V92 H6 Z", CORAL, INK, 6)
+    body += k.rrect(24, 20, w - 48, 14, 7, CREAM, extra=' opacity="0.35"')
     return sprite("UI/PopupPanel", w, h, body, border=[56, 56, 56, 120])
 
 
 def button(pressed):
-    w, h = 320, 112
+    w, h = 400, 110
     return sprite("UI/ButtonPressed" if pressed else "UI/Button", w, h,
                   k.pill_button(w, h, CORAL, CORAL_LIP, CREAM, pressed), border=[52, 44, 52, 44])
 
 
 def back_button():
-    s = 128
-    body = k.circle(64, 70, 56, TEAL_LIP, INK, 6) + k.circle(64, 62, 56, TEAL, INK, 6)
-    body += k.path("M78 34 L46 62 L78 90", stroke=INK, sw=22) + k.path("M78 34 L46 62 L78 90", stroke=CREAM, sw=11)
-    return sprite("UI/BackButton", s, s, body)
+    # A teal pill with a chevron at its left; the scene writes "Back" over the rest.
+    w, h = 200, 100
+    body = k.pill_button(w, h, TEAL, TEAL_LIP, CREAM)
+    d = "M52 28 L30 50 L52 72"
+    body += k.path(d, stroke=INK, sw=18) + k.path(d, stroke=CREAM, sw=9)
+    return sprite("UI/BackButton", w, h, body)
 
 
 def arrow(right):
-    s = 120
-    d = "M44 26 L80 60 L44 94" if right else "M76 26 L40 60 L76 94"
-    body = k.circle(60, 65, 52, SUN_LIP, INK, 6) + k.circle(60, 58, 52, SUN, INK, 6)
-    body += k.path(d.replace("60", "58"), stroke=INK, sw=20) + k.path(d.replace("60", "58"), stroke=CREAM, sw=10)
-    return sprite("UI/ArrowRight" if right else "UI/ArrowLeft", s, s, body)
+    w, h = 120, 160
+    d = "M46 44 L78 80 L46 116" if right else "M74 44 L42 80 L74 116"
+    body = k.rrect(6, 14, w - 12, h - 18, 40, SUN_LIP, INK, 6) + k.rrect(6, 6, w - 12, h - 18, 40, SUN, INK, 6)
+    body += k.rrect(24, 16, w - 48, 10, 5, CREAM, extra=' opacity="0.6"')
+    body += k.path(d, stroke=INK, sw=22) + k.path(d, stroke=CREAM, sw=11)
+    return sprite("UI/ArrowRight" if right else "UI/ArrowLeft", w, h, body)
 
 
 def page_dot(on):
-    s = 36
-    body = (k.circle(18, 18, 13, SUN, INK, 4) + k.circle(14, 14, 4, CREAM, extra=' opacity="0.8"')) if on else \
-        k.circle(18, 18, 10, GREY, INK, 4)
+    s = 40
+    body = (k.circle(20, 20, 15, SUN, INK, 4) + k.circle(15, 15, 4.5, CREAM, extra=' opacity="0.8"')) if on else \
+        k.circle(20, 20, 11, GREY, INK, 4)
     return sprite("UI/PageDotOn" if on else "UI/PageDot", s, s, body)
 
 
@@ -290,14 +296,14 @@ def dropdown():
 
 
 def loading_bar_frame():
-    w, h = 640, 64
-    body = k.rrect(3, 7, w - 6, h - 10, 26, INK, extra=' opacity="0.4"')
-    body += k.rrect(3, 3, w - 6, h - 10, 26, "none", INK, 10) + k.rrect(3, 3, w - 6, h - 10, 26, "none", CREAM, 5)
-    return sprite("UI/LoadingBarFrame", w, h, body, border=[32, 26, 32, 26])
+    w, h = 1200, 60
+    body = k.rrect(3, 7, w - 6, h - 10, 24, INK, extra=' opacity="0.4"')
+    body += k.rrect(3, 3, w - 6, h - 10, 24, "none", INK, 10) + k.rrect(3, 3, w - 6, h - 10, 24, "none", CREAM, 5)
+    return sprite("UI/LoadingBarFrame", w, h, body, border=[32, 24, 32, 24])
 
 
 def loading_bar_fill():
-    w, h = 624, 40
+    w, h = 1180, 40
     d = k.linear("fill", [(0, TEAL), (1, SKY)], 0, 0, 1, 0)
     body = k.rrect(0, 0, w, h, 18, "url(#fill)")
     for x in range(-40, w + 40, 48):  # running stripes
@@ -334,36 +340,36 @@ def record_disk():
 
 
 def mode_card(story):
-    w, h = 560, 720
-    d = k.linear("mode" + ("b" if story else "a"),
-                 [(0, light(PINK, 0.45)), (1, P["plum"])] if story else [(0, light(TEAL, 0.45)), (1, P["azure"])])
-    body = k.rrect(6, 14, w - 12, h - 20, 44, PANEL_RIM)
-    body += k.rrect(6, 6, w - 12, h - 20, 44, "url(#mode" + ("b" if story else "a") + ")", INK, 8)
-    inner = ""
+    """A mode card of the mode selection; the scene writes the mode's name across its middle, on a dark band."""
+    w, h = 700, 500
+    grad = [(0, light(PINK, 0.45)), (1, P["plum"])] if story else [(0, light(TEAL, 0.45)), (1, P["azure"])]
+    d = k.linear("mode", grad)
+    d += f'<clipPath id="inside">{k.rrect(6, 6, w - 12, h - 20, 44, "#fff")}</clipPath>'
+    inner = k.rrect(0, 0, w, h, 0, "url(#mode)")
     if story:
-        # An open book with a speech bubble and hearts.
-        inner += k.path("M100 430 Q190 380 280 430 V600 Q190 550 100 600 Z", CREAM, INK, 7)
-        inner += k.path("M280 430 Q370 380 460 430 V600 Q370 550 280 600 Z", CREAM_RIM, INK, 7)
-        for y in (460, 490, 520):
-            inner += k.path(f"M130 {y} Q190 {y - 24} 250 {y}", stroke=CREAM_RIM, sw=5)
-            inner += k.path(f"M310 {y} Q370 {y - 24} 430 {y}", stroke=CREAM_RIM, sw=5)
-        inner += k.path("M150 140 H410 Q450 140 450 180 V290 Q450 330 410 330 H300 L250 380 L262 330 H150 Q110 330 "
-                        "110 290 V180 Q110 140 150 140 Z", CREAM, INK, 7)
-        for x in (210, 280, 350):
-            inner += k.circle(x, 236, 16, PINK, INK, 4)
-        label = "STORY"
+        # An open book below, a speech bubble with hearts above.
+        inner += k.path("M120 330 Q230 290 340 330 V470 Q230 430 120 470 Z", CREAM, INK, 7)
+        inner += k.path("M340 330 Q450 290 560 330 V470 Q450 430 340 470 Z", CREAM_RIM, INK, 7)
+        for y in (356, 384, 412):
+            inner += k.path(f"M150 {y} Q230 {y - 22} 310 {y}", stroke=CREAM_RIM, sw=5)
+            inner += k.path(f"M370 {y} Q450 {y - 22} 530 {y}", stroke=light(CREAM_RIM, 0.2), sw=5)
+        inner += k.path("M410 40 H610 Q650 40 650 80 V140 Q650 180 610 180 H520 L480 222 L490 180 H410 Q370 180 "
+                        "370 140 V80 Q370 40 410 40 Z", CREAM, INK, 7)
+        for x in (450, 510, 570):
+            inner += k.circle(x, 110, 15, PINK, INK, 4)
+        inner += k.sparkle(110, 90, 30, CREAM) + k.sparkle(200, 150, 16, CREAM)
     else:
-        # A running track with beat markers and a note flying over them.
-        inner += k.path("M40 560 Q280 470 520 560 V640 H40 Z", NIGHT, INK, 7)
-        for i, x in enumerate((120, 220, 320, 420)):
-            inner += k.rrect(x, 560 - 40 * math.sin((x - 40) / 480 * math.pi) + 10, 50, 16, 8,
-                             [CORAL, TEAL, SUN, PINK][i], INK, 3)
-        inner += k.star(280, 270, 130, SUN, inner=0.5, stroke=INK, sw=8)
-        inner += k.note(250, 310, 70, CORAL)
-        label = "STAGE"
-    body += inner
-    body += k.rrect(60, 40, w - 120, 100, 50, INK, extra=' opacity="0.35"')
-    body += k.lettering_fit(label, w / 2, 58, w - 180, 64, CREAM, weight=0.22, slant=-8)
+        # A running track with beat markers below, a star and a note above.
+        inner += k.path("M-10 380 Q350 300 710 380 V510 H-10 Z", NIGHT, INK, 7)
+        for i, x in enumerate((90, 230, 370, 510)):
+            y = 380 - 80 * math.sin((x + 10) / 720 * math.pi) + 40
+            inner += k.rrect(x, y, 64, 18, 9, [CORAL, TEAL, SUN, PINK][i], INK, 3)
+        inner += k.star(540, 110, 90, SUN, inner=0.5, stroke=INK, sw=7)
+        inner += k.note(520, 140, 46, CORAL)
+        inner += k.sparkle(120, 80, 28, CREAM) + k.sparkle(220, 140, 14, CREAM)
+    inner += k.rrect(-10, 196, w + 20, 112, 0, INK, extra=' opacity="0.45"')
+    body = k.rrect(6, 14, w - 12, h - 20, 44, PANEL_RIM)
+    body += f'<g clip-path="url(#inside)">{inner}</g>' + k.rrect(6, 6, w - 12, h - 20, 44, "none", INK, 8)
     return sprite("UI/ModeStory" if story else "UI/ModeStage", w, h, body, d)
 
 

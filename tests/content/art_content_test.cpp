@@ -1,6 +1,7 @@
 // The game's pictures against their sources: the manifest that tools/content/build_art.py writes still matches
 // every source and output, every sprite a scene, template, animator or reskin names is there and loads with its
-// atlas rect inside its picture, and a stage run shows the chosen character's chosen palette.
+// atlas rect inside its picture, reskins name their animator's states, and a stage run shows the chosen
+// character's chosen palette.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,7 +20,6 @@
 #include "engine/resources.h"
 #include "player/chara_mgr.h"
 #include "player/user_data.h"
-#include "shop/reskin.h"
 #include "stage/player_control.h"
 #include "test_engine.h"
 
@@ -98,8 +98,8 @@ TEST(ArtManifest, EverySourceAndOutputMatchesItsHash) {
     }
   }
   for (const auto& f : fs::recursive_directory_iterator(resources_dir)) {
-    if (f.is_regular_file() && f.path().extension() == ".png")
-      EXPECT_TRUE(outputs.count(fs::weakly_canonical(f.path()))) << f.path() << " was made by no art group";
+    if (!f.is_regular_file() || f.path().extension() != ".png") continue;
+    EXPECT_TRUE(outputs.count(fs::weakly_canonical(f.path()))) << f.path() << " was made by no art group";
   }
 }
 
@@ -146,18 +146,18 @@ TEST_F(ArtContent, EverySpriteTheContentNamesLoadsAndLiesInsideItsPicture) {
     std::string error;
     EXPECT_TRUE(e->resources().load<Sprite>(path, &error)) << error;
   }
-  // A reskin asset's keyframes name states its animator has.
+  // A reskin asset's states are states of the animator it names, each with keyframes.
   for (const auto& f : fs::recursive_directory_iterator(resources_dir)) {
-    const std::string name = f.path().filename().string();
-    if (!name.ends_with(".reskin.json")) continue;
-    const std::string path = fs::relative(f.path(), resources_dir).generic_string();
+    if (!f.path().filename().string().ends_with(".reskin.json")) continue;
+    SCOPED_TRACE(f.path().string());
+    nlohmann::json asset;
     std::string error;
-    auto asset = e->resources().load<shop::AnimatorReskin>(path.substr(0, path.size() - 12), &error);
-    ASSERT_TRUE(asset) << error;
-    ASSERT_TRUE(asset->animatorController) << path << " names no animator";
-    for (const auto& s : asset->states) {
-      EXPECT_GE(asset->animatorController->layers.at(0).find(s.name), 0) << path << ": no state " << s.name;
-      EXPECT_FALSE(s.keyframes.empty()) << path << ": " << s.name;
+    ASSERT_TRUE(read_json_file(f.path(), asset, error)) << error;
+    auto controller = e->resources().load<AnimatorController>(asset.value("animatorController", ""), &error);
+    ASSERT_TRUE(controller) << error;
+    for (const auto& s : asset["states"]) {
+      EXPECT_GE(controller->layers.at(0).find(s["name"].get<std::string>()), 0) << "no state " << s["name"];
+      EXPECT_FALSE(s["keyframes"].empty()) << s["name"];
     }
   }
 }

@@ -51,11 +51,11 @@ def build_group(name, old_entry):
     before = set(old_entry.get("outputs", {})) if old_entry else set()
     module.build(out)
     made = sorted(set(out.files))
-    for gone in sorted(before - set(made)):
-        path = os.path.join(common.ROOT, gone)
-        if os.path.exists(path):
-            os.remove(path)
-            print(f"{name}: removed {gone}")
+    gone = [g for g in sorted(before - set(made)) if os.path.exists(os.path.join(common.ROOT, g))]
+    for g in gone:
+        os.remove(os.path.join(common.ROOT, g))
+    if gone:
+        print(f"{name}: removed {len(gone)} files it no longer makes (first: {gone[0]})")
     sources = [rel(os.path.abspath(__file__)), rel(os.path.join(HERE, "art", "common.py")),
                rel(os.path.join(HERE, "art", name + ".py"))]
     sources += [rel(os.path.join(common.ROOT, s)) for s in getattr(module, "SOURCES", [])]

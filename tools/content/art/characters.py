@@ -456,13 +456,15 @@ def portrait(chara, palette, expression="normal"):
 # ------------------------------------------------------------------------------------------------ the stage sheets
 
 # The Player animator's states and the frames drawn for each (evenly over the state's length). Air attacks and
-# dodges have their own drawings (legs tucked), so the character never seems to stand on air.
+# dodges have their own drawings (legs tucked), so the character never seems to stand on air. Landing plays
+# "idle", and a stage character never stands still: it shows the run cycle (RUN_TOO).
 STATE_FRAMES = [
-    ("run", 8, True), ("idle", 4, True), ("jump", 3, False), ("djump", 4, False),
+    ("run", 8, True), ("jump", 3, False), ("djump", 4, False),
     ("attack1", 2, False), ("attack2", 2, False), ("Aattack1", 2, False), ("Aattack2", 2, False),
     ("dodge1", 2, False), ("dodge2", 2, False), ("Ddodge1", 2, False), ("Ddodge2", 2, False),
     ("ouch", 2, False), ("cheese", 2, False), ("die", 4, False),
 ]
+RUN_TOO = ["idle"]
 CELL = (250, 260)  # pixels around each frame, the feet 24 px above the cell's bottom
 FEET = 24
 
@@ -481,5 +483,7 @@ def build(out):
                     sheet.add(name, draw_character(cid, pal, state, phase), CELL, pivot=(0.4, FEET / CELL[1]))
                     keys.append({"sprite": name, "frameNumber": i, "normalizedTime": round(phase, 4)})
                 states.append({"name": state, "isLooping": looping, "keyframes": keys})
+                if state == "run":
+                    states += [{"name": other, "isLooping": True, "keyframes": keys} for other in RUN_TOO]
             sheet.build()
             out.json(f"{folder}/Skin.reskin.json", {"animatorController": "Animators/Player", "states": states})

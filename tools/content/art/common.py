@@ -292,8 +292,13 @@ class Sheet:
         f = Frame(name, body, (w, h), (pivot[0] * w, (1 - pivot[1]) * h))
         f.pivot = pivot
         f.extra = extra or {}
+        f.aliases = []
         self.frames.append(f)
         return f
+
+    def alias(self, name, frame):
+        """A second sprite name for a drawing already added (a name the content used before the art)."""
+        frame.aliases.append(name)
 
     def build(self):
         g = self.GUTTER
@@ -317,13 +322,14 @@ class Sheet:
         render_png(document(width, height, body), png_file, width, height, quantize=self.colors)
         self.out.record(png_file)
         for f in self.frames:
-            sprite_file = os.path.join(RESOURCES, f.name + ".sprite.json")
-            image = os.path.relpath(png_file, os.path.dirname(sprite_file)).replace(os.sep, "/")
-            desc = {"size": [f.w, f.h], "pivot": [round(f.pivot[0], 4), round(f.pivot[1], 4)],
-                    "image": image, "rect": [f.x, height - f.y - f.h, f.w, f.h], "pixels_per_unit": self.ppu}
-            desc.update(f.extra)
-            write_json(sprite_file, desc)
-            self.out.record(sprite_file)
+            for name in [f.name] + f.aliases:
+                sprite_file = os.path.join(RESOURCES, name + ".sprite.json")
+                image = os.path.relpath(png_file, os.path.dirname(sprite_file)).replace(os.sep, "/")
+                desc = {"size": [f.w, f.h], "pivot": [round(f.pivot[0], 4), round(f.pivot[1], 4)],
+                        "image": image, "rect": [f.x, height - f.y - f.h, f.w, f.h], "pixels_per_unit": self.ppu}
+                desc.update(f.extra)
+                write_json(sprite_file, desc)
+                self.out.record(sprite_file)
         return width, height
 
 

@@ -31,6 +31,9 @@ def chara_card(chara):
     d = k.linear("cc", [(0, p["light"]), (1, p["main"])])
     d += f'<clipPath id="cardc">{k.rrect(6, 6, w - 12, h - 14, 28, "#fff")}</clipPath>'
     inside = k.rrect(0, 0, w, h, 0, "url(#cc)")
+    for x in range(-h, w, 56):  # soft diagonal stripes
+        inside += k.poly([(x, h), (x + 26, h), (x + 26 + h, 0), (x + h, 0)], PALETTE["paper"], extra=' opacity="0.1"')
+    inside += k.sparkle(48, 96, 16, PALETTE["paper"]) + k.sparkle(w - 44, 150, 11, PALETTE["paper"])
     inside += k.ellipse(w / 2, 372, 100, 18, INK, extra=' opacity="0.25"')
     inside += figures.standing(chara, 0, w / 2 - 8, 386, 290)
     body = k.rrect(6, 10, w - 12, h - 14, 28, PANEL_RIM)

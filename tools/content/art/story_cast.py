@@ -6,7 +6,7 @@ import common
 import _frontkit as k
 import _figures as figures
 from common import PALETTE
-from _frontkit import INK
+from _frontkit import INK, f
 from ui import PANEL_RIM, SUN
 
 # The helpers this group draws with, so the manifest sees a change in them.
@@ -95,9 +95,18 @@ def mouth_shape(name, w, h):
     return out
 
 
+# The talk box lays every mouth into the same 60 × 30 rectangle; each is drawn there at its own size (scaled so the
+# widest fits), centred, so none is stretched.
+MOUTH_BOX = (60, 30)
+
+
 def mouth(name):
     w, h = MOUTHS[name]
-    return k.picture(f"Portraits/Mouth_{name}", w, h, mouth_shape(name, w, h), sheet="Portraits/Talk")
+    bw, bh = MOUTH_BOX
+    scale = min(bw / max(m[0] for m in MOUTHS.values()), bh / max(m[1] for m in MOUTHS.values()))
+    body = k.group(mouth_shape(name, w, h), f"translate({f((bw - w * scale) / 2)} {f((bh - h * scale) / 2)}) "
+                                            f"scale({f(scale)})")
+    return k.picture(f"Portraits/Mouth_{name}", bw, bh, body, sheet="Portraits/Talk")
 
 
 def build(out):

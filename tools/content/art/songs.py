@@ -147,6 +147,10 @@ def carnival_lights():
 
 def build(out):
     k.emit(out, sprites())
+    # The result places a song's picture from a template; Disk_0's is the default the game ships with.
+    for n in range(1, 5):
+        out.json(f"SongImage/Disk_{n}.json", {"object": {"name": f"Disk_{n}", "components": [
+            {"type": "Image", "sprite": f"SongImage/Disk_{n}"}]}}, compact=True)
 
 
 def sprites():

@@ -3,6 +3,7 @@
 
 import math
 
+import common
 import _frontkit as k
 from _frontkit import INK, f
 from ui import CORAL, CREAM, PINK, SKY, SUN, TEAL, Lcg, skyline, stars
@@ -11,6 +12,11 @@ from ui import CORAL, CREAM, PINK, SKY, SUN, TEAL, Lcg, skyline, stars
 SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/ui.py"]
 
 W, H = 1920, 1080
+
+
+def trim(colour, t):
+    """A wall's darker tone for its trim."""
+    return common.shade(colour, t)
 
 
 # The full-screen pictures keep all their colours: their skies and fades would band in 256.
@@ -102,6 +108,15 @@ def street():
     while x < W:
         wall, awn = colours[i % 5]
         bw = 420
+        # An upper storey with two windows and a ledge, then the shop front.
+        top = 110 + (i % 3) * 25
+        body += k.rrect(x, top, bw, 200, 0, trim(wall, 0.12), INK, 7)
+        body += k.rrect(x - 8, top - 10, bw + 16, 24, 6, trim(wall, 0.3), INK, 6)
+        for wx in (x + 70, x + 250):
+            wy = top + 40
+            body += k.rrect(wx, wy, 100, 90, 10, "#8fd0f0", INK, 6)
+            body += k.path(f"M{wx + 50} {wy} V{wy + 90}", stroke=INK, sw=5)
+            body += k.rrect(wx - 10, wy + 86, 120, 14, 5, trim(wall, 0.3), INK, 5)
         body += k.rrect(x, 300, bw, 520, 0, wall, INK, 7)
         body += k.rrect(x + 40, 560, 160, 260, 10, "#7fb8e0", INK, 6) + k.rrect(x + 240, 520, 140, 300, 10,
                                                                               "#6a4a3a", INK, 6)
@@ -110,8 +125,6 @@ def street():
             body += k.path(f"M{x + j * bw / 6} 430 h{f(bw / 6)} l{f(-10)} 70 h{f(-bw / 6)} Z",
                            awn if j % 2 == 0 else CREAM, INK, 5)
         body += k.rrect(x + 80, 330, bw - 160, 70, 12, CREAM, INK, 5)
-        for wx in (x + 60, x + 260):
-            body += k.rrect(wx, 250, 100, 0, 0, "none")
         x += bw
         i += 1
     # Pavement and road.

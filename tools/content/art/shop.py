@@ -10,7 +10,8 @@ from common import PALETTE as P
 from ui import CREAM, NIGHT, PANEL, PANEL_HI, PANEL_RIM, SUN, Lcg, emblem
 
 # The helpers this group draws with, so the manifest sees a change in them.
-SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/_figures.py", "tools/content/art/ui.py", "tools/content/art/characters.py", "content/art/characters.json"]
+SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/_figures.py", "tools/content/art/ui.py",
+           "tools/content/art/characters.py", "content/art/characters.json"]
 
 LETTERS = "ABCDE"
 

@@ -10,7 +10,8 @@ from _frontkit import INK, f
 from ui import PANEL_RIM, SUN
 
 # The helpers this group draws with, so the manifest sees a change in them.
-SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/_figures.py", "tools/content/art/ui.py", "tools/content/art/characters.py", "content/art/characters.json"]
+SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/_figures.py", "tools/content/art/ui.py",
+           "tools/content/art/characters.py", "content/art/characters.json"]
 
 ACTORS = {"Mina": 1, "Jun": 2, "Sora": 3, "Owner": figures.OWNER}
 ACTOR_W, ACTOR_H = 600, 800

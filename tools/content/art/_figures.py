@@ -328,8 +328,8 @@ def torso(c, cx, top, w, h, sw):
 def bust(chara, skin, expression, w, h, with_mouth=True):
     """A character from the chest up, facing the viewer, filling a w × h picture (story actors, talk portraits)."""
     c = look(chara, skin)
-    r = w * 0.28
-    cx, cy = w / 2, h * 0.38
+    r = min(w * 0.3, h * 0.2)
+    cx, cy = w / 2, min(h * 0.38, r * 2.1)
     out = hair_back(c, cx, cy, r)
     out += torso(c, cx, cy + r * 0.9, w * 0.9, h - cy - r * 0.9 + 10, _sw(r))
     out += head(c, cx, cy, r, expression, with_mouth, with_back=False)

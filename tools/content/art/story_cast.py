@@ -14,15 +14,15 @@ SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/_figures.py", "t
            "tools/content/art/characters.py", "content/art/characters.json"]
 
 ACTORS = {"Mina": 1, "Jun": 2, "Sora": 3, "Owner": figures.OWNER}
-ACTOR_W, ACTOR_H = 600, 800
+ACTOR_W, ACTOR_H = 520, 900
 
 
 def actor(name, expression):
     who = ACTORS[name]
     body = figures.bust(who, 0, expression, ACTOR_W, ACTOR_H)
-    # Actors stand on the bottom edge of the story screen (pivot at the bottom centre).
+    # The size and middle pivot of the actor templates' pictures; the body runs off the picture's bottom edge.
     return k.picture(f"Story/Actors/{name}_{expression}", ACTOR_W, ACTOR_H, body, sheet=f"Story/Actors/{name}",
-                     pivot=(0.5, 0), snap=False)
+                     snap=False)
 
 
 def chara_card(chara):

@@ -226,34 +226,38 @@ def flash():
 
 
 def key():
-    s = 256
-    body = k.circle(128, 128, 110, SUN, extra=' opacity="0.25"')
+    s = 200
+    body = k.circle(100, 100, 92, SUN, extra=' opacity="0.25"')
     body += k.group(
         k.circle(70, 128, 46, "#e0a030", INK, 7) + k.circle(70, 128, 20, "none", INK, 7) +
         k.path("M112 116 H226 V140 H112 Z", "#e0a030", INK, 7) +
         k.path("M176 140 V172 H196 V140 M206 140 V162 H224 V140", "#e0a030", INK, 6) +
         k.path("M120 122 H214", stroke="#fff3b0", sw=5, extra=' opacity="0.7"'),
-        "rotate(-30 128 128)")
-    body += k.sparkle(200, 60, 18, "#ffffff") + k.sparkle(50, 200, 12, "#ffffff")
+        "translate(100 100) scale(0.78) translate(-128 -128) rotate(-30 128 128)")
+    body += k.sparkle(160, 40, 14, "#ffffff") + k.sparkle(36, 160, 10, "#ffffff")
     return image("Key", s, s, body, sheet="Story/Images/Items")
 
 
 def photo():
-    w, h = 520, 600
-    body = k.rrect(16, 20, w - 32, h - 32, 10, "#000000", extra=' opacity="0.3"')
-    body += k.rrect(10, 10, w - 32, h - 32, 10, "#fbf7ee", INK, 6)
+    """A snapshot of two friends on a roof at sunset, taped at the top."""
+    w, h = 480, 360
+    px, py, pw, ph = 34, 32, w - 80, 254
+    body = k.rrect(14, 16, w - 24, h - 24, 10, "#000000", extra=' opacity="0.3"')
+    body += k.rrect(8, 8, w - 24, h - 24, 10, "#fbf7ee", INK, 6)
     d = k.linear("ph", [(0, "#ff9a6b"), (1, "#ffd86b")])
-    d += f'<clipPath id="pic">{k.rrect(40, 40, w - 92, 420, 4, "#fff")}</clipPath>'
-    scene = k.rrect(40, 40, w - 92, 420, 4, "url(#ph)") + k.circle(250, 300, 90, "#fff3b0")
-    scene += k.group(skyline(w - 92, 420, Lcg(81), "#7a3a6a", None, lit=0.0, tallest=160), "translate(40 40)")
+    d += f'<clipPath id="pic">{k.rrect(px, py, pw, ph, 4, "#fff")}</clipPath>'
+    scene = k.rrect(px, py, pw, ph, 4, "url(#ph)") + k.circle(px + pw * 0.5, py + ph * 0.62, 70, "#fff3b0")
+    scene += k.group(skyline(pw, ph, Lcg(81), "#7a3a6a", None, lit=0.0, tallest=110), f"translate({px} {py})")
     # Two friends in silhouette, one with an arm up.
-    for x, up in ((180, False), (310, True)):
-        scene += k.circle(x, 340, 28, "#3a2250") + k.rrect(x - 34, 368, 68, 92, 24, "#3a2250")
+    for x, up in ((px + pw * 0.38, False), (px + pw * 0.62, True)):
+        top = py + ph - 86
+        scene += k.circle(x, top, 22, "#3a2250") + k.rrect(x - 27, top + 22, 54, 70, 20, "#3a2250")
         if up:
-            scene += k.path(f"M{x + 24} 380 L{x + 60} 318", stroke="#3a2250", sw=18)
-    body += f'<g clip-path="url(#pic)">{scene}</g>' + k.rrect(40, 40, w - 92, 420, 4, "none", INK, 4)
-    body += k.path("M120 520 Q200 500 300 522 T420 512", stroke="#4a5aa0", sw=5)
-    body += k.rrect(200, 0, 120, 36, 4, "#f8e8a0", extra=' opacity="0.85" transform="rotate(-4 260 18)"')
+            scene += k.path(f"M{f(x + 18)} {f(top + 32)} L{f(x + 48)} {f(top - 18)}", stroke="#3a2250", sw=15)
+    body += f'<g clip-path="url(#pic)">{scene}</g>' + k.rrect(px, py, pw, ph, 4, "none", INK, 4)
+    body += k.path(f"M110 {py + ph + 32} Q180 {py + ph + 18} 260 {py + ph + 34} T380 {py + ph + 26}",
+                   stroke="#4a5aa0", sw=5)
+    body += k.rrect(w / 2 - 60, 0, 120, 32, 4, "#f8e8a0", extra=f' opacity="0.85" transform="rotate(-4 {w / 2} 16)"')
     return image("Photo", w, h, body, d, sheet="Story/Images/Items")
 
 

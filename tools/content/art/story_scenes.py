@@ -150,14 +150,32 @@ def rooftop():
     body += k.rrect(-10, 800, W + 20, 290, 0, "#5a4a6a", INK, 7)
     for x in range(0, W, 160):
         body += k.path(f"M{x} 800 L{x - 200} 1080", stroke="#4a3a5a", sw=4)
-    body += k.rrect(120, 420, 320, 400, 12, "#8a6a5a", INK, 8) + k.rrect(230, 560, 110, 240, 8, "#4a3a3a", INK, 6)
-    body += k.circle(320, 690, 8, SUN) + k.path("M100 420 H460", stroke=INK, sw=12)
-    body += k.rrect(1520, 330, 240, 220, 30, "#6a7a8a", INK, 8)
+    body += k.rrect(1520, 330, 240, 220, 30, common.PALETTE["steel"], INK, 8)
+    body += k.rrect(1536, 360, 208, 12, 6, common.PALETTE["stone"], extra=' opacity="0.6"')
     for x in (1540, 1740):
         body += k.path(f"M{x} 550 V800", stroke=INK, sw=12)
     body += k.path(f"M-10 700 H{W + 10}", stroke="#2a1a38", sw=10)
     for x in range(20, W, 70):
         body += k.path(f"M{x} 700 V800", stroke="#2a1a38", sw=7)
+    # The stairway's hut with its lit door, a bench and a few pots: where friends meet after a run.
+    body += k.rrect(120, 420, 320, 400, 12, common.PALETTE["slate"], INK, 8)
+    body += k.rrect(230, 560, 110, 240, 8, common.PALETTE["lemon"], INK, 6)
+    body += k.poly([(230, 800), (340, 800), (420, 1080), (150, 1080)], common.PALETTE["lemon"],
+                   extra=' opacity="0.18"')
+    body += k.circle(320, 690, 8, CORAL) + k.path("M100 420 H460", stroke=INK, sw=12)
+    body += k.rrect(1000, 860, 360, 28, 10, common.shade(common.PALETTE["amber"], 0.3), INK, 6)
+    body += k.rrect(1000, 820, 360, 24, 10, common.shade(common.PALETTE["amber"], 0.3), INK, 6)
+    for x in (1030, 1310):
+        body += k.rrect(x, 886, 22, 70, 6, INK)
+    for x, leaf in ((560, common.PALETTE["mint"]), (1480, common.PALETTE["teal"])):
+        body += k.rrect(x, 860, 100, 90, 14, CORAL, INK, 6)
+        for a in (-40, -10, 20, 50):
+            body += k.ellipse(x + 50 + a * 0.8, 840, 24, 50, common.shade(leaf, 0.2), INK, 4,
+                              extra=f' transform="rotate({a} {x + 50} 880)"')
+    lights = [(x, 120 + 60 * math.sin(x / W * math.pi * 2) ** 2) for x in range(-20, W + 40, 48)]
+    body += k.poly(lights, stroke=INK, sw=4, closed=False)
+    for i, (x, y) in enumerate(lights[1::2]):
+        body += k.circle(x, y + 14, 11, [SUN, CORAL, TEAL, PINK][i % 4], INK, 3)
     return back("Rooftop", body, d)
 
 

@@ -64,10 +64,12 @@ def cafe(night):
                 body += k.circle(wx + rng.uniform(20, 340), rng.uniform(160, 560), 2.5, "#ffffff",
                                  extra=' opacity="0.7"')
     body += k.rrect(1080, 130, 400, 300, 18, "#2d3a33", wood_dark, 14)
-    for i, y in enumerate((190, 250, 310, 370)):
+    # The menu board: the cafe's name in chalk, then the day's drinks and their prices.
+    body += k.lettering_fit("CAFE", 1230, 160, 220, 46, CREAM, outline=INK, weight=0.16, slant=0, spacing=0.3)
+    for i, y in enumerate((250, 300, 350)):
         body += k.rrect(1120, y, 180 - i * 20, 10, 5, CREAM, extra=' opacity="0.8"')
         body += k.rrect(1380, y, 60, 10, 5, SUN, extra=' opacity="0.8"')
-    body += cup(1400, 170, 14, CREAM)
+    body += cup(1400, 180, 14, CREAM)
     for y in (200, 340, 480):
         body += k.rrect(1560, y, 320, 18, 6, wood, INK, 5)
         for i, x in enumerate(range(1580, 1860, 56)):
@@ -192,7 +194,9 @@ def studio():
     body += k.rrect(640, 140, 640, 340, 16, "#244e60") + k.path("M680 170 L800 290", stroke="#ffffff", sw=12,
                                                                extra=' opacity="0.2"')
     body += k.path("M960 480 V330", stroke=INK, sw=10) + k.rrect(930, 250, 60, 100, 30, "#8a8aa0", INK, 6)
-    body += k.circle(1160, 200, 18, "#ff3a4a", INK, 5)
+    # The "on air" light over the booth, lit.
+    body += k.rrect(840, 40, 240, 64, 12, "#3a1420", INK, 6)
+    body += k.lettering_fit("ON AIR", 960, 54, 200, 36, "#ff5a6a", outline="#3a1420", weight=0.18, slant=0)
     # Speakers either side.
     for x in (300, 1460):
         body += k.rrect(x, 260, 160, 300, 18, "#1e1a2c", INK, 8)

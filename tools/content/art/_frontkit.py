@@ -187,13 +187,15 @@ def pill_button(w, h, face, lip, shine, pressed=False, sw=LINE * 1.5):
 
 # ----------------------------------------------------------------------------------------------- output
 
-def picture(name, w, h, body, defs="", sheet=None, pivot=(0.5, 0.5), border=None, exact=False, snap=True):
+def picture(name, w, h, body, defs="", sheet=None, pivot=(0.5, 0.5), border=None, exact=False, snap=True,
+            over=""):
     """One drawing, w × h pixels on the 1920 × 1080 canvas, drawn with (0, 0) at its top left. sheet: the PNG it is
     packed into (none: a PNG of its own); pivot from the lower left; border: the nine-slice borders (left, bottom,
     right, top); exact: keep every colour (smooth gradients) instead of the 256 of the shared packer; snap: move
-    every colour written in it to the nearest tone of the game's palette (off where characters' own colours are)."""
+    every colour written in it to the nearest tone of the game's palette (off where characters' own colours are);
+    over: drawn last and never snapped (characters standing in a scene)."""
     return dict(name=name, w=w, h=h, body=body, defs=defs, sheet=sheet, pivot=pivot, border=border, exact=exact,
-                snap=snap)
+                snap=snap, over=over)
 
 
 def _tones():
@@ -236,6 +238,7 @@ def emit(out, drawings):
         defs, body = _own_ids(d)
         if d["snap"]:
             defs, body = _snap_all(defs), _snap_all(body)
+        body += d["over"]
         px, py = d["pivot"][0] * d["w"], (1 - d["pivot"][1]) * d["h"]
         placed = f'<g transform="translate({f(-px)} {f(-py)})"><defs>{defs}</defs>{body}</g>'
         extra = {"border": d["border"]} if d["border"] else None

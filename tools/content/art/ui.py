@@ -7,6 +7,7 @@ the same number of pixels in the picture."""
 import math
 
 import _frontkit as k
+import characters
 from common import PALETTE as P, light, shade
 from _frontkit import INK, f
 
@@ -34,7 +35,7 @@ LEAF = shade(P["mint"], 0.25)
 
 
 # The helpers this group draws with, so the manifest sees a change in them.
-SOURCES = ["tools/content/art/_frontkit.py"]
+SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/characters.py", "content/art/characters.json"]
 
 class Lcg:
     """A small random sequence of our own, so windows and stars land in the same places on every machine."""
@@ -50,8 +51,8 @@ class Lcg:
         return a + (b - a) * self.next()
 
 
-def sprite(name, w, h, body, defs="", border=None, exact=False):
-    return k.picture(name, w, h, body, defs, border=border, exact=exact)
+def sprite(name, w, h, body, defs="", border=None, exact=False, over=""):
+    return k.picture(name, w, h, body, defs, border=border, exact=exact, over=over)
 
 
 # ----------------------------------------------------------------------------------------------- scenery
@@ -148,7 +149,11 @@ def title_back():
     body += skyline(w, 860, Lcg(7), shade(P["plum"], 0.45), P["plum"], lit=0.25, tallest=380)
     body += skyline(w, 900, Lcg(11), DUSK, None, lit=0.3, tallest=300)
     body += beat_road(w, 900, 180, NIGHT, PINK)
-    return sprite("UI/TitleBack", w, h, body, d, exact=True)
+    # Three of the cast running the beat road, as on the stage.
+    runners = "".join(k.group(characters.draw_character(f"Chara_{c}", "A", "run", phase),
+                              f"translate({x} 1000) scale(1.7)")
+                      for c, x, phase in ((2, 1330, 0.5), (3, 1560, 0.75), (1, 1790, 0.25)))
+    return sprite("UI/TitleBack", w, h, body, d, exact=True, over=runners)
 
 
 def hub_back():

@@ -18,11 +18,6 @@ def f(v):
     return f"{v:.2f}".rstrip("0").rstrip(".")
 
 
-def svg(w, h, body, defs=""):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">'
-            f'<defs>{defs}</defs>{body}</svg>')
-
-
 def rrect(x, y, w, h, r, fill, stroke=None, sw=LINE, extra=""):
     s = f' stroke="{stroke}" stroke-width="{f(sw)}"' if stroke else ""
     return (f'<rect x="{f(x)}" y="{f(y)}" width="{f(w)}" height="{f(h)}" rx="{f(r)}" fill="{fill}"{s}{extra}/>')

@@ -195,6 +195,9 @@ def loading_back():
         x, y = rng.uniform(40, w - 40), rng.uniform(40, h - 40)
         body += k.group(k.note(x, y, rng.uniform(18, 34), [CORAL, TEAL, SUN, PINK][int(rng.next() * 4)]),
                         opacity=0.35)
+    # The night city along the bottom, as on the title, quieter.
+    body += skyline(w, 1000, Lcg(13), NIGHT, None, lit=0.2, tallest=220)
+    body += beat_road(w, 1000, 80, shade(NIGHT, 0.3), shade(PINK, 0.3))
     return sprite("UI/LoadingBack", w, h, body, d, exact=True)
 
 

@@ -183,8 +183,9 @@ void SceneMgr::reflect(Reflect<SceneMgr>& r) {
 void SceneMgr::start() {
   OptionMgr* options = OptionMgr::instance.get();
   if (!options) {
-    engine().log().warning("SceneMgr: no OptionMgr keeps the scene history; the back button leads to the hub",
-                           game_object().path());
+    // A scene opened on its own (a tool playing one stage) has no history to keep.
+    engine().log().info("SceneMgr: no OptionMgr keeps the scene history; the back button leads to the hub",
+                        game_object().path());
     BeforeSceneNumber = BBSceneNumber = kDefaultBefore;
     return;
   }

@@ -32,9 +32,11 @@ TEST(SceneHistory, BackGoesToTheSceneBeforeAndSkipsTheStage) {
       e.run(1);
     }
     EXPECT_EQ(OptionMgr::instance->NowScene, c.visits.back());
+    e->time().set_time_scale(0);  // left from a paused screen
     now->ExitClick();
     e.run(1);
     EXPECT_EQ(active_scene(e), c.back_to);
+    EXPECT_EQ(e->time().time_scale(), 1.f);
   }
 }
 

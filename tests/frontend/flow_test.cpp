@@ -154,3 +154,34 @@ TEST(SceneRestart, ReloadsTheSceneTheRestartIndexNames) {
 
 }  // namespace
 }  // namespace cadence::frontend
+
+namespace cadence::frontend {
+namespace {
+
+TEST(TimedMoves, TheTimerMovesOnScaledTimeAndTheFakeLoadingWaitsRealTime) {
+  {
+    TestEngine e;
+    auto& timer = e->create_object("Timer").add_component<SceneMoverTimer>();
+    timer.Timer = 2;
+    timer.SceneName = "Hub";
+    e.run_seconds(1.9);
+    EXPECT_NE(active_scene(e), "Hub");
+    e.run_seconds(0.2);
+    EXPECT_EQ(active_scene(e), "Hub");
+  }
+  {
+    TestEngine e;
+    e->settings().set_int("SceneLoadFrames", 1);
+    e->time().set_time_scale(0);  // the fade waits on real time
+    auto& fake = e->create_object("Fade").add_component<FakeLoading>();
+    fake.fadeouttime = 1;
+    fake.LoadScene(5);
+    e.run_seconds(0.95);
+    EXPECT_NE(active_scene(e), "Hub");
+    e.run_seconds(0.1);
+    EXPECT_EQ(active_scene(e), "Hub");
+  }
+}
+
+}  // namespace
+}  // namespace cadence::frontend

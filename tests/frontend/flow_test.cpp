@@ -4,7 +4,9 @@
 
 #include "engine/ui/ui.h"
 #include "frontend/scene_flow.h"
+#include "engine/animation/animator.h"
 #include "options/option_mgr.h"
+#include "player/user_data.h"
 #include "test_engine.h"
 
 namespace cadence::frontend {
@@ -180,6 +182,35 @@ TEST(TimedMoves, TheTimerMovesOnScaledTimeAndTheFakeLoadingWaitsRealTime) {
     EXPECT_NE(active_scene(e), "Hub");
     e.run_seconds(0.1);
     EXPECT_EQ(active_scene(e), "Hub");
+  }
+}
+
+}  // namespace
+}  // namespace cadence::frontend
+
+namespace cadence::frontend {
+namespace {
+
+TEST(HandOvers, LeavingTheTitleStateLeadsByTheFirstChoiceAndTheLogoStateToTheTitle) {
+  struct Case {
+    bool logo, tutorial_done;
+    std::string to;
+  };
+  for (const Case& c : {Case{true, false, "Title"}, Case{false, false, "FirstChoice"}, Case{false, true, "Hub"}}) {
+    SCOPED_TRACE(c.to);
+    TestEngine e;
+    player::UserDataManager::Instance().User().IsTutorial = c.tutorial_done;
+    auto& animator = e->create_object("Shown").add_component<Animator>();
+    AnimatorStateInfo state;
+    std::unique_ptr<StateMachineBehaviour> b;
+    if (c.logo)
+      b = std::make_unique<Logoend>();
+    else
+      b = std::make_unique<Titleend>();
+    b->on_state_exit(animator, state, 0);
+    e.run(1);
+    EXPECT_EQ(active_scene(e), c.to);
+    EXPECT_EQ(e.log().count("logo end"), 1);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "story/dialogue.h"
 #include "story/helpers.h"
 #include "story/scene_manager.h"
+#include "story/staging/staging_types.h"
 #include "story/stats.h"
 #include "story/ui_manager.h"
 
@@ -53,6 +54,7 @@ void register_story_types() {
   m.add<ConstantlyRotate>();
   m.add<SetActiveOnAwake>();
   m.add<Quit>();
+  register_staging_types(m);
 }
 
 }  // namespace cadence::story

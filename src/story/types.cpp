@@ -4,6 +4,7 @@
 #include "story/branching.h"
 #include "story/dialogue.h"
 #include "story/helpers.h"
+#include "story/save/feature_to_save.h"
 #include "story/scene_manager.h"
 #include "story/stats.h"
 #include "story/ui_manager.h"
@@ -53,6 +54,7 @@ void register_story_types() {
   m.add<ConstantlyRotate>();
   m.add<SetActiveOnAwake>();
   m.add<Quit>();
+  m.add<FeatureToSave>();
 }
 
 }  // namespace cadence::story

@@ -4,6 +4,7 @@
 #include "story/branching.h"
 #include "story/dialogue.h"
 #include "story/helpers.h"
+#include "story/save/feature_to_save.h"
 #include "story/scene_manager.h"
 #include "story/staging/staging_types.h"
 #include "story/stats.h"
@@ -54,6 +55,7 @@ void register_story_types() {
   m.add<ConstantlyRotate>();
   m.add<SetActiveOnAwake>();
   m.add<Quit>();
+  m.add<FeatureToSave>();
   register_staging_types(m);
 }
 

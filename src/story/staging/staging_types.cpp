@@ -3,7 +3,9 @@
 #include "story/staging/actor.h"
 #include "story/staging/actor_manager.h"
 #include "story/staging/actor_nodes.h"
+#include "story/staging/backgrounds.h"
 #include "story/staging/load_scene_node.h"
+#include "story/staging/story_audio.h"
 
 namespace cadence::story {
 
@@ -26,6 +28,22 @@ void register_staging_types(TypeRegistry::Module& m) {
   m.add<BringActorBackwardNode>();
   m.add<PlayActorAnimationNode>();
   m.add<ChangeActorImageNode>();
+  m.add<BackgroundSlotNode>();
+  m.add<SetBackground>();
+  m.add<SetBackgroundTransparent>();
+  m.add<DisableBackgroundNode>();
+  m.add<DisableForegroundNode>();
+  m.add<StaticImageNode>();
+  m.add<SwapImageSprites>();
+  m.add<AudioManager>();
+  m.add<DestroyAfterPlayingSound>();
+  m.add<SetMusicNode>();
+  m.add<AmbienceNode>();
+  m.add<ChangeMusic>();
+  m.add<PlaySoundEffectNode>();
+  m.add<PlaySoundNode>();
+  m.add<PlayVoiceNode>();
+  m.add<ChangeAudioSnapshotNode>();
   m.add<LoadSceneNode>();
   m.add<LoadLevel>();
 }

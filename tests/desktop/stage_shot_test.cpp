@@ -143,9 +143,9 @@ TEST_P(ScreenShapes, TheButtonsScaleWithTheCanvasAndAClickLandsOnTheOneUnderIt) 
   GameObject* attack = e->find("Canvas/AttackButton");
   Rect r = attack->get_component<RectTransform>()->world_rect();
   EXPECT_NEAR(r.width, 240 * scale, 0.01f);
-  // Inside the button (below its label) it is green; just to its left it is not.
-  Rgb inside = pic.at({r.x + r.width * 0.5f, r.y + r.height * 0.15f});
-  Rgb outside = pic.at({r.x - 6, r.y + r.height * 0.15f});
+  // Inside the button (its face, left of the icon) it is green; just to its left it is not.
+  Rgb inside = pic.at({r.x + r.width * 0.2f, r.y + r.height * 0.5f});
+  Rgb outside = pic.at({r.x - 6, r.y + r.height * 0.5f});
   EXPECT_GT(inside.g, inside.r + 40);
   EXPECT_GT(inside.g, inside.b + 40);
   EXPECT_LT(outside.g, outside.r + 20);

@@ -226,8 +226,9 @@ def panel():
 
 
 def popup_panel():
+    # Dark like the menus' panels, as the scenes write their texts in paper white.
     w, h = 1100, 500
-    body = k.panel(w, h, 36, CREAM, CREAM_RIM, CREAM)
+    body = k.panel(w, h, 36, DUSK, NIGHT, PANEL_HI)
     body += k.path(f"M6 42 Q6 6 42 6 H{w - 42} Q{w - 6} 6 {w - 6} 42 V92 H6 Z", CORAL, INK, 6)
     body += k.rrect(24, 20, w - 48, 14, 7, CREAM, extra=' opacity="0.35"')
     return sprite("UI/PopupPanel", w, h, body, border=[56, 56, 56, 120])
@@ -297,7 +298,8 @@ def slider_handle():
 
 def dropdown():
     w, h = 480, 88
-    body = k.rrect(3, 7, w - 6, h - 10, 22, PANEL_RIM) + k.rrect(3, 3, w - 6, h - 12, 22, CREAM, INK, 6)
+    body = k.rrect(3, 7, w - 6, h - 10, 22, NIGHT) + k.rrect(3, 3, w - 6, h - 12, 22, DUSK, INK, 6)
+    body += k.rrect(14, 12, w - 110, 8, 4, PANEL_HI, extra=' opacity="0.45"')
     body += k.rrect(w - 84, 14, 64, h - 34, 14, CORAL, INK, 4)
     body += k.path(f"M{w - 66} 32 L{w - 52} 50 L{w - 38} 32", stroke=CREAM, sw=7)
     return sprite("UI/Dropdown", w, h, body, border=[32, 32, 96, 32])

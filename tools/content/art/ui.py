@@ -244,8 +244,8 @@ def back_button():
     # A teal pill with a chevron at its left; the scene writes "Back" over the rest.
     w, h = 200, 100
     body = k.pill_button(w, h, TEAL, TEAL_LIP, CREAM)
-    d = "M52 28 L30 50 L52 72"
-    body += k.path(d, stroke=INK, sw=18) + k.path(d, stroke=CREAM, sw=9)
+    d = "M42 32 L26 48 L42 64"
+    body += k.path(d, stroke=INK, sw=15) + k.path(d, stroke=CREAM, sw=7)
     return sprite("UI/BackButton", w, h, body)
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the shop scene (content/scenes/Shop.json) and the 45 draw cards (content/resources/Cards/) from the
-roster below. Until the art arrives every picture is a flat rectangle in the palette's colour; each object's name
-says what it shows."""
+roster below. Pictures are the agreed sprites (Shop/..., UI/CharaCard_N, UI/Button ...); a sprite the art has not
+delivered yet is written as a flat placeholder of its size, in the palette's colour where it shows one, and never
+over a file that is already there. Each object's name says what it shows."""
 import json
 import pathlib
 
@@ -25,8 +26,34 @@ def gauges(c):
     return min(5, round(i["Life"] / 2)), min(5, int(i["AutoHitting"])), min(5, round(i["bonusJudge"] * 10) + 1)
 
 
-def box(name, colour=None, children=None, active=True, extra=None):
-    comps = [{"type": "Image", "color": colour}] if colour else []
+# Placeholder sizes of the sprites this scene names, until the art replaces them.
+SIZES = {"Shop/Tab": [160, 160], "Shop/TabOn": [160, 160], "Shop/GaugeBack": [320, 32], "Shop/GaugeFill": [56, 24],
+         "Shop/CardBack": [240, 320], "UI/Button": [240, 80], "UI/BackButton": [120, 120],
+         "UI/PopupPanel": [800, 500], "UI/Panel": [600, 600]}
+
+
+def placeholder(name, size, colour="#c0c0c0"):
+    path = ROOT / "resources" / (name + ".sprite.json")
+    if path.exists():
+        return
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps({"size": size, "pivot": [0.5, 0.5], "color": colour}) + "\n")
+
+
+def palette_sprite(c, p):
+    return f"Shop/Palette_Chara0{c}_{'ABCDE'[p]}"
+
+
+def card_sprite(c, k):
+    return f"Shop/Card_Chara0{c}_{k}"
+
+
+def chara_card(c):
+    return f"UI/CharaCard_{c}"
+
+
+def box(name, colour=None, children=None, active=True, extra=None, sprite=None):
+    comps = [{"type": "Image", "sprite": sprite}] if sprite else [{"type": "Image", "color": colour}] if colour else []
     o = {"name": name, "components": comps + (extra or [])}
     if not active:
         o["active"] = False
@@ -35,8 +62,15 @@ def box(name, colour=None, children=None, active=True, extra=None):
     return o
 
 
-def button(name, calls, colour="#ffffff"):
-    return box(name, colour, extra=[{"type": "Button", "on_click": calls}])
+def button(name, calls, sprite="UI/Button"):
+    return box(name, sprite=sprite, extra=[{"type": "Button", "on_click": calls}])
+
+
+def tab(path, screen, screen_path, c):
+    """A character tab: a toggle whose value event chooses the character (the screen keeps one tab on)."""
+    return box(f"Tab{c}", sprite="Shop/Tab", extra=[{"type": "Toggle", "is_on": False, "graphic": f"{path}/Tab{c}/On",
+                                                     "on_value_changed": tab_calls(screen, screen_path, c)}],
+               children=[box("Face", sprite=chara_card(c)), box("On", sprite="Shop/TabOn")])
 
 
 def call(target, component, operation, arg=None):
@@ -56,14 +90,21 @@ def tab_calls(screen, path, c):
 
 
 def gauge_children(prefix):
-    return [box(f"{prefix}{i}", "#f0f0f0") for i in range(5)]
+    return [box(f"{prefix}{i}", sprite="Shop/GaugeFill") for i in range(5)]
+
+
+def gauge_rows():
+    return ([box(f"{g}Back", sprite="Shop/GaugeBack") for g in ("Life", "Auto", "Range")] +
+            gauge_children("Life") + gauge_children("Auto") + gauge_children("Range"))
 
 
 def shop_canvas():
     sw = "ShopCanvas/ShopSwitch"
-    tabs = [box(f"Tab{c}", colours(c)[0], extra=[{"type": "Toggle"}, {"type": "Button", "on_click": tab_calls("ShopSwitch", sw, c)}]) for c in range(1, 10)]
+    tabs = [tab(f"{sw}/Tabs", "ShopSwitch", sw, c) for c in range(1, 10)]
     takes = [button(f"Take{c}", [call(f"ShopCanvas/Takers/Take{c}", f"Chara_0{c}", f"Chara0{c}Paid")]) for c in range(1, 10)]
-    lists = {k: [box(f"{k}{c}", colours(c)[0], active=False) for c in range(1, 10)] for k in ("Sprite", "Selected", "Purchased", "Preview")}
+    lists = {k: [box(f"{k}{c}", sprite=chara_card(c), active=False) for c in range(1, 10)] for k in ("Sprite", "Preview")}
+    lists["Selected"] = [box(f"Selected{c}", sprite="Shop/TabOn", active=False) for c in range(1, 10)]
+    lists["Purchased"] = [box(f"Purchased{c}", "#ffd700", active=False) for c in range(1, 10)]
     switch = {"name": "ShopSwitch", "components": [dict({"type": "ShopSwitch",
         "Sprites": [f"{sw}/Sprites/Sprite{c}" for c in range(1, 10)],
         "Selected": [f"{sw}/Selected/Selected{c}" for c in range(1, 10)],
@@ -77,16 +118,16 @@ def shop_canvas():
         "children": [{"name": "Tabs", "children": tabs}, {"name": "Takes", "children": takes},
                      {"name": "Sprites", "children": lists["Sprite"]}, {"name": "Selected", "children": lists["Selected"]},
                      {"name": "Purchased", "children": lists["Purchased"]}, {"name": "Preview", "children": lists["Preview"]},
-                     {"name": "Gauges", "children": gauge_children("Life") + gauge_children("Auto") + gauge_children("Range")}]}
+                     {"name": "Gauges", "children": gauge_rows()}]}
     cards = {"name": "Cards", "components": [{"type": "CharaShop"}], "children": [
         {"name": f"Card{c}", "components": [{"type": "BuyActive", "CharaName": c, "Buy": f"ShopCanvas/Cards/Card{c}/Buy",
                                              "Purchased": f"ShopCanvas/Cards/Card{c}/Owned"}],
-         "children": [box("Buy", "#808080"), box("Owned", colours(c)[0], active=False)]} for c in range(1, 10)]}
+         "children": [box("Buy", sprite="Shop/CardBack"), box("Owned", sprite=chara_card(c), active=False)]} for c in range(1, 10)]}
     takers = {"name": "Takers", "children": [
         {"name": f"Take{c}", "components": [{"type": f"Chara_0{c}"} | ({"Buyed": f"ShopCanvas/Takers/Take{c}/Buyed"} if c > 1 else {})],
          "children": [box("Buyed", "#ffd700", active=False)] if c > 1 else []} for c in range(1, 10)]}
     popup = {"name": "Popup", "components": [{"type": "ShopPopup", "ShopPop": "ShopCanvas/Popup/ShopPop"}],
-             "children": [box("ShopPop", "#202040", children=[button("NotFor48Hours", [call("ShopCanvas/Popup", "ShopPopup", "NoPopTwentyFour")])])]}
+             "children": [box("ShopPop", sprite="UI/PopupPanel", children=[button("NotFor48Hours", [call("ShopCanvas/Popup", "ShopPopup", "NoPopTwentyFour")])])]}
     draw = {"name": "Draw", "components": [{"type": "Gotcha", "GatchaButtonObject": "ShopCanvas/Draw/Drawing",
         "GatchaPayButton": "ShopCanvas/Draw/DrawButton", "Complete": "ShopCanvas/Draw/Complete",
         "Slot": [f"ShopCanvas/Draw/Drawing/Slot{i}" for i in range(4)],
@@ -95,17 +136,18 @@ def shop_canvas():
         "children": [button("DrawButton", [call("ShopCanvas/Draw", "Gotcha", "UHaveMoney")]),
                      box("Drawing", children=[box(f"Slot{i}", extra=[{"type": "EmptyCard"}]) for i in range(4)] +
                          [button("CloseResult", [call(f"ShopCanvas/Draw/Drawing/Slot{i}", "EmptyCard", "DeleteChilds") for i in range(4)])], active=False),
-                     box("Complete", "#40c040", active=False), button("Back", [])]}
+                     box("Complete", "#40c040", active=False), button("Back", [], "UI/BackButton")]}
     return {"name": "ShopCanvas", "components": [{"type": "Canvas", "reference_resolution": [1920, 1080]}],
             "children": [switch, cards, takers, popup, draw]}
 
 
 def inventory_canvas():
     inv = "InventoryManager"
-    tabs = [box(f"Tab{c}", colours(c)[0], extra=[{"type": "Toggle"}, {"type": "Button", "on_click": tab_calls(inv, inv, c)}]) for c in range(1, 10)]
+    tabs = [tab(f"{inv}/Tabs", inv, inv, c) for c in range(1, 10)]
     picks = [button(f"Pick{c}", [call(inv, inv, "setnumber", c - 1)]) for c in range(1, 10)]
     disablers = [box(f"Disabler{c}", "#00000080") for c in range(1, 10)]
-    lists = {k: [box(f"{k}{c}", colours(c)[0], active=False) for c in range(1, 10)] for k in ("Sprite", "Selected", "Preview")}
+    lists = {k: [box(f"{k}{c}", sprite=chara_card(c), active=False) for c in range(1, 10)] for k in ("Sprite", "Preview")}
+    lists["Selected"] = [box(f"Selected{c}", sprite="Shop/TabOn", active=False) for c in range(1, 10)]
     panels = []
     for c in range(1, 10):
         buttons = {}
@@ -114,16 +156,16 @@ def inventory_canvas():
             for prefix in ("Skin", "Skinr"):
                 name = f"{prefix}{c}0{p}"
                 buttons[name] = f"{inv}/Palettes/Panel{c}/{name}"
-                kids.append(button(name, [call(f"{inv}/Palettes/Panel{c}/Pager", "PaletteManager", "UpdatePalette", p - 1)], colours(c)[p - 1]))
+                kids.append(button(name, [call(f"{inv}/Palettes/Panel{c}/Pager", "PaletteManager", "UpdatePalette", p - 1)], palette_sprite(c, p - 1)))
             for prefix in ("Skins", "Skinsr"):
                 name = f"{prefix}{c}0{p}"
                 buttons[name] = f"{inv}/Palettes/Panel{c}/{name}"
-                kids.append(box(name, colours(c)[p - 1]))
+                kids.append(box(name, sprite=palette_sprite(c, p - 1)))
         kids.append({"name": "Pager", "components": [{"type": "PaletteManager", "Colorlist": [f"{inv}/Palettes/Panel{c}/Pager/Palette{p}" for p in range(5)]}],
-                     "children": [box(f"Palette{p}", colours(c)[p], active=False) for p in range(5)] +
+                     "children": [box(f"Palette{p}", sprite=palette_sprite(c, p), active=False) for p in range(5)] +
                                  [button("Next", [call(f"{inv}/Palettes/Panel{c}/Pager", "PaletteManager", "NextOption")]),
                                   button("Back", [call(f"{inv}/Palettes/Panel{c}/Pager", "PaletteManager", "BackOption")])]})
-        panels.append({"name": f"Panel{c}", "active": c == 1, "components": [dict({"type": f"PaletteShop{c}"}, **buttons)], "children": kids})
+        panels.append({"name": f"Panel{c}", "active": c == 1, "components": [{"type": "Image", "sprite": "UI/Panel"}, dict({"type": f"PaletteShop{c}"}, **buttons)], "children": kids})
     return {"name": inv, "components": [{"type": "Canvas", "reference_resolution": [1920, 1080]}, dict({"type": "InventoryManager",
         "Sprites": [f"{inv}/Sprites/Sprite{c}" for c in range(1, 10)],
         "Selected": [f"{inv}/Selected/Selected{c}" for c in range(1, 10)],
@@ -131,7 +173,8 @@ def inventory_canvas():
         "OKButton": f"{inv}/OK",
         "LifeGauge": [f"{inv}/Gauges/Life{i}" for i in range(5)],
         "AutoGauge": [f"{inv}/Gauges/Auto{i}" for i in range(5)],
-        "RangeGauge": [f"{inv}/Gauges/Range{i}" for i in range(5)]},
+        "RangeGauge": [f"{inv}/Gauges/Range{i}" for i in range(5)],
+        "Palettes": [f"{inv}/Palettes/Panel{c}" for c in range(1, 10)]},
         **{f"Char0{c}": f"{inv}/Tabs/Tab{c}" for c in range(1, 10)},
         **{f"ButtonDisabler{c}": f"{inv}/Disablers/Disabler{c}" for c in range(1, 10)},
         **{f"chara0{c}": f"{inv}/Picks/Pick{c}" for c in range(1, 10)})],
@@ -139,7 +182,7 @@ def inventory_canvas():
                      {"name": "Disablers", "children": disablers},
                      {"name": "Sprites", "children": lists["Sprite"]}, {"name": "Selected", "children": lists["Selected"]},
                      {"name": "Preview", "children": lists["Preview"]},
-                     {"name": "Gauges", "children": gauge_children("Life") + gauge_children("Auto") + gauge_children("Range")},
+                     {"name": "Gauges", "children": gauge_rows()},
                      {"name": "Palettes", "children": panels},
                      box("OK", "#40c040", extra=[{"type": "Button", "on_click": [call(f"{inv}/OK", "ButtonActive", "OkButton")]}, {"type": "ButtonActive"}]),
                      button("Save", [call(inv, inv, "CharaUpdate")]),
@@ -148,12 +191,18 @@ def inventory_canvas():
 
 
 def main():
+    for name, size in SIZES.items():
+        placeholder(name, size)
     for c in range(1, 10):
-        for k, colour in zip("ABCDE", colours(c)):
+        placeholder(chara_card(c), [240, 320], colours(c)[0])
+        for p, (k, colour) in enumerate(zip("ABCDE", colours(c))):
+            placeholder(palette_sprite(c, p), [160, 160], colour)
+            placeholder(card_sprite(c, k), [240, 320], colour)
             path = ROOT / "resources" / "Cards" / f"Chara0{c}_{k}.json"
             path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(json.dumps({"object": box(f"Chara0{c}_{k}", colour)}, indent=1) + "\n")
+            path.write_text(json.dumps({"object": box(f"Chara0{c}_{k}", sprite=card_sprite(c, k))}, indent=1) + "\n")
     scene = {"objects": [{"name": "ShopSys", "components": [{"type": "ShopSys"}, {"type": "CharaMgr"}]},
+                         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
                          shop_canvas(), inventory_canvas()]}
     (ROOT / "scenes" / "Shop.json").write_text(json.dumps(scene, indent=1, ensure_ascii=False) + "\n")
 

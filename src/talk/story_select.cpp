@@ -1,11 +1,11 @@
-#include "shop/story_select.h"
+#include "talk/story_select.h"
 
 #include <fmt/format.h>
 
 #include "player/chara_mgr.h"
-#include "shop/ownership.h"
+#include "shop/character_shop.h"
 
-namespace cadence::shop {
+namespace cadence::talk {
 
 using player::CharaMgr;
 
@@ -32,7 +32,7 @@ void Required::start() {
 void Required::RequiredStart() {
   maximum_ = 0;
   for (int n = 1; n <= 9; ++n)
-    if (REQ_Chara[n - 1] && character_owned(n)) ++maximum_;
+    if (REQ_Chara[n - 1] && shop::ShopSys::owned(n)) ++maximum_;
   Result();
 }
 
@@ -73,4 +73,4 @@ void DialogMusicInfo::start() {
   if (const std::string* c = caption(m->ChooseStory)) t->text = *c;
 }
 
-}  // namespace cadence::shop
+}  // namespace cadence::talk

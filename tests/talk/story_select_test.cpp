@@ -1,11 +1,14 @@
-#include "shop/story_select.h"
+#include "talk/story_select.h"
 
 #include <gtest/gtest.h>
 
-#include "shop_fixture.h"
+#include "shop/shop_fixture.h"
 
-namespace cadence::shop::testing {
+namespace cadence::talk::testing {
 namespace {
+
+using shop::character_flag;
+using shop::testing::ShopFixture;
 
 TEST(StorySelection, AnEntrySetsItsStoryEachTimeItIsPressed) {
   ShopFixture f;
@@ -79,4 +82,4 @@ TEST(StorySelection, TheCaptionFollowsTheChosenStory) {
 }
 
 }  // namespace
-}  // namespace cadence::shop::testing
+}  // namespace cadence::talk::testing

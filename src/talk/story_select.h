@@ -10,7 +10,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 
-namespace cadence::shop {
+namespace cadence::talk {
 
 class StorySelect : public Component {
  public:
@@ -19,7 +19,7 @@ class StorySelect : public Component {
 };
 
 // An entry usable only when the player owns every character it requires (`MaxChara` of the `REQ_Chara` flags).
-// Ownership is read when the screen starts.
+// Ownership is read when the screen starts, from the shop's ownership flags.
 class Required : public Component {
  public:
   static void reflect(Reflect<Required>& r);
@@ -51,4 +51,4 @@ class DialogMusicInfo : public Component {
   const std::string* caption(int story) const;
 };
 
-}  // namespace cadence::shop
+}  // namespace cadence::talk

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "options/localizing_manager.h"
+#include "options/text_localize.h"
 #include "shop/shop_fixture.h"
 
 namespace cadence::talk::testing {
@@ -79,6 +81,35 @@ TEST(StorySelection, TheCaptionFollowsTheChosenStory) {
     f.e.run(1);
     EXPECT_EQ(text.text, c.caption) << c.story;
   }
+}
+
+// The game's story selection: its entries open by the characters the player owns, show their captions from the
+// game's text table, and a click on one sets the story to play.
+TEST(StorySelection, TheScreenOpensOnlyTheStoriesTheCharactersAllow) {
+  ShopFixture f;
+  f.record().Chara02 = true;
+  ASSERT_TRUE(f.e->scenes().load("StorySelect"));
+  f.e.run(2);
+  struct Entry {
+    int story;
+    bool usable;
+  };
+  for (Entry c : {Entry{1, true}, Entry{201, false}, Entry{202, true}, Entry{203, false}}) {
+    SCOPED_TRACE(c.story);
+    const std::string path = "Canvas/Entries/Story" + std::to_string(c.story);
+    GameObject* entry = f.e->find(path);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->get_component<Button>()->interactable, c.usable);
+    const std::string caption = entry->find_child("Caption")->get_component<Text>()->text;
+    EXPECT_FALSE(caption.empty());
+    EXPECT_EQ(caption, options::LocalizingManager::Instance().GetValue(
+                           entry->find_child("Caption")->get_component<options::TextLocalize>()->_ID));
+    f.mgr().ChooseStory = 0;
+    f.e->input().click_object(path);
+    f.e.run(1);
+    EXPECT_EQ(f.mgr().ChooseStory, c.usable ? c.story : 0) << "a story the characters do not allow stays shut";
+  }
+  EXPECT_EQ(f.e->find("Canvas/Entries/Story202/Caption")->get_component<Text>()->text, "Jun: Rain in Four-Four Time");
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ void register_stage_types() {
   m.add<PlayerMapper>();
   m.add<MapChart>();
   m.add<MapTool>();
+  m.add<MapToolPanel>();
   m.add<NoteManager>();
   m.add<TimingManager>();
   m.add<Note>();

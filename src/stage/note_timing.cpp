@@ -112,4 +112,9 @@ void PlayerController::update() {
   if (TimingManager* t = theTimingManager.get()) t->CheckTiming();
 }
 
+void RectFollower::late_update() {
+  const Vec3 p = game_object().transform().local_position();
+  ensure_rect_transform(game_object()).anchored_position = {p.x, p.y};
+}
+
 }  // namespace cadence::stage

@@ -82,6 +82,15 @@ class PlayerController : public Component {
   void update() override;
 };
 
+// Draws an object of the bed where the bed moves it: its user-interface rectangle is placed at its transform's
+// local position after every frame, since the bed judges in transform space and a canvas draws by rectangles.
+class RectFollower : public Component {
+ public:
+  static void reflect(Reflect<RectFollower>& r) { r.name("RectFollower"); }
+  void awake() override { late_update(); }
+  void late_update() override;
+};
+
 // A designer's note on the bed.
 class note : public Component {
  public:

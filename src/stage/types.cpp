@@ -38,6 +38,7 @@ void register_stage_types() {
   m.add<Note>();
   m.add<CenterFlame>();
   m.add<PlayerController>();
+  m.add<RectFollower>();
   m.add<note>();
   m.add<Green>();
   m.add<Red>();

@@ -82,6 +82,9 @@ void LoadingSceneManager::LoadScene(const std::string& name) {
 }
 
 void LoadingSceneManager::start() {
+  // The bar is a filled image whatever the scene says: a scene file's "type" key names the component, so it
+  // cannot set the image's kind.
+  if (Image* bar = progressBar.get()) bar->type = ImageType::Filled;
   engine().tweens().kill_all();
   show(0);
   start_routine(LoadSceneRoutine());
@@ -180,8 +183,9 @@ void SceneMgr::reflect(Reflect<SceneMgr>& r) {
 void SceneMgr::start() {
   OptionMgr* options = OptionMgr::instance.get();
   if (!options) {
-    engine().log().warning("SceneMgr: no OptionMgr keeps the scene history; the back button leads to the hub",
-                           game_object().path());
+    // A scene opened on its own (a tool playing one stage) has no history to keep.
+    engine().log().info("SceneMgr: no OptionMgr keeps the scene history; the back button leads to the hub",
+                        game_object().path());
     BeforeSceneNumber = BBSceneNumber = kDefaultBefore;
     return;
   }

@@ -83,8 +83,9 @@ TEST(StorySelection, TheCaptionFollowsTheChosenStory) {
   }
 }
 
-// The game's story selection: its entries open by the characters the player owns, show their captions from the
-// game's text table, and a click on one sets the story to play.
+// The game's story selection: its entries open by the characters the player owns and show their captions from the
+// game's text table; a click on one sets the story to play and goes on to the story scene through the loading
+// scene.
 TEST(StorySelection, TheScreenOpensOnlyTheStoriesTheCharactersAllow) {
   ShopFixture f;
   f.record().Chara02 = true;
@@ -96,20 +97,29 @@ TEST(StorySelection, TheScreenOpensOnlyTheStoriesTheCharactersAllow) {
   };
   for (Entry c : {Entry{1, true}, Entry{201, false}, Entry{202, true}, Entry{203, false}}) {
     SCOPED_TRACE(c.story);
-    const std::string path = "Canvas/Entries/Story" + std::to_string(c.story);
-    GameObject* entry = f.e->find(path);
+    GameObject* entry = f.e->find("Canvas/Entries/Story" + std::to_string(c.story));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->get_component<Button>()->interactable, c.usable);
     const std::string caption = entry->find_child("Caption")->get_component<Text>()->text;
     EXPECT_FALSE(caption.empty());
     EXPECT_EQ(caption, options::LocalizingManager::Instance().GetValue(
                            entry->find_child("Caption")->get_component<options::TextLocalize>()->_ID));
-    f.mgr().ChooseStory = 0;
-    f.e->input().click_object(path);
-    f.e.run(1);
-    EXPECT_EQ(f.mgr().ChooseStory, c.usable ? c.story : 0) << "a story the characters do not allow stays shut";
   }
   EXPECT_EQ(f.e->find("Canvas/Entries/Story202/Caption")->get_component<Text>()->text, "Jun: Rain in Four-Four Time");
+
+  f.mgr().ChooseStory = 0;
+  f.e->input().click_object("Canvas/Entries/Story203");
+  f.e.run(2);
+  EXPECT_EQ(f.mgr().ChooseStory, 0) << "a story the characters do not allow stays shut";
+  EXPECT_EQ(f.e->scenes().active_scene()->name(), "StorySelect");
+
+  f.e->input().click_object("Canvas/Entries/Story202");
+  f.e.run(2);
+  EXPECT_EQ(f.mgr().ChooseStory, 202);
+  EXPECT_EQ(f.e->scenes().active_scene()->name(), "03_CharaSelect");
+  for (int frame = 0; frame < 600 && f.e->scenes().active_scene()->name() != "Story"; ++frame) f.e.run(1);
+  EXPECT_EQ(f.e->scenes().active_scene()->name(), "Story");
+  EXPECT_EQ(player::CharaMgr::instance->ChooseStory, 202);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ def label(name, row, x, y, w, h, size):
 
 
 def play_calls(story):
-    return [{"target": "Canvas/Entries", "component": "StorySelect", "operation": "StartStory", "arg": story}]
+    return [{"target": "Canvas/Entries", "component": "StorySelect", "operation": "StartStory", "arg": story},
+            {"target": "Canvas/Entries", "component": "CharaBtn", "operation": "StartClick", "arg": STORY_SCENE}]
 
 
 def entry(i, story, row, required, portrait):
@@ -55,15 +56,20 @@ def entry(i, story, row, required, portrait):
 
 
 def scene():
-    entries = {"name": "Entries", "components": [rect(0, 0, 1920, 600), {"type": "StorySelect"}],
+    entries = {"name": "Entries", "components": [rect(0, 0, 1920, 600), {"type": "StorySelect"}, {"type": "CharaBtn"}],
                "children": [entry(i, s, row, req, pic) for i, (s, row, _, _, req, pic) in enumerate(ENTRIES)]}
     back = {"name": "Back", "components": [rect(-840, 440, 160, 120), {"type": "Image", "sprite": "UI/BackButton"},
-                                           {"type": "Button"}],
+                                           {"type": "Button", "on_click": [
+                                               {"target": "SceneMgr", "component": "SceneMgr",
+                                                "operation": "ExitClick"}]}],
             "children": [label("Label", BACK[0], 0, -90, 200, 50, 28)]}
     canvas = {"name": "Canvas", "components": [rect(0, 0, 1920, 1080), {"type": "Canvas",
                                                                       "reference_resolution": [1920, 1080]}],
               "children": [label("Heading", HEADING[0], 0, 440, 1200, 100, 64), entries, back]}
-    return {"objects": [{"name": "CharaMgr", "components": [{"type": "CharaMgr"}]},
+    return {"objects": [{"name": "OptionMgr", "components": [{"type": "OptionMgr", "masterMixer": "Audio/Master"}]},
+                        {"name": "CharaMgr", "components": [{"type": "CharaMgr"}]},
+                        # The back button returns to the screen before (the history the options holder keeps).
+                        {"name": "SceneMgr", "components": [{"type": "SceneMgr", "NowSceneNumber": 11}]},
                         {"name": "EventSystem", "components": [{"type": "EventSystem"}]}, canvas]}
 
 

@@ -186,8 +186,8 @@ void MapToolPanel::show(const std::string& outcome) {
   Text* text = layoutText.get();
   MapTool* t = tool.get();
   if (!text || !t) return;
-  std::string out = fmt::format("{} ({}): {} blocks", t->_fileName, (t->maps_folder() / (t->_fileName + ".json")).string(),
-                                t->_level.blockList.size());
+  const std::string file = (t->maps_folder() / (t->_fileName + ".json")).string();
+  std::string out = fmt::format("{} ({}): {} blocks", t->_fileName, file, t->_level.blockList.size());
   if (!outcome.empty()) out += ", " + outcome;
   // The last blocks placed, as `cadence map NAME show` lists them: x and kind.
   constexpr size_t shown = 12;

@@ -151,7 +151,8 @@ TEST(MapToolScene, PlacesSavesClearsAndLoadsThroughItsButtonsAndKeys) {
   e->input().release(Key::U);
   e.run(1);
   click("Canvas/Controls/Save");
-  const std::string three = R"({"blockList":[{"type":14,"enemys":[]},{"type":15,"enemys":[]},{"type":16,"enemys":[]}]})";
+  const std::string three =
+      R"({"blockList":[{"type":14,"enemys":[]},{"type":15,"enemys":[]},{"type":16,"enemys":[]}]})";
   EXPECT_EQ(read_file(e.data_dir() / "maps" / "Design.json").value_or("(none)"), three);
 
   click("Canvas/Controls/Clear");

@@ -30,6 +30,7 @@ def gauges(c):
 SIZES = {"Shop/Tab": [160, 160], "Shop/TabOn": [160, 160], "Shop/GaugeBack": [320, 32], "Shop/GaugeFill": [56, 24],
          "Shop/CardBack": [240, 320], "UI/Button": [240, 80], "UI/BackButton": [120, 120],
          "UI/PopupPanel": [800, 500], "UI/Panel": [600, 600]}
+COLOURS = {"Shop/TabOn": "#ffd040", "Shop/GaugeBack": "#404048", "Shop/GaugeFill": "#40c0ff"}
 
 
 def placeholder(name, size, colour="#c0c0c0"):
@@ -70,7 +71,7 @@ def tab(path, screen, screen_path, c):
     """A character tab: a toggle whose value event chooses the character (the screen keeps one tab on)."""
     return box(f"Tab{c}", sprite="Shop/Tab", extra=[{"type": "Toggle", "is_on": False, "graphic": f"{path}/Tab{c}/On",
                                                      "on_value_changed": tab_calls(screen, screen_path, c)}],
-               children=[box("Face", sprite=chara_card(c)), box("On", sprite="Shop/TabOn")])
+               children=[box("On", sprite="Shop/TabOn"), box("Face", sprite=chara_card(c))])
 
 
 def call(target, component, operation, arg=None):
@@ -190,9 +191,106 @@ def inventory_canvas():
                          children=[box("Closed", "#606060"), box("Open", "#f0f0f0")])]}
 
 
+# ---------------------------------------------------------------------------------------------------- the layout
+# The shop on the left half of the screen, the inventory on the right, the draw's result over both. Places are
+# canvas units (1920 × 1080, the centre at 0, 0); a picture inside a placed object fills it.
+
+def row(c, x0, y, w, h, step=95):
+    return (x0 + step * (c - 1), y, w, h)
+
+
+def layout():
+    sw, inv = "ShopCanvas/ShopSwitch", "InventoryManager"
+    places = {}
+    for c in range(1, 10):
+        places[f"{sw}/Tabs/Tab{c}"] = row(c, -900, 460, 85, 85)
+        places[f"{sw}/Tabs/Tab{c}/Face"] = (0, 0, 69, 69)  # inside the mark of the tab that is on
+        places[f"{inv}/Tabs/Tab{c}/Face"] = (0, 0, 69, 69)
+        places[f"{sw}/Selected/Selected{c}"] = row(c, -900, 405, 85, 12)
+        places[f"{sw}/Sprites/Sprite{c}"] = (-820, 200, 180, 240)
+        places[f"{sw}/Preview/Preview{c}"] = (-560, 180, 240, 320)
+        places[f"{sw}/Purchased/Purchased{c}"] = (-410, 320, 40, 40)
+        places[f"{sw}/Takes/Take{c}"] = row(c, -900, -60, 85, 60)
+        places[f"ShopCanvas/Takers/Take{c}/Buyed"] = row(c, -900, -15, 24, 24)
+        places[f"ShopCanvas/Cards/Card{c}"] = row(c, -900, -190, 85, 120)
+        places[f"{inv}/Tabs/Tab{c}"] = row(c, 60, 460, 85, 85)
+        places[f"{inv}/Selected/Selected{c}"] = row(c, 60, 405, 85, 12)
+        places[f"{inv}/Picks/Pick{c}"] = row(c, 60, 365, 85, 50)
+        places[f"{inv}/Disablers/Disabler{c}"] = row(c, 60, 328, 20, 12)
+        places[f"{inv}/Sprites/Sprite{c}"] = (150, 130, 180, 240)
+        places[f"{inv}/Preview/Preview{c}"] = (390, 110, 200, 280)
+        places[f"{inv}/Palettes/Panel{c}"] = (480, -210, 900, 320)
+        for p in range(1, 6):
+            for twin, prefix in enumerate(("Skin", "Skinr")):
+                places[f"{inv}/Palettes/Panel{c}/{prefix}{c}0{p}"] = (-405 + 90 * (2 * (p - 1) + twin), 100, 80, 80)
+            for twin, prefix in enumerate(("Skins", "Skinsr")):
+                places[f"{inv}/Palettes/Panel{c}/{prefix}{c}0{p}"] = (-405 + 90 * (2 * (p - 1) + twin), 10, 60, 60)
+            places[f"{inv}/Palettes/Panel{c}/Pager/Palette{p - 1}"] = (0, -95, 110, 110)
+        places[f"{inv}/Palettes/Panel{c}/Pager/Back"] = (-150, -95, 110, 70)
+        places[f"{inv}/Palettes/Panel{c}/Pager/Next"] = (150, -95, 110, 70)
+    for g, (at, x) in {"Life": (300, -230), "Auto": (250, -230), "Range": (200, -230)}.items():
+        for screen, dx in ((sw, 0), (inv, 970)):
+            places[f"{screen}/Gauges/{g}Back"] = (x + dx, at, 320, 32)
+            for i in range(5):
+                places[f"{screen}/Gauges/{g}{i}"] = (x + dx - 128 + 64 * i, at, 56, 24)
+    # The confirm button is put in and out of view by its own position: it stands at its parent's centre.
+    places[f"{inv}/OK"] = (0, 0, 180, 80)
+    places[f"{inv}/Save"] = (300, -440, 240, 80)
+    places[f"{inv}/Switch"] = (600, -440, 120, 80)
+    places["ShopCanvas/Draw/DrawButton"] = (-820, -330, 240, 80)
+    places["ShopCanvas/Draw/Back"] = (-560, -330, 110, 110)
+    places["ShopCanvas/Draw/Complete"] = (-330, -330, 240, 80)
+    for i in range(4):
+        places[f"ShopCanvas/Draw/Drawing/Slot{i}"] = (-480 + 320 * i, 40, 280, 373)
+    places["ShopCanvas/Draw/Drawing/CloseResult"] = (0, -260, 240, 80)
+    places["ShopCanvas/Popup/ShopPop"] = (-480, -460, 880, 110)
+    places["ShopCanvas/Popup/ShopPop/NotFor48Hours"] = (300, 0, 240, 70)
+    return places
+
+
+def rect(x, y, w, h):
+    return {"type": "RectTransform", "anchor_min": [0.5, 0.5], "anchor_max": [0.5, 0.5], "anchored_position": [x, y],
+            "size_delta": [w, h]}
+
+
+FILL = {"type": "RectTransform", "anchor_min": [0, 0], "anchor_max": [1, 1], "size_delta": [0, 0]}
+
+
+def place(obj, path, places, parent_placed):
+    """Gives `obj` its place, or, when it draws inside a placed parent, the parent's whole rectangle."""
+    here = f"{path}/{obj['name']}" if path else obj["name"]
+    draws = any(c["type"] in ("Image", "Text", "Button") for c in obj.get("components", []))
+    if here in places:
+        obj["components"].insert(0, rect(*places[here]))
+    elif draws and parent_placed:
+        obj["components"].insert(0, dict(FILL))
+    placed = here in places or (draws and parent_placed)
+    for child in obj.get("children", []):
+        place(child, here, places, placed)
+
+
+def label(words, size=30):
+    return {"name": "Label", "components": [{"type": "Text", "text": words, "font_size": size, "alignment": 4}]}
+
+
+def add_labels(obj, path=""):
+    """Words on the buttons that need them (the pictures say the rest)."""
+    here = f"{path}/{obj['name']}" if path else obj["name"]
+    words = {"DrawButton": "Draw 4", "CloseResult": "OK", "Save": "Save", "NotFor48Hours": "Not for 48 h",
+             "OK": "Choose", "Next": ">", "Back": "<" if "/Pager/" in here else None, "Complete": "All owned"}
+    name = obj["name"]
+    if name.startswith("Take") and "/Takes/" in here:
+        obj.setdefault("children", []).append(label("Take", 24))
+    elif words.get(name):
+        obj.setdefault("children", []).append(label(words[name]))
+    for child in obj.get("children", []):
+        if child["name"] != "Label":
+            add_labels(child, here)
+
+
 def main():
     for name, size in SIZES.items():
-        placeholder(name, size)
+        placeholder(name, size, COLOURS.get(name, "#c0c0c0"))
     for c in range(1, 10):
         placeholder(chara_card(c), [240, 320], colours(c)[0])
         for p, (k, colour) in enumerate(zip("ABCDE", colours(c))):
@@ -200,10 +298,19 @@ def main():
             placeholder(card_sprite(c, k), [240, 320], colour)
             path = ROOT / "resources" / "Cards" / f"Chara0{c}_{k}.json"
             path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(json.dumps({"object": box(f"Chara0{c}_{k}", sprite=card_sprite(c, k))}, indent=1) + "\n")
+            # A drawn card fills the slot it lands in.
+            card = box(f"Chara0{c}_{k}", sprite=card_sprite(c, k))
+            card["components"].insert(0, dict(FILL))
+            path.write_text(json.dumps({"object": card}, indent=1) + "\n")
+    canvases = [shop_canvas(), inventory_canvas()]
+    places = layout()
+    for canvas in canvases:
+        add_labels(canvas)
+        place(canvas, "", places, False)
+    unused = [p for p in places if not any(p == c["name"] or p.startswith(c["name"] + "/") for c in canvases)]
+    assert not unused, unused
     scene = {"objects": [{"name": "ShopSys", "components": [{"type": "ShopSys"}, {"type": "CharaMgr"}]},
-                         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
-                         shop_canvas(), inventory_canvas()]}
+                         {"name": "EventSystem", "components": [{"type": "EventSystem"}]}] + canvases}
     (ROOT / "scenes" / "Shop.json").write_text(json.dumps(scene, indent=1, ensure_ascii=False) + "\n")
 
 

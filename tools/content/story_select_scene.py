@@ -17,7 +17,7 @@ LANGUAGES = ["Korean", "English", "Japanese", "ChineseSimplified", "ChineseTradi
 HEADING = (1100, "Stories", "스토리")
 # (story number, caption row, English, Korean, the characters it requires, the portrait on its card)
 ENTRIES = [
-    (1, 1101, "Episode 1: First Night at the Backbeat", "에피소드 1: 백비트의 첫날 밤", [], "UI/Panel"),
+    (1, 1101, "Episode 1: First Night at the Backbeat", "에피소드 1: 백비트의 첫날 밤", [], "UI/ModeStory"),
     (201, 1102, "Mina: A Bass Line Only You Hear", "미나: 당신만 들리는 베이스 라인", [1], "UI/CharaCard_1"),
     (202, 1103, "Jun: Rain in Four-Four Time", "준: 4분의 4박자 빗소리", [2], "UI/CharaCard_2"),
     (203, 1104, "Sora: One Metronome, Ticking", "소라: 똑딱이는 메트로놈 하나", [3], "UI/CharaCard_3"),

@@ -106,6 +106,15 @@ TEST(StorySelection, TheScreenOpensOnlyTheStoriesTheCharactersAllow) {
                            entry->find_child("Caption")->get_component<options::TextLocalize>()->_ID));
   }
   EXPECT_EQ(f.e->find("Canvas/Entries/Story202/Caption")->get_component<Text>()->text, "Jun: Rain in Four-Four Time");
+  // The captions' rows carry Korean; the other languages show English until they are translated.
+  auto& table = options::LocalizingManager::Instance();
+  table.choose_language(formats::SystemLanguage::Korean);
+  options::LocalizingManager::relabel_open_screens();
+  EXPECT_EQ(f.e->find("Canvas/Entries/Story202/Caption")->get_component<Text>()->text, "준: 4분의 4박자 빗소리");
+  table.choose_language(formats::SystemLanguage::German);
+  options::LocalizingManager::relabel_open_screens();
+  EXPECT_EQ(f.e->find("Canvas/Entries/Story202/Caption")->get_component<Text>()->text, "Jun: Rain in Four-Four Time");
+  table.choose_language(std::nullopt);
 
   f.mgr().ChooseStory = 0;
   f.e->input().click_object("Canvas/Entries/Story203");

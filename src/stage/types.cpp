@@ -39,6 +39,7 @@ void register_stage_types() {
   m.add<CenterFlame>();
   m.add<PlayerController>();
   m.add<RectFollower>();
+  m.add<VerdictText>();
   m.add<note>();
   m.add<Green>();
   m.add<Red>();

@@ -6,6 +6,7 @@
 #include "stage/types.h"
 #include "stage/note_timing.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "test_engine.h"
 
 using namespace cadence;
@@ -142,6 +143,8 @@ TEST(NoteTiming, TheScenePlaysTheBedAndDrawsTheNotesWhereTheySlide) {
   e.run(1);
   EXPECT_TRUE(e.log().contains("ppppPerfect"));
   EXPECT_FALSE(first->get_component<Image>()->enabled());
+  e.run(1);
+  EXPECT_EQ(e->find("Canvas/Verdict")->get_component<Text>()->text, "ppppPerfect") << "the scene shows the verdict";
 }
 
 }  // namespace

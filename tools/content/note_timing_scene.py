@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes content/scenes/NoteTiming.json, the beat-timing test bed's scene: the bed (content/resources/NoteTiming/
 Bed.json) on a strip of a canvas, with its timing boxes, centre line and notes drawn as flat shapes, and a line
-that says what to do. It also gives the bed's boxes, its centre line and the note their pictures. The judging is
-the bed's own (its verdicts go to the log); run it after changing the layout below, and commit what it writes.
+that says what to do, and the last verdict above it. It also gives the bed's boxes, its centre line and the note
+their pictures. The judging is the bed's own; run it after changing the layout below, and commit what it writes.
 """
 import json
 import pathlib
@@ -51,10 +51,14 @@ def scene():
               "children": [
                   {"name": "Strip", "components": [rect(0, 0, 1200, 200), {"type": "Image", "color": "#202838"}]},
                   {"template": "NoteTiming/Bed", "name": "NoteTiming"},
+                  {"name": "Verdict", "components": [rect(0, 200, 800, 100),
+                                                     {"type": "Text", "font_size": 64, "alignment": 4},
+                                                     {"type": "VerdictText",
+                                                      "timing": "Canvas/NoteTiming/NoteManager"}]},
                   {"name": "Hint", "components": [rect(0, -200, 1400, 120),
                                                   {"type": "Text", "font_size": 36, "alignment": 4, "wrap": True,
                                                    "text": "Space judges the note inside the boxes: ppppPerfect, "
-                                                           "ccccCool, ggggGood, bbbbBad or Miss, in the log."}]}]}
+                                                           "ccccCool, ggggGood, bbbbBad or Miss."}]}]}
     return {"objects": [{"name": "Main Camera", "components": [{"type": "Camera", "background_color": "#101020"}]},
                         canvas]}
 

@@ -137,7 +137,8 @@ def shop_canvas():
         "children": [button("DrawButton", [call("ShopCanvas/Draw", "Gotcha", "UHaveMoney")]),
                      box("Drawing", children=[box(f"Slot{i}", extra=[{"type": "EmptyCard"}]) for i in range(4)] +
                          [button("CloseResult", [call(f"ShopCanvas/Draw/Drawing/Slot{i}", "EmptyCard", "DeleteChilds") for i in range(4)])], active=False),
-                     box("Complete", "#40c040", active=False), button("Back", [], "UI/BackButton")]}
+                     box("Complete", "#40c040", active=False),
+                     button("Back", [call("SceneMgr", "SceneMgr", "ExitClick")], "UI/BackButton")]}
     return {"name": "ShopCanvas", "components": [{"type": "Canvas", "reference_resolution": [1920, 1080]}],
             "children": [switch, cards, takers, popup, draw]}
 
@@ -310,6 +311,9 @@ def main():
     unused = [p for p in places if not any(p == c["name"] or p.startswith(c["name"] + "/") for c in canvases)]
     assert not unused, unused
     scene = {"objects": [{"name": "ShopSys", "components": [{"type": "ShopSys"}, {"type": "CharaMgr"}]},
+                         {"name": "OptionMgr", "components": [{"type": "OptionMgr", "masterMixer": "Audio/Master"}]},
+                         # The back button returns to the screen before (the history the options holder keeps).
+                         {"name": "SceneMgr", "components": [{"type": "SceneMgr", "NowSceneNumber": 10}]},
                          {"name": "EventSystem", "components": [{"type": "EventSystem"}]}] + canvases}
     (ROOT / "scenes" / "Shop.json").write_text(json.dumps(scene, indent=1, ensure_ascii=False) + "\n")
 

@@ -19,7 +19,7 @@ void StorySelect::StartStory(int Storynumber) {
 }
 
 void Required::reflect(Reflect<Required>& r) {
-  r.name("Required").field("MaxChara", &Required::MaxChara);
+  r.name("Required").field("MaxChara", &Required::MaxChara).field("Locked", &Required::Locked);
   for (size_t i = 0; i < 9; ++i) r.field(fmt::format("REQ_Chara0{}", i + 1), &Required::REQ_Chara, i);
   r.operation("RequiredStart", &Required::RequiredStart).operation("Result", &Required::Result);
 }
@@ -37,7 +37,9 @@ void Required::RequiredStart() {
 }
 
 void Required::Result() {
-  if (Button* b = button.get()) b->interactable = MaxChara == maximum_;
+  const bool open = MaxChara == maximum_;
+  if (Button* b = button.get()) b->interactable = open;
+  if (GameObject* l = Locked.get()) l->set_active(!open);
 }
 
 void DialogMusicInfo::reflect(Reflect<DialogMusicInfo>& r) {

@@ -27,6 +27,8 @@ class Required : public Component {
   Ref<Button> button;
   int MaxChara = 0;
   std::array<bool, 9> REQ_Chara{};
+  // Shown while the entry is shut (which characters it needs): an unusable button alone looks like any other.
+  Ref<GameObject> Locked;
 
   int Maximum() const { return maximum_; }
   void start() override;

@@ -100,6 +100,11 @@ TEST(StorySelection, TheScreenOpensOnlyTheStoriesTheCharactersAllow) {
     GameObject* entry = f.e->find("Canvas/Entries/Story" + std::to_string(c.story));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->get_component<Button>()->interactable, c.usable);
+    GameObject* locked = entry->find_child("Locked");  // what a shut entry says it needs
+    ASSERT_EQ(locked != nullptr, c.story != 1);
+    if (locked) {
+      EXPECT_EQ(locked->active_self(), !c.usable);
+    }
     const std::string caption = entry->find_child("Caption")->get_component<Text>()->text;
     EXPECT_FALSE(caption.empty());
     EXPECT_EQ(caption, options::LocalizingManager::Instance().GetValue(

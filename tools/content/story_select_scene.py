@@ -23,6 +23,10 @@ ENTRIES = [
     (203, 1104, "Sora: One Metronome, Ticking", "소라: 똑딱이는 메트로놈 하나", [3], "UI/CharaCard_3"),
 ]
 BACK = (1105, "Back", "뒤로")
+# What a shut entry says: the character it needs, by character number.
+NEEDS = {1: (1106, "Opens with Mina", "미나가 있으면 열려요"),
+         2: (1107, "Opens with Jun", "준이 있으면 열려요"),
+         3: (1108, "Opens with Sora", "소라가 있으면 열려요")}
 
 # The loading scene loads the story scene behind its progress bar; the story scene reads ChooseStory.
 STORY_SCENE = "Story"
@@ -48,11 +52,15 @@ def entry(i, story, row, required, portrait):
     x = -660 + 440 * i
     req = {"type": "Required", "MaxChara": len(required)}
     req.update({f"REQ_Chara0{c}": True for c in required})
+    children = [{"name": "Picture", "components": [rect(0, 60, 320, 400), {"type": "Image", "sprite": portrait}]},
+                label("Caption", row, 0, -210, 380, 120, 34)]
+    if required:
+        req["Locked"] = f"Canvas/Entries/Story{story}/Locked"
+        children.append({"name": "Locked", "components": [rect(0, 60, 320, 400), {"type": "Image", "color": "#000000b0"}],
+                         "children": [label("Needs", NEEDS[required[0]][0], 0, 0, 300, 200, 32)]})
     return {"name": f"Story{story}", "components": [rect(x, 0, 400, 560), {"type": "Image", "sprite": "UI/Panel"},
                                                    {"type": "Button", "on_click": play_calls(story)}, req],
-            "children": [{"name": "Picture", "components": [rect(0, 60, 320, 400),
-                                                            {"type": "Image", "sprite": portrait}]},
-                         label("Caption", row, 0, -210, 380, 120, 34)]}
+            "children": children}
 
 
 def scene():
@@ -74,7 +82,7 @@ def scene():
 
 
 def rows():
-    texts = [HEADING] + [(row, en, ko) for _, row, en, ko, _, _ in ENTRIES] + [BACK]
+    texts = [HEADING] + [(row, en, ko) for _, row, en, ko, _, _ in ENTRIES] + [BACK] + list(NEEDS.values())
     return [{"ID": str(row), **{l: ko if l == "Korean" else en for l in LANGUAGES}} for row, en, ko in texts]
 
 

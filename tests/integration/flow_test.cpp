@@ -7,6 +7,7 @@
 
 #include "app/flow_runner.h"
 #include "frontend/scroll_snap_rect.h"
+#include "engine/pump.h"
 #include "engine/ui/text.h"
 #include "online/network.h"
 #include "online/sign_in.h"
@@ -114,12 +115,8 @@ TEST(TitleFlow, WithTheBackendDownTheLostPopupShowsAndTheLogoReturnsFiveSecondsL
   e->app().set_system_locale("ko_KR");  // no consent pop-up standing the game still
   std::string out = play(e, "", 121);
   ASSERT_EQ(scenes_loaded(out), (std::vector<std::string>{"Logo", "Title"}));
-  int frames = 0;
-  while (!shown(e, "Canvas/LostPopup") && frames < 600) {
-    e.run(1);
-    ++frames;
-  }
-  ASSERT_TRUE(shown(e, "Canvas/LostPopup"));
+  // The refusal comes from a socket, in real time.
+  ASSERT_TRUE(pump_until(*e, [&] { return shown(e, "Canvas/LostPopup"); }, 10));
   e.run_seconds(4.9);
   EXPECT_EQ(e->scenes().active_scene()->name(), "Title");
   EXPECT_FALSE(shown(e, "Canvas/Touch")) << "the touch prompt never shows";

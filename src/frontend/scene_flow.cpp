@@ -201,6 +201,9 @@ void SceneMgr::start() {
 }
 
 void SceneMgr::ExitClick() {
+  // Like every other move: the back button of a paused stage must not leave the next screen standing still.
+  engine().time().set_time_scale(1);
+  engine().tweens().kill_all();
   engine().scenes().load(BeforeSceneNumber == kSkippedScene ? BBSceneNumber : BeforeSceneNumber);
 }
 

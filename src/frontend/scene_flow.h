@@ -119,7 +119,8 @@ class FakeLoading : public Component {
 };
 
 // The back button's history: each screen shifts it on start (now → before → the one before that), and the back
-// button returns to the scene before, or to the one before that when the scene before is the stage.
+// button returns to the scene before, or to the one before that when the scene before is the stage, with the
+// game's clock running again.
 class SceneMgr : public Component {
  public:
   static void reflect(Reflect<SceneMgr>& r);

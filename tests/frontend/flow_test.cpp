@@ -4,7 +4,9 @@
 
 #include "engine/ui/ui.h"
 #include "frontend/scene_flow.h"
+#include "engine/animation/animator.h"
 #include "options/option_mgr.h"
+#include "player/user_data.h"
 #include "test_engine.h"
 
 namespace cadence::frontend {
@@ -32,9 +34,11 @@ TEST(SceneHistory, BackGoesToTheSceneBeforeAndSkipsTheStage) {
       e.run(1);
     }
     EXPECT_EQ(OptionMgr::instance->NowScene, c.visits.back());
+    e->time().set_time_scale(0);  // left from a paused screen
     now->ExitClick();
     e.run(1);
     EXPECT_EQ(active_scene(e), c.back_to);
+    EXPECT_EQ(e->time().time_scale(), 1.f);
   }
 }
 
@@ -148,6 +152,66 @@ TEST(SceneRestart, ReloadsTheSceneTheRestartIndexNames) {
   e.run(1);
   EXPECT_EQ(active_scene(e), "Hub");
   EXPECT_EQ(e->time().time_scale(), 1.f);
+}
+
+}  // namespace
+}  // namespace cadence::frontend
+
+namespace cadence::frontend {
+namespace {
+
+TEST(TimedMoves, TheTimerMovesOnScaledTimeAndTheFakeLoadingWaitsRealTime) {
+  {
+    TestEngine e;
+    auto& timer = e->create_object("Timer").add_component<SceneMoverTimer>();
+    timer.Timer = 2;
+    timer.SceneName = "Hub";
+    e.run_seconds(1.9);
+    EXPECT_NE(active_scene(e), "Hub");
+    e.run_seconds(0.2);
+    EXPECT_EQ(active_scene(e), "Hub");
+  }
+  {
+    TestEngine e;
+    e->settings().set_int("SceneLoadFrames", 1);
+    e->time().set_time_scale(0);  // the fade waits on real time
+    auto& fake = e->create_object("Fade").add_component<FakeLoading>();
+    fake.fadeouttime = 1;
+    fake.LoadScene(5);
+    e.run_seconds(0.95);
+    EXPECT_NE(active_scene(e), "Hub");
+    e.run_seconds(0.1);
+    EXPECT_EQ(active_scene(e), "Hub");
+  }
+}
+
+}  // namespace
+}  // namespace cadence::frontend
+
+namespace cadence::frontend {
+namespace {
+
+TEST(HandOvers, LeavingTheTitleStateLeadsByTheFirstChoiceAndTheLogoStateToTheTitle) {
+  struct Case {
+    bool logo, tutorial_done;
+    std::string to;
+  };
+  for (const Case& c : {Case{true, false, "Title"}, Case{false, false, "FirstChoice"}, Case{false, true, "Hub"}}) {
+    SCOPED_TRACE(c.to);
+    TestEngine e;
+    player::UserDataManager::Instance().User().IsTutorial = c.tutorial_done;
+    auto& animator = e->create_object("Shown").add_component<Animator>();
+    AnimatorStateInfo state;
+    std::unique_ptr<StateMachineBehaviour> b;
+    if (c.logo)
+      b = std::make_unique<Logoend>();
+    else
+      b = std::make_unique<Titleend>();
+    b->on_state_exit(animator, state, 0);
+    e.run(1);
+    EXPECT_EQ(active_scene(e), c.to);
+    EXPECT_EQ(e.log().count("logo end"), 1);
+  }
 }
 
 }  // namespace

@@ -46,6 +46,18 @@ ROWS = {
     "617": ("Song selection", "곡 선택"),
     "618": ("Story selection", "스토리 선택"),
     "619": ("Restart", "처음부터"),
+    "620": ("Sound", "소리"),
+    "621": ("Controls", "조작"),
+    "622": ("Sound on/off", "소리 켜기/끄기"),
+    "623": ("Buttons", "버튼"),
+    "624": ("Layout 1", "배치 1"),
+    "625": ("Layout 2", "배치 2"),
+    "626": ("Layout 3", "배치 3"),
+    "627": ("Background", "배경"),
+    "628": ("Song's", "곡 배경"),
+    "629": ("Plain", "단색"),
+    "630": ("Contact us", "문의하기"),
+    "631": ("Photo", "사진"),
 }
 # Rows already in the table that these screens use.
 TOUCH, LOST, LOADING_TEXT, STORY_TEXT, STAGE_TEXT, SHOP, OPTIONS_TEXT = "1", "2", "3", "4", "5", "6", "8"
@@ -381,6 +393,35 @@ def replace_top(objects, obj):
     objects[:] = [o for o in objects if o["name"] != obj["name"]] + [obj]
 
 
+# Labels of the scenes others made, by object path, and the rows they show.
+OPTIONS_LABELS = {
+    "Canvas/Heading": OPTIONS_TEXT, "Canvas/TabBar/Tab0/Label": "620", "Canvas/TabBar/Tab1/Label": "621",
+    "Canvas/TabBar/Tab2/Label": "11", "Canvas/SoundPanel/MusicLabel": "9", "Canvas/SoundPanel/SFXLabel": "10",
+    "Canvas/SoundPanel/Mute/Label": "622", "Canvas/ControlsPanel/LayoutLabel": "623",
+    "Canvas/ControlsPanel/Layout0/Label": "624", "Canvas/ControlsPanel/Layout1/Label": "625",
+    "Canvas/ControlsPanel/Layout2/Label": "626", "Canvas/ControlsPanel/BackgroundLabel": "627",
+    "Canvas/ControlsPanel/Background0/Label": "628", "Canvas/ControlsPanel/Background1/Label": "629",
+    "Canvas/Save/Label": "12", "Canvas/Contact/Label": "630", "Canvas/Consent/Message": CONSENT,
+    "Canvas/Consent/Agree/Label": AGREE, "Canvas/Consent/Disagree/Label": "616",
+}
+STAGE_TEXTS = [('"text": "Paused"', "14"), ('"text": "Resume"', "15"), ('"text": "Game Over"', "20"),
+               ('"text": "Photo"', "631"), ('"text": "Back"', BACK)]
+
+
+def by_path(objects, path):
+    names = path.split("/")
+    o = top(objects, names[0])
+    for n in names[1:]:
+        o = next(c for c in o["children"] if c["name"] == n)
+    return o
+
+
+def localise(o, row):
+    """Makes a text element show row `row` of the text table."""
+    o["components"] = [c for c in o["components"] if c["type"] != "TextLocalize"]
+    o["components"].append({"type": "TextLocalize", "_ID": row})
+
+
 def song_select():
     path = scenes / "SongSelect.json"
     doc = json.loads(path.read_text())
@@ -410,6 +451,8 @@ def options():
     objects = doc["objects"]
     replace_top(objects, node("Flow", [{"type": "SceneMgr", "NowSceneNumber": OPTIONS}]))
     replace_child(top(objects, "Canvas"), back_button())
+    for label, row in OPTIONS_LABELS.items():
+        localise(by_path(objects, label), row)
     path.write_text(format(doc) + "\n")
 
 
@@ -426,6 +469,11 @@ def stage():
     for name in ("Restart", "Back"):
         text = remove_object(text, 12, name)
     resume_end = brace_end(text, text.index("{", text.index('"name": "Resume"') - 40))
+    # The resume button gets the buttons' look (a plain white image left its white label unreadable).
+    resume_start = text.index("{", text.index('"name": "Resume"') - 40)
+    resume = text[resume_start:resume_end].replace('{"type": "Image"}', '{"type": "Image", "sprite": "UI/Button"}', 1)
+    text = text[:resume_start] + resume + text[resume_end:]
+    resume_end = resume_start + len(resume)
     anchor = text[:resume_end]
     restart = button("Restart", 0, -250, 400, 120, [call("Flow", "SceneRestart", "RestartCilck")], "619")
     back = button("Back", 0, -400, 400, 120, [call("Flow", "SceneMgr", "ExitClick")], BACK)
@@ -437,6 +485,22 @@ def stage():
     button_end = brace_end(text, button_at)
     text = text[:button_at] + format({"type": "Button", "on_click": [call("Flow", "SceneMgr", "ExitClick")]}, 10) + \
         text[button_end:]
+    # The words on the stage's panels, each a text component written on one line: the row follows it.
+    for shown, row in STAGE_TEXTS:
+        at = 0
+        while (at := text.find(shown, at)) >= 0:
+            line_start = text.rindex("\n", 0, at) + 1
+            line_end = text.index("\n", at)
+            line = text[line_start:line_end]
+            indent = line[:len(line) - len(line.lstrip())]
+            localised = '{"type": "TextLocalize", "_ID": ' + json.dumps(row) + "}"
+            next_line = text[line_end + 1:text.index("\n", line_end + 1)].strip()
+            if not next_line.startswith(localised):
+                if line.endswith("},"):
+                    text = text[:line_end] + "\n" + indent + localised + "," + text[line_end:]
+                else:
+                    text = text[:line_end] + ",\n" + indent + localised + text[line_end:]
+            at = line_end
     json.loads(text)  # still one valid scene
     path.write_text(text)
 

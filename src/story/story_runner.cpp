@@ -9,6 +9,8 @@
 #include "story/helpers.h"
 #include "story/localization_manager.h"
 #include "story/scene_manager.h"
+#include "story/staging/actor_manager.h"
+#include "story/staging/story_audio.h"
 #include "story/stats.h"
 #include "story/ui_manager.h"
 
@@ -54,6 +56,29 @@ std::vector<std::string> stat_lines() {
   std::string items = "items:";
   for (auto& i : StatsManager::items) items += " " + i;
   out.push_back(items);
+  return out;
+}
+
+// What the stage shows: the actors on it (with their side and picture), the two picture slots and the music.
+std::string stage_line() {
+  static const char* sides[] = {"left", "right", "center", "custom"};
+  std::string out = "actors:";
+  for (auto& a : ActorManager::actors_on_scene) {
+    if (!a) continue;
+    out += " " + a->actor_name + "(" + sides[static_cast<int>(a->position)];
+    if (Image* i = a->cur_image.get()) out += " " + i->active_sprite().path();
+    if (a->game_object().transform().local_scale().x < 0) out += " flipped";
+    out += ")";
+  }
+  UIManager* ui = UIManager::ui_manager.get();
+  auto slot = [](const Ref<Image>& i) {
+    return i && i->game_object().active_in_hierarchy() && i->sprite ? i->sprite.path() : std::string("none");
+  };
+  out += " | background: " + (ui ? slot(ui->background) : std::string("none"));
+  out += " | foreground: " + (ui ? slot(ui->foreground) : std::string("none"));
+  AudioManager* desk = AudioManager::audio_manager.get();
+  AudioSource* music = desk ? desk->background_music_audio_source.get() : nullptr;
+  out += " | music: " + (music && music->is_playing() ? music->clip().path() : std::string("none"));
   return out;
 }
 
@@ -178,6 +203,10 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
         progressed = true;
       }
     }
+    if (VNSceneManager::scene_manager) {
+      std::string stage = stage_line();
+      if (result.staging.empty() || result.staging.back() != stage) result.staging.push_back(std::move(stage));
+    }
     // A scene-loading node ended the story: the story scene, and its manager with it, is gone.
     if (!VNSceneManager::scene_manager) {
       Scene* next = e.scenes().active_scene();
@@ -216,6 +245,7 @@ nlohmann::ordered_json StoryRunResult::to_json() const {
   j["end"] = end == End::Finished ? "finished" : end == End::Stalled ? "stalled" : "error";
   if (!stalled_at.empty()) j["stalled_at"] = stalled_at;
   if (!next_scene.empty()) j["next_scene"] = next_scene;
+  j["staging"] = staging;
   if (!error.empty()) j["error"] = error;
   j["log"] = log;
   j["choices"] = nlohmann::ordered_json::array();

@@ -43,6 +43,8 @@ struct StoryRunResult {
   std::vector<std::string> transcript;
   std::string stalled_at;          // the path of the node nothing could advance
   std::string next_scene;          // the scene the story ended by switching to, if it did
+  // What the stage showed (actors, pictures, music), one line each time it changed.
+  std::vector<std::string> staging;
   std::string error;
   int frames = 0;
 

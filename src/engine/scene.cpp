@@ -16,6 +16,31 @@ std::vector<GameObject*> Scene::roots() const {
   return out;
 }
 
+GameObject* Scene::find(std::string_view path) const {
+  auto slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (const auto& r : roots_) {
+    if (r->name != head) continue;
+    GameObject* o = slash == std::string_view::npos ? r.get() : r->find_child(path.substr(slash + 1));
+    if (o && o->active_in_hierarchy()) return o;
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::objects(bool include_inactive) const {
+  std::vector<GameObject*> out;
+  std::vector<GameObject*> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!include_inactive && !o->active_in_hierarchy()) continue;
+    out.push_back(o);
+    for (size_t i = o->child_count(); i-- > 0;) stack.push_back(o->child(i));
+  }
+  return out;
+}
+
 SceneManager::SceneManager(Engine& engine, std::filesystem::path content_dir)
     : engine_(engine), content_dir_(std::move(content_dir)) {}
 

@@ -8,6 +8,7 @@
 #include "story/save/save_file.h"
 #include "story/save/save_list.h"
 #include "story/scene_manager.h"
+#include "story/staging/staging_types.h"
 #include "story/stats.h"
 #include "story/ui_manager.h"
 
@@ -62,6 +63,7 @@ void register_story_types() {
   m.add<CanSaveNode>();
   // The pause menu's save button saves the running story.
   Pause::save_writer() = [] { SaveFile().Save(); };
+  register_staging_types(m);
 }
 
 }  // namespace cadence::story

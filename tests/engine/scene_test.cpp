@@ -239,6 +239,32 @@ TEST(Scene, FindingAcrossLoadedScenesByNamePathTagAndType) {
   EXPECT_EQ(e->find_object_of_type<SceneProbe>(true)->label, "title");
 }
 
+// A story save loads the story scene beside itself: each copy's lookups must stay in that copy.
+TEST(Scene, FindingWithinOneSceneKeepsTwoCopiesOfASceneApart) {
+  TestEngine e(CADENCE_TEST_DATA_DIR);
+  e->scenes().load("title");
+  e->scenes().load("title", LoadMode::Additive);
+  e.run(1);
+  ASSERT_EQ(e->scenes().scene_count(), 2u);
+  Scene& first = *e->scenes().scene_at(0);
+  Scene& second = *e->scenes().scene_at(1);
+  for (Scene* s : {&first, &second}) {
+    GameObject* start = s->find("Menu/Start");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->scene(), s);
+    ASSERT_NE(s->find("TitleCamera"), nullptr);
+    EXPECT_EQ(s->find("TitleCamera")->scene(), s);
+    SceneProbe* probe = s->find_object_of_type<SceneProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->game_object().scene(), s);
+    EXPECT_EQ(s->find("Menu/Locked"), nullptr);  // inactive, as across scenes
+    EXPECT_EQ(s->find("Start"), nullptr);        // a plain name is a root's
+  }
+  EXPECT_NE(first.find("Menu/Start"), second.find("Menu/Start"));
+  EXPECT_EQ(second.find_objects_of_type<SceneProbe>(true).size(), 2u);  // its own title and locked probes only
+  EXPECT_EQ(first.find_object_of_type<Health>(), nullptr);
+}
+
 TEST(Scene, TemplatesMakeIndependentCopiesWithTheirOwnReferencesAndOverrides) {
   TestEngine e(CADENCE_TEST_DATA_DIR);
   e->scenes().load("stage");

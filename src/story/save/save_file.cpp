@@ -25,9 +25,7 @@ constexpr std::string_view separator = formats::SaveFile::feature_save_separatio
 
 bool loading = false;
 
-// --- lookups within one scene: during a load two copies of the story scene are loaded, and only the new one
-// may be touched.
-
+// A path among the roots of a scene file built for a look (not in any scene, so nothing in it is active yet).
 GameObject* find_in_roots(const std::vector<GameObject*>& roots, std::string_view path) {
   std::string_view head = path.substr(0, path.find('/'));
   std::string_view rest = head.size() < path.size() ? path.substr(head.size() + 1) : std::string_view();
@@ -36,19 +34,6 @@ GameObject* find_in_roots(const std::vector<GameObject*>& roots, std::string_vie
     if (GameObject* o = rest.empty() ? r : r->find_child(rest)) return o;
   }
   return nullptr;
-}
-
-GameObject* find_in_scene(const Scene& scene, std::string_view path) {
-  GameObject* o = find_in_roots(scene.roots(), path);
-  return o && o->active_in_hierarchy() ? o : nullptr;
-}
-
-template <class T>
-std::vector<T*> find_all_in_scene(const Scene& scene) {
-  std::vector<T*> out;
-  for (GameObject* r : scene.roots())
-    for (T* t : r->get_components_in_children<T>()) out.push_back(t);
-  return out;
 }
 
 // The nodes a conversation of a scene file collects when it starts: those on objects active in the file.
@@ -68,7 +53,8 @@ void restore_stats(const formats::SaveFile& save) {
   StatsManager::items = save.saved_items;
 }
 
-// Runs the node one staging record names, in `scene` only. Unresolvable records are logged and skipped.
+// Runs the node one staging record names, in `scene` only: during a load two copies of the story scene are
+// loaded, and only the new one may be touched. Unresolvable records are logged and skipped.
 void replay(const Scene& scene, const std::string& record) {
   Log& log = engine().log();
   std::vector<std::string> parts;
@@ -82,7 +68,7 @@ void replay(const Scene& scene, const std::string& record) {
     log.error("Load: Staging record has too many parts; " + record);
     return;
   }
-  GameObject* object = find_in_scene(scene, parts.size() == 1 ? parts[0] : parts[1]);
+  GameObject* object = scene.find(parts.size() == 1 ? parts[0] : parts[1]);
   if (!object) {
     log.error("Load: Could not find node to execute; " + record);
     return;
@@ -162,7 +148,7 @@ bool SaveFile::Save() {
   time_played = manager ? manager->play_time : 0;
   remaining_conversations.clear();
   if (scene)
-    for (ConversationManager* c : find_all_in_scene<ConversationManager>(*scene))
+    for (ConversationManager* c : scene->find_objects_of_type<ConversationManager>())
       remaining_conversations.push_back(SaveManager::GetObjectPath(c->game_object()));
   saved_numbered_stats = StatsManager::numbered_stats.entries;
   saved_boolean_stats = StatsManager::boolean_stats.entries;
@@ -235,7 +221,7 @@ Routine SaveFile::load(formats::SaveFile save) {
     // Its advances and its running nodes would reach the new story's conversation and interface.
     old_manager->set_enabled(false);
     if (Scene* s = old_manager->game_object().scene())
-      for (ConversationManager* c : find_all_in_scene<ConversationManager>(*s))
+      for (ConversationManager* c : s->find_objects_of_type<ConversationManager>())
         if (c->active) c->Reset_Conversation();
   }
   StatsManager::Clear_All_Stats();
@@ -264,10 +250,10 @@ Routine SaveFile::load(formats::SaveFile save) {
   if (Pause* p = Pause::pause.get()) p->ResumeGame();
   VNSceneManager* manager = VNSceneManager::scene_manager.get();
   if (!manager || manager->game_object().scene() != scene) {
-    auto managers = find_all_in_scene<VNSceneManager>(*scene);
+    auto managers = scene->find_objects_of_type<VNSceneManager>();
     manager = managers.empty() ? nullptr : managers.front();
   }
-  GameObject* conversation_object = find_in_scene(*scene, save.current_conv);
+  GameObject* conversation_object = scene->find(save.current_conv);
   ConversationManager* conversation =
       conversation_object ? conversation_object->get_component<ConversationManager>() : nullptr;
   if (!manager || !conversation) {
@@ -279,7 +265,7 @@ Routine SaveFile::load(formats::SaveFile save) {
   manager->play_time += save.time_played;
   restore_stats(save);
   for (const std::string& record : save.Nodes_to_Execute_on_Load) replay(*scene, record);
-  for (ConversationManager* c : find_all_in_scene<ConversationManager>(*scene))
+  for (ConversationManager* c : scene->find_objects_of_type<ConversationManager>())
     if (std::find(save.remaining_conversations.begin(), save.remaining_conversations.end(),
                   SaveManager::GetObjectPath(c->game_object())) == save.remaining_conversations.end())
       e.destroy(&c->game_object());

@@ -11,6 +11,9 @@ void UILoadSaveController::reflect(Reflect<UILoadSaveController>& r) {
   r.name("UILoadSaveController")
       .field("button_to_create", &UILoadSaveController::button_to_create)
       .field("newgame_scene_to_load", &UILoadSaveController::newgame_scene_to_load)
+      .field("list_panel", &UILoadSaveController::list_panel)
+      .operation("Show_Save_List", &UILoadSaveController::Show_Save_List)
+      .operation("Hide_Save_List", &UILoadSaveController::Hide_Save_List)
       .operation("DeleteSavesButtonClicked", &UILoadSaveController::DeleteSavesButtonClicked)
       .operation("NewGameButtonClicked", &UILoadSaveController::NewGameButtonClicked);
 }
@@ -69,6 +72,10 @@ GameObject* UILoadSaveController::InstantiateSavebutton(const formats::SaveFile&
   }
   return entry;
 }
+
+void UILoadSaveController::Show_Save_List() { (list_panel ? *list_panel : game_object()).set_active(true); }
+
+void UILoadSaveController::Hide_Save_List() { (list_panel ? *list_panel : game_object()).set_active(false); }
 
 void UILoadSaveController::DeleteSavesButtonClicked() {
   SaveManager::DeleteAllSaves();

@@ -20,6 +20,9 @@ class UILoadSaveController : public Component {
   // One entry: a text element, its own button (load) and optionally a second button (delete).
   Resource<Template> button_to_create;
   std::string newgame_scene_to_load = "Tutorial";
+  // The panel the list sits in, shown and hidden by the buttons that open and close the list; unset: the
+  // controller's own object.
+  Ref<GameObject> list_panel;
 
   // Each time the list is shown it is read afresh, so a save made since shows up.
   void on_enable() override;
@@ -27,6 +30,8 @@ class UILoadSaveController : public Component {
   GameObject* InstantiateSavebutton(const formats::SaveFile& save);
   void DeleteSavesButtonClicked();
   void NewGameButtonClicked();
+  void Show_Save_List();
+  void Hide_Save_List();
 
   // The entries on show, oldest save first.
   std::vector<GameObject*> entries() const;

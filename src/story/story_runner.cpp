@@ -8,6 +8,9 @@
 #include "story/dialogue.h"
 #include "story/helpers.h"
 #include "story/localization_manager.h"
+#include "story/save/save_file.h"
+#include "story/save/save_list.h"
+#include "story/save/save_manager.h"
 #include "story/scene_manager.h"
 #include "story/stats.h"
 #include "story/ui_manager.h"
@@ -57,6 +60,36 @@ std::vector<std::string> stat_lines() {
   return out;
 }
 
+// Opens the save list and clicks the entry at `slot`, as the player would, and plays the frames of the load.
+std::string load_from_list(Engine& e, int slot) {
+  auto* list = e.scenes().active_scene()->find_object_of_type<UILoadSaveController>(true);
+  if (!list) return "the story scene has no save list";
+  list->Show_Save_List();
+  std::vector<GameObject*> entries = list->entries();
+  if (slot >= static_cast<int>(entries.size()))
+    return fmt::format("no save at place {} of the save list (it has {})", slot, entries.size());
+  Button* load = entries[static_cast<size_t>(slot)]->get_component<Button>();
+  if (!load) return "the save list's entries have no load button";
+  Ref<Scene> before = e.scenes().active_scene();
+  load->click();
+  for (int frame = 0; frame < 10 && (SaveFile::load_in_progress() || before); ++frame) e.step(frame_seconds);
+  // A refused load leaves the story where it was (its reason is in the log).
+  if (before) return fmt::format("the save at place {} of the save list could not be loaded", slot);
+  return {};
+}
+
+// What the pause menu's save button does, pressed with the menu open; the place of the new save, or -1.
+int save_through_pause_menu() {
+  Pause* pause = Pause::pause.get();
+  UIManager* ui = UIManager::ui_manager.get();
+  if (!pause || !ui || !ui->save_button) return -1;
+  const size_t before = SaveManager::saved_games.size();
+  pause->PauseGame();
+  ui->save_button->click();
+  pause->ResumeGame();
+  return SaveManager::saved_games.size() > before ? static_cast<int>(SaveManager::saved_games.size()) - 1 : -1;
+}
+
 bool any_conversation_active(Engine& e) {
   for (ConversationManager* c : e.find_objects_of_type<ConversationManager>(true))
     if (c->active) return true;
@@ -97,6 +130,14 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
     result.error = "the story scene has no VNSceneManager or UIManager";
     return result;
   }
+  std::map<std::string, size_t, std::less<>> seen;  // per log category: characters already reported
+  if (options.load_slot >= 0) {
+    result.error = load_from_list(e, options.load_slot);
+    if (!result.error.empty()) return result;
+    result.loaded_slot = options.load_slot;
+    // The saved log came back whole; what the run reports is what follows it.
+    for (auto& [category, text] : VNSceneManager::text_logs) seen[category] = text.size();
+  }
   if (options.bot == "autoplay") {
     if (auto* a = VNSceneManager::scene_manager->game_object().get_component<Autoplay>())
       a->auto_playing = true;
@@ -105,7 +146,6 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
     if (!result.error.empty()) return result;
   }
 
-  std::map<std::string, size_t, std::less<>> seen;  // per log category: characters already reported
   size_t next_answer = 0;
   bool choice_open = false;
   Handle last_node{};
@@ -178,6 +218,15 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
         progressed = true;
       }
     }
+    if (options.save_at_line > 0 && result.saved_slot < 0 &&
+        static_cast<int>(result.log.size()) >= options.save_at_line) {
+      result.saved_slot = save_through_pause_menu();
+      if (result.saved_slot < 0) {
+        result.error = fmt::format("the save after line {} failed", options.save_at_line);
+        result.end = StoryRunResult::End::Error;
+        break;
+      }
+    }
     // A scene-loading node ended the story: the story scene, and its manager with it, is gone.
     if (!VNSceneManager::scene_manager) {
       Scene* next = e.scenes().active_scene();
@@ -207,6 +256,10 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
     Node* n = c && c->active ? c->Get_Current_Node() : nullptr;
     result.stalled_at = n ? n->game_object().path() : std::string("(no conversation running)");
   }
+  if (options.save_at_line > 0 && result.saved_slot < 0 && result.error.empty()) {
+    result.error = fmt::format("line {} was never shown: nothing was saved", options.save_at_line);
+    result.end = StoryRunResult::End::Error;
+  }
   result.stats = stat_lines();
   return result;
 }
@@ -216,6 +269,8 @@ nlohmann::ordered_json StoryRunResult::to_json() const {
   j["end"] = end == End::Finished ? "finished" : end == End::Stalled ? "stalled" : "error";
   if (!stalled_at.empty()) j["stalled_at"] = stalled_at;
   if (!next_scene.empty()) j["next_scene"] = next_scene;
+  if (saved_slot >= 0) j["saved_slot"] = saved_slot;
+  if (loaded_slot >= 0) j["loaded_slot"] = loaded_slot;
   if (!error.empty()) j["error"] = error;
   j["log"] = log;
   j["choices"] = nlohmann::ordered_json::array();
@@ -232,6 +287,7 @@ std::string StoryRunResult::to_text() const {
   for (const std::string& s : stats) out += "  " + s + "\n";
   if (end == End::Finished) out += "end: the story finished\n";
   if (!next_scene.empty()) out += "next scene: " + next_scene + "\n";
+  if (saved_slot >= 0) out += fmt::format("saved: place {} of the save list\n", saved_slot);
   if (end == End::Stalled) out += "end: stalled at " + stalled_at + "\n";
   if (!error.empty()) out += "error: " + error + "\n";
   return out;

@@ -12,6 +12,9 @@
 #include "story/save/save_list.h"
 #include "story/save/save_manager.h"
 #include "story/scene_manager.h"
+#include "story/staging/actor.h"
+#include "story/staging/actor_manager.h"
+#include "story/staging/story_audio.h"
 #include "story/stats.h"
 #include "story/ui_manager.h"
 
@@ -58,6 +61,27 @@ std::vector<std::string> stat_lines() {
   for (auto& i : StatsManager::items) items += " " + i;
   out.push_back(items);
   return out;
+}
+
+const char* place_name(Actor_Positions p) {
+  switch (p) {
+    case Actor_Positions::LEFT: return "LEFT";
+    case Actor_Positions::RIGHT: return "RIGHT";
+    case Actor_Positions::CENTER: return "CENTER";
+    case Actor_Positions::CUSTOM: return "CUSTOM";
+  }
+  return "?";
+}
+
+std::string image_line(const char* what, const Image* image) {
+  if (!image || !image->game_object().active_in_hierarchy() || !image->enabled()) return fmt::format("{}: none", what);
+  return fmt::format("{}: {} alpha {:.2f}", what, image->sprite ? image->sprite.path() : std::string("(no picture)"),
+                     image->color.a);
+}
+
+std::string source_line(const char* what, const AudioSource* source) {
+  if (!source || !source->clip()) return fmt::format("{}: none", what);
+  return fmt::format("{}: {}{}", what, source->clip().path(), source->is_playing() ? " playing" : " stopped");
 }
 
 // Opens the save list and clicks the entry at `slot`, as the player would, and plays the frames of the load.
@@ -227,6 +251,8 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
         break;
       }
     }
+    // The last look of the stage before the story scene goes (a scene-loading node takes it down with it).
+    if (VNSceneManager::scene_manager) result.staging = staging_lines();
     // A scene-loading node ended the story: the story scene, and its manager with it, is gone.
     if (!VNSceneManager::scene_manager) {
       Scene* next = e.scenes().active_scene();
@@ -261,7 +287,35 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
     result.end = StoryRunResult::End::Error;
   }
   result.stats = stat_lines();
+  if (VNSceneManager::scene_manager) result.staging = staging_lines();
   return result;
+}
+
+std::vector<std::string> staging_lines() {
+  std::vector<std::string> out;
+  for (const Ref<Actor>& ref : ActorManager::actors_on_scene) {
+    const Actor* a = ref.get();
+    if (!a) continue;
+    const Image* image = a->cur_image.get();
+    const Color c = image ? image->color : Color{};
+    out.push_back(fmt::format("actor {} {} at {:.0f},{:.0f} {} colour {:.2f},{:.2f},{:.2f},{:.2f}{}", a->actor_name,
+                              place_name(a->position), a->desired_position.x, a->desired_position.y,
+                              image && image->sprite ? image->sprite.path() : std::string("(no picture)"), c.r, c.g,
+                              c.b, c.a, a->transform().local_scale().x < 0 ? " mirrored" : ""));
+  }
+  UIManager* ui = UIManager::ui_manager.get();
+  out.push_back(image_line("background", ui ? ui->background.get() : nullptr));
+  out.push_back(image_line("foreground", ui ? ui->foreground.get() : nullptr));
+  for (const Ref<GameObject>* layer : {ui ? &ui->background_static_image_parent : nullptr,
+                                       ui ? &ui->foreground_static_image_parent : nullptr})
+    if (layer && *layer)
+      for (size_t i = 0; i < (*layer)->child_count(); ++i)
+        if (GameObject* o = (*layer)->child(i); o->active_in_hierarchy() && !o->destroying())
+          out.push_back(image_line(("image " + o->name).c_str(), o->get_component<Image>()));
+  AudioManager* audio = AudioManager::audio_manager.get();
+  out.push_back(source_line("music", audio ? audio->background_music_audio_source.get() : nullptr));
+  out.push_back(source_line("ambience", audio ? audio->ambience_audio_source.get() : nullptr));
+  return out;
 }
 
 nlohmann::ordered_json StoryRunResult::to_json() const {
@@ -276,6 +330,7 @@ nlohmann::ordered_json StoryRunResult::to_json() const {
   j["choices"] = nlohmann::ordered_json::array();
   for (const Choice& c : choices) j["choices"].push_back({{"banner", c.banner}, {"offered", c.offered}, {"taken", c.taken}});
   j["stats"] = stats;
+  j["staging"] = staging;
   j["frames"] = frames;
   return j;
 }
@@ -285,6 +340,8 @@ std::string StoryRunResult::to_text() const {
   for (const std::string& l : transcript) out += l + "\n";
   out += "stats:\n";
   for (const std::string& s : stats) out += "  " + s + "\n";
+  out += "staging:\n";
+  for (const std::string& s : staging) out += "  " + s + "\n";
   if (end == End::Finished) out += "end: the story finished\n";
   if (!next_scene.empty()) out += "next scene: " + next_scene + "\n";
   if (saved_slot >= 0) out += fmt::format("saved: place {} of the save list\n", saved_slot);

@@ -44,6 +44,7 @@ struct StoryRunResult {
   };
   std::vector<Choice> choices;
   std::vector<std::string> stats;  // "name = value" per stat, then "items: ..."
+  std::vector<std::string> staging;  // what is on stage and playing at the end (staging_lines)
   // The log lines and the choices, in the order they happened, as the text output prints them.
   std::vector<std::string> transcript;
   std::string stalled_at;          // the path of the node nothing could advance
@@ -56,6 +57,11 @@ struct StoryRunResult {
   nlohmann::ordered_json to_json() const;
   std::string to_text() const;
 };
+
+// What the story stages, one line each: the actors on stage in entry order (place, target position, picture,
+// colour, mirrored), the background and foreground (picture, alpha), the static images, and the music and
+// ambience (clip, playing). Two runs that stand at the same point of a story give the same lines.
+std::vector<std::string> staging_lines();
 
 // Plays one story in `engine`, which must be freshly made on the game's content.
 StoryRunResult run_story(Engine& engine, const StoryRunOptions& options);

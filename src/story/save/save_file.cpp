@@ -14,6 +14,8 @@
 #include "story/save/feature_to_save.h"
 #include "story/save/save_manager.h"
 #include "story/scene_manager.h"
+#include "story/staging/actor.h"
+#include "story/staging/actor_manager.h"
 #include "story/stats.h"
 #include "story/ui_manager.h"
 
@@ -264,6 +266,7 @@ Routine SaveFile::load(formats::SaveFile save) {
   manager->starting_conversation = nullptr;
   manager->play_time += save.time_played;
   restore_stats(save);
+  ActorManager::clear_lists();
   for (const std::string& record : save.Nodes_to_Execute_on_Load) replay(*scene, record);
   for (ConversationManager* c : scene->find_objects_of_type<ConversationManager>())
     if (std::find(save.remaining_conversations.begin(), save.remaining_conversations.end(),
@@ -277,6 +280,11 @@ Routine SaveFile::load(formats::SaveFile save) {
   co_await next_frame();
 
   // 3. The loaded scene takes over; the old one goes.
+  for (const std::string& name : save.flipped_actors)
+    if (Actor* actor = ActorManager::Get_Actor(name)) {
+      Vec3 scale = actor->transform().local_scale();
+      actor->transform().set_local_scale({-scale.x, scale.y, scale.z});
+    }
   e.scenes().set_active_scene(*scene);
   if (Scene* old = old_scene.get(); old && old != scene) e.scenes().unload(*old);
   AudioListener::set_pause(false);

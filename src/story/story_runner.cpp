@@ -73,10 +73,16 @@ const char* place_name(Actor_Positions p) {
   return "?";
 }
 
+// The picture an image shows: its override while one is set (a changed actor picture), else its own.
+std::string shown_picture(const Image* image) {
+  if (!image) return "(no picture)";
+  const Resource<Sprite>& shown = image->override_sprite ? image->override_sprite : image->sprite;
+  return shown ? shown.path() : std::string("(no picture)");
+}
+
 std::string image_line(const char* what, const Image* image) {
   if (!image || !image->game_object().active_in_hierarchy() || !image->enabled()) return fmt::format("{}: none", what);
-  return fmt::format("{}: {} alpha {:.2f}", what, image->sprite ? image->sprite.path() : std::string("(no picture)"),
-                     image->color.a);
+  return fmt::format("{}: {} alpha {:.2f}", what, shown_picture(image), image->color.a);
 }
 
 std::string source_line(const char* what, const AudioSource* source) {
@@ -300,8 +306,7 @@ std::vector<std::string> staging_lines() {
     const Color c = image ? image->color : Color{};
     out.push_back(fmt::format("actor {} {} at {:.0f},{:.0f} {} colour {:.2f},{:.2f},{:.2f},{:.2f}{}", a->actor_name,
                               place_name(a->position), a->desired_position.x, a->desired_position.y,
-                              image && image->sprite ? image->sprite.path() : std::string("(no picture)"), c.r, c.g,
-                              c.b, c.a, a->transform().local_scale().x < 0 ? " mirrored" : ""));
+                              shown_picture(image), c.r, c.g, c.b, c.a, a->transform().local_scale().x < 0 ? " mirrored" : ""));
   }
   UIManager* ui = UIManager::ui_manager.get();
   out.push_back(image_line("background", ui ? ui->background.get() : nullptr));

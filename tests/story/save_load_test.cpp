@@ -2,7 +2,9 @@
 // the old one, the records it refuses, the save file's failures and the save list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <fmt/format.h>
 #include <fstream>
 
 #include "formats/save_file.h"
@@ -15,6 +17,7 @@
 #include "story/scene_manager.h"
 #include "story/stats.h"
 #include "story/ui_manager.h"
+#include "story/story_runner.h"
 #include "test_engine.h"
 
 namespace cadence::story {
@@ -328,6 +331,103 @@ TEST_F(SaveLoad, TheCanSaveNodeSetsTheSaveButtonsInteractivity) {
     EXPECT_EQ(UIManager::ui_manager->save_button->interactable, allowed);
     EXPECT_EQ(VNSceneManager::scene_manager->can_save, allowed);
   }
+}
+
+}  // namespace
+}  // namespace cadence::story
+
+namespace cadence::story {
+namespace {
+
+// A story scene with a cast, a background and music: played to the end after a save, and again from the save in
+// a fresh engine. What is on stage and playing right after the load equals what it was when saving, and the
+// rest of the story stages the same.
+struct StagedRun {
+  std::vector<std::string> at_save, at_end;
+  std::vector<std::string> log;  // the lines after the save
+};
+
+int log_lines() {
+  auto it = VNSceneManager::text_logs.find("Default");
+  return it == VNSceneManager::text_logs.end() ? 0 : static_cast<int>(std::count(it->second.begin(), it->second.end(), '\n'));
+}
+
+// Plays on until `lines` lines are in the log (or the story's end when 0), advancing each shown line.
+void play_until(cadence::testing::TestEngine& engine, int lines) {
+  for (int f = 0; f < 60 * 60; ++f) {
+    if (lines > 0 && log_lines() >= lines) return;
+    ConversationManager* c = VNSceneManager::current_conversation.get();
+    if (lines == 0 && c && !c->active) return;
+    auto* line = c && c->active ? dynamic_cast<DialogueNode*>(c->Get_Current_Node()) : nullptr;
+    if (line && line->done_printing) VNSceneManager::scene_manager->Button_Pressed();
+    engine.run(1);
+  }
+  ADD_FAILURE() << "the story did not get there";
+}
+
+std::vector<std::string> lines_after(int count) {
+  std::vector<std::string> out;
+  std::string all = VNSceneManager::text_logs["Default"];
+  for (size_t at = 0, n = 0; at < all.size(); ++n) {
+    size_t nl = all.find('\n', at);
+    if (static_cast<int>(n) >= count) out.push_back(all.substr(at, nl - at));
+    at = nl + 1;
+  }
+  return out;
+}
+
+TEST(StagedResume, TheCastBackgroundAndMusicComeBackAsSavedAndPlayOnAlike) {
+  register_test_types();
+  for (int save_at : {1, 2, 3}) {
+    SCOPED_TRACE(save_at);
+    const auto kept = std::filesystem::path(::testing::TempDir()) / fmt::format("staged-{}.gd", ::getpid());
+    StagedRun a, b;
+    {
+      reset_story_state();
+      cadence::testing::TestEngine engine{CADENCE_TEST_DATA_DIR "/saves"};
+      VNSceneManager::text_scroll_speed = 0;
+      engine->scenes().load("Staged");
+      engine.run(2);
+      play_until(engine, save_at);
+      engine.run(3);  // the staging nodes after the line have run
+      a.at_save = staging_lines();
+      ASSERT_TRUE(SaveFile().Save());
+      play_until(engine, 0);
+      a.at_end = staging_lines();
+      a.log = lines_after(save_at);
+      std::filesystem::copy_file(engine.data_dir() / "saved_games.gd", kept,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    {
+      reset_story_state();
+      cadence::testing::TestEngine engine{CADENCE_TEST_DATA_DIR "/saves"};
+      std::filesystem::copy_file(kept, engine.data_dir() / "saved_games.gd");
+      VNSceneManager::text_scroll_speed = 0;
+      engine->scenes().load("Menu");
+      engine.run(1);
+      SaveManager::LoadFromFile();
+      ASSERT_EQ(SaveManager::saved_games.size(), 1u);
+      auto& button = engine->create_object("Continue").add_component<LoadSaveButton>();
+      button.save_to_load_when_clicked = SaveManager::saved_games[0];
+      button.LoadSave();
+      engine.run(3);
+      ASSERT_EQ(engine->scenes().active_scene()->name(), "Staged");
+      engine.run(3);
+      b.at_save = staging_lines();
+      play_until(engine, 0);
+      b.at_end = staging_lines();
+      b.log = lines_after(save_at);
+    }
+    std::filesystem::remove(kept);
+    EXPECT_EQ(b.at_save, a.at_save);
+    EXPECT_EQ(b.at_end, a.at_end);
+    EXPECT_EQ(b.log, a.log);
+    // Something is on stage and playing at the save: the comparison is not of two empty stages.
+    EXPECT_NE(std::find_if(a.at_save.begin(), a.at_save.end(), [](auto& l) { return l.starts_with("actor Mina"); }),
+              a.at_save.end());
+    EXPECT_EQ(std::find(a.at_save.begin(), a.at_save.end(), "music: none"), a.at_save.end());
+  }
+  reset_story_state();
 }
 
 }  // namespace

@@ -48,6 +48,19 @@ int count_nodes(const GameObject& o) {
   return n;
 }
 
+// The active objects of a tree, depth first, each before its children.
+void subtree(GameObject& o, std::vector<GameObject*>& out) {
+  if (!o.active_in_hierarchy()) return;
+  out.push_back(&o);
+  for (size_t i = 0; i < o.child_count(); ++i) subtree(*o.child(i), out);
+}
+
+bool under(const GameObject& o, const GameObject& ancestor) {
+  for (const GameObject* at = &o; at; at = at->parent())
+    if (at == &ancestor) return true;
+  return false;
+}
+
 void restore_stats(const formats::SaveFile& save) {
   StatsManager::numbered_stats.entries = save.saved_numbered_stats;
   StatsManager::boolean_stats.entries = save.saved_boolean_stats;
@@ -159,11 +172,20 @@ bool SaveFile::Save() {
   Nodes_to_Execute_on_Load.clear();
   UIManager* ui = UIManager::ui_manager.get();
   if (ui && ui->canvas) {
-    for (FeatureToSave* f : ui->canvas->game_object().get_components_in_children<FeatureToSave>()) {
-      if (f->removed()) continue;
-      Nodes_to_Execute_on_Load.push_back(f->StringInfoToSave(separator));
-      e.log().info(f->Node_to_Execute);
-    }
+    GameObject& canvas = ui->canvas->game_object();
+    auto add = [&](GameObject& o) {
+      for (FeatureToSave* f : SaveManager::features_of(o)) {
+        Nodes_to_Execute_on_Load.push_back(f->StringInfoToSave(separator));
+        e.log().info(f->Node_to_Execute);
+      }
+    };
+    std::vector<GameObject*> staged;
+    subtree(canvas, staged);
+    for (GameObject* o : staged) add(*o);
+    // Staged objects outside the canvas (the story's audio sources) are kept too, after the canvas's.
+    if (scene)
+      for (GameObject* o : scene->objects())
+        if (!under(*o, canvas)) add(*o);
   } else {
     e.log().error("UIManager.ui_manager.canvas is not set. Features to save not saved");
   }

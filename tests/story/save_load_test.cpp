@@ -116,7 +116,7 @@ TEST_F(SaveLoad, ALoadResumesInTheNewSceneWithTheSavedStatsLogAndStaging) {
   EXPECT_EQ(saved.current_conv_node, 4);
   EXPECT_EQ(saved.Nodes_to_Execute_on_Load,
             std::vector<std::string>{"story_test.StageMarkNode;;;;Conversations/Intro/Night;;;;2"});
-  EXPECT_EQ(saved.remaining_conversations, (std::vector<std::string>{"Conversations/Intro", "Conversations/Side"}));
+  EXPECT_EQ(saved.remaining_conversations, (std::vector<std::string>{"Conversations/Intro", "Conversations/Side", "Conversations/Twins"}));
   EXPECT_EQ(saved.saved_string_stats, (formats::SavedMap<std::string>{{"who", "Mina"}}));
   EXPECT_EQ(saved.saved_numbered_stats, (formats::SavedMap<float>{{"score", 3.0f}}));
   EXPECT_EQ(saved.log_text, "<b>Mina</b>: Good evening.\n");
@@ -130,6 +130,13 @@ TEST_F(SaveLoad, ALoadResumesInTheNewSceneWithTheSavedStatsLogAndStaging) {
   Ref<Scene> old_scene = scene();
 
   load(saved);
+  // While the load is under way, nothing is saved (the story it would capture is the one being left) and a
+  // second load is refused.
+  EXPECT_TRUE(SaveFile::load_in_progress());
+  EXPECT_FALSE(SaveFile().Save());
+  EXPECT_TRUE(engine.log().contains("Nothing to save while a save is being loaded", LogLevel::Error));
+  load(saved);
+  EXPECT_TRUE(engine.log().contains("Load refused: another load is under way", LogLevel::Error));
   engine.run(2);
   // Both copies are loaded now: the new one was rebuilt, the old one left alone.
   ASSERT_EQ(engine->scenes().scene_count(), 2u);
@@ -222,6 +229,19 @@ TEST_F(SaveLoad, UnresolvableStagingRecordsAreLoggedAndSkipped) {
   // A conversation the save does not list was gone when saving, and goes again.
   EXPECT_EQ(in(scene(), "Conversations/Side"), nullptr);
   EXPECT_EQ(current()->cur_node, 4);
+}
+
+TEST_F(SaveLoad, TwoNodesOnOnePathAreToldApartByTheSiblingIndex) {
+  advance_line();
+  press_save();
+  formats::SaveFile save = SaveManager::saved_games.at(0);
+  for (int index : {1, 0}) {
+    SCOPED_TRACE(index);
+    save.Nodes_to_Execute_on_Load = {fmt::format("story_test.StageMarkNode;;;;Conversations/Twins/Mark;;;;{}", index)};
+    load(save);
+    engine.run(3);
+    EXPECT_EQ(backdrop(scene()), std::string(index == 1 ? "second" : "first") + ":Mina");
+  }
 }
 
 TEST_F(SaveLoad, ASaveWithNoRunningConversationIsRefused) {

@@ -148,6 +148,10 @@ bool SaveFile::load_in_progress() { return loading; }
 
 bool SaveFile::Save() {
   Engine& e = engine();
+  if (loading) {
+    e.log().error("Nothing to save while a save is being loaded");
+    return false;
+  }
   ConversationManager* conversation = VNSceneManager::current_conversation.get();
   // A finished conversation would be resumed from its first node: there is nothing to come back to.
   if (!conversation || !conversation->active) {

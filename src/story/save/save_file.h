@@ -15,7 +15,7 @@ class SaveFile : public formats::SaveFile {
   explicit SaveFile(formats::SaveFile record) : formats::SaveFile(std::move(record)) {}
 
   // Captures the running story into this record and adds it to the save file. False, after an error line, when
-  // nothing was saved: no conversation is running, or the file could not be written.
+  // nothing was saved: no conversation is running, a load is under way, or the file could not be written.
   bool Save();
   // The load routine; the caller runs it on a component of its own (start_routine(save.Load())). The record is
   // copied into the routine, so the list it came from may change while it runs.

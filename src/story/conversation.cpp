@@ -157,6 +157,9 @@ void ConversationManager::Start_Node() {
     if (!node->executed_from_load &&
         !runner::allow_once_per_frame(*node, node->game_object(), "Node " + node->game_object().path()))
       return;
+    // Its conversation runs it now: whatever a load's replay of the same node left pending, this run's finish
+    // advances the conversation (a save taken while a staging node waited for its fade resumes on that node).
+    node->executed_from_load = false;
     node->Run_Node();
   });
 }

@@ -8,7 +8,11 @@
 #include "story/dialogue.h"
 #include "story/helpers.h"
 #include "story/localization_manager.h"
+#include "story/save/save_file.h"
+#include "story/save/save_list.h"
+#include "story/save/save_manager.h"
 #include "story/scene_manager.h"
+#include "story/staging/actor.h"
 #include "story/staging/actor_manager.h"
 #include "story/staging/story_audio.h"
 #include "story/stats.h"
@@ -59,27 +63,61 @@ std::vector<std::string> stat_lines() {
   return out;
 }
 
-// What the stage shows: the actors on it (with their side and picture), the two picture slots and the music.
-std::string stage_line() {
-  static const char* sides[] = {"left", "right", "center", "custom"};
-  std::string out = "actors:";
-  for (auto& a : ActorManager::actors_on_scene) {
-    if (!a) continue;
-    out += " " + a->actor_name + "(" + sides[static_cast<int>(a->position)];
-    if (Image* i = a->cur_image.get()) out += " " + i->active_sprite().path();
-    if (a->game_object().transform().local_scale().x < 0) out += " flipped";
-    out += ")";
+const char* place_name(Actor_Positions p) {
+  switch (p) {
+    case Actor_Positions::LEFT: return "LEFT";
+    case Actor_Positions::RIGHT: return "RIGHT";
+    case Actor_Positions::CENTER: return "CENTER";
+    case Actor_Positions::CUSTOM: return "CUSTOM";
   }
+  return "?";
+}
+
+// The picture an image shows: its override while one is set (a changed actor picture), else its own.
+std::string shown_picture(const Image* image) {
+  if (!image) return "(no picture)";
+  const Resource<Sprite>& shown = image->override_sprite ? image->override_sprite : image->sprite;
+  return shown ? shown.path() : std::string("(no picture)");
+}
+
+std::string image_line(const char* what, const Image* image) {
+  if (!image || !image->game_object().active_in_hierarchy() || !image->enabled()) return fmt::format("{}: none", what);
+  return fmt::format("{}: {} alpha {:.2f}", what, shown_picture(image), image->color.a);
+}
+
+std::string source_line(const char* what, const AudioSource* source) {
+  if (!source || !source->clip()) return fmt::format("{}: none", what);
+  return fmt::format("{}: {}{}", what, source->clip().path(), source->is_playing() ? " playing" : " stopped");
+}
+
+// Opens the save list and clicks the entry at `slot`, as the player would, and plays the frames of the load.
+std::string load_from_list(Engine& e, int slot) {
+  auto* list = e.scenes().active_scene()->find_object_of_type<UILoadSaveController>(true);
+  if (!list) return "the story scene has no save list";
+  list->Show_Save_List();
+  std::vector<GameObject*> entries = list->entries();
+  if (slot >= static_cast<int>(entries.size()))
+    return fmt::format("no save at place {} of the save list (it has {})", slot, entries.size());
+  Button* load = entries[static_cast<size_t>(slot)]->get_component<Button>();
+  if (!load) return "the save list's entries have no load button";
+  Ref<Scene> before = e.scenes().active_scene();
+  load->click();
+  for (int frame = 0; frame < 10 && (SaveFile::load_in_progress() || before); ++frame) e.step(frame_seconds);
+  // A refused load leaves the story where it was (its reason is in the log).
+  if (before) return fmt::format("the save at place {} of the save list could not be loaded", slot);
+  return {};
+}
+
+// What the pause menu's save button does, pressed with the menu open; the place of the new save, or -1.
+int save_through_pause_menu() {
+  Pause* pause = Pause::pause.get();
   UIManager* ui = UIManager::ui_manager.get();
-  auto slot = [](const Ref<Image>& i) {
-    return i && i->game_object().active_in_hierarchy() && i->sprite ? i->sprite.path() : std::string("none");
-  };
-  out += " | background: " + (ui ? slot(ui->background) : std::string("none"));
-  out += " | foreground: " + (ui ? slot(ui->foreground) : std::string("none"));
-  AudioManager* desk = AudioManager::audio_manager.get();
-  AudioSource* music = desk ? desk->background_music_audio_source.get() : nullptr;
-  out += " | music: " + (music && music->is_playing() ? music->clip().path() : std::string("none"));
-  return out;
+  if (!pause || !ui || !ui->save_button) return -1;
+  const size_t before = SaveManager::saved_games.size();
+  pause->PauseGame();
+  ui->save_button->click();
+  pause->ResumeGame();
+  return SaveManager::saved_games.size() > before ? static_cast<int>(SaveManager::saved_games.size()) - 1 : -1;
 }
 
 bool any_conversation_active(Engine& e) {
@@ -122,6 +160,14 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
     result.error = "the story scene has no VNSceneManager or UIManager";
     return result;
   }
+  std::map<std::string, size_t, std::less<>> seen;  // per log category: characters already reported
+  if (options.load_slot >= 0) {
+    result.error = load_from_list(e, options.load_slot);
+    if (!result.error.empty()) return result;
+    result.loaded_slot = options.load_slot;
+    // The saved log came back whole; what the run reports is what follows it.
+    for (auto& [category, text] : VNSceneManager::text_logs) seen[category] = text.size();
+  }
   if (options.bot == "autoplay") {
     if (auto* a = VNSceneManager::scene_manager->game_object().get_component<Autoplay>())
       a->auto_playing = true;
@@ -130,7 +176,6 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
     if (!result.error.empty()) return result;
   }
 
-  std::map<std::string, size_t, std::less<>> seen;  // per log category: characters already reported
   size_t next_answer = 0;
   bool choice_open = false;
   Handle last_node{};
@@ -203,9 +248,21 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
         progressed = true;
       }
     }
+    if (options.save_at_line > 0 && result.saved_slot < 0 &&
+        static_cast<int>(result.log.size()) >= options.save_at_line) {
+      result.saved_slot = save_through_pause_menu();
+      if (result.saved_slot < 0) {
+        result.error = fmt::format("the save after line {} failed", options.save_at_line);
+        result.end = StoryRunResult::End::Error;
+        break;
+      }
+    }
+    // The last look of the stage before the story scene goes (a scene-loading node takes it down with it).
     if (VNSceneManager::scene_manager) {
-      std::string stage = stage_line();
-      if (result.staging.empty() || result.staging.back() != stage) result.staging.push_back(std::move(stage));
+      result.staging = staging_lines();
+      std::string look;
+      for (const std::string& l : result.staging) look += (look.empty() ? "" : " | ") + l;
+      if (result.stage_history.empty() || result.stage_history.back() != look) result.stage_history.push_back(std::move(look));
     }
     // A scene-loading node ended the story: the story scene, and its manager with it, is gone.
     if (!VNSceneManager::scene_manager) {
@@ -236,8 +293,39 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
     Node* n = c && c->active ? c->Get_Current_Node() : nullptr;
     result.stalled_at = n ? n->game_object().path() : std::string("(no conversation running)");
   }
+  if (options.save_at_line > 0 && result.saved_slot < 0 && result.error.empty()) {
+    result.error = fmt::format("line {} was never shown: nothing was saved", options.save_at_line);
+    result.end = StoryRunResult::End::Error;
+  }
   result.stats = stat_lines();
+  if (VNSceneManager::scene_manager) result.staging = staging_lines();
   return result;
+}
+
+std::vector<std::string> staging_lines() {
+  std::vector<std::string> out;
+  for (const Ref<Actor>& ref : ActorManager::actors_on_scene) {
+    const Actor* a = ref.get();
+    if (!a) continue;
+    const Image* image = a->cur_image.get();
+    const Color c = image ? image->color : Color{};
+    out.push_back(fmt::format("actor {} {} at {:.0f},{:.0f} {} colour {:.2f},{:.2f},{:.2f},{:.2f}{}", a->actor_name,
+                              place_name(a->position), a->desired_position.x, a->desired_position.y,
+                              shown_picture(image), c.r, c.g, c.b, c.a, a->transform().local_scale().x < 0 ? " mirrored" : ""));
+  }
+  UIManager* ui = UIManager::ui_manager.get();
+  out.push_back(image_line("background", ui ? ui->background.get() : nullptr));
+  out.push_back(image_line("foreground", ui ? ui->foreground.get() : nullptr));
+  for (const Ref<GameObject>* layer : {ui ? &ui->background_static_image_parent : nullptr,
+                                       ui ? &ui->foreground_static_image_parent : nullptr})
+    if (layer && *layer)
+      for (size_t i = 0; i < (*layer)->child_count(); ++i)
+        if (GameObject* o = (*layer)->child(i); o->active_in_hierarchy() && !o->destroying())
+          out.push_back(image_line(("image " + o->name).c_str(), o->get_component<Image>()));
+  AudioManager* audio = AudioManager::audio_manager.get();
+  out.push_back(source_line("music", audio ? audio->background_music_audio_source.get() : nullptr));
+  out.push_back(source_line("ambience", audio ? audio->ambience_audio_source.get() : nullptr));
+  return out;
 }
 
 nlohmann::ordered_json StoryRunResult::to_json() const {
@@ -245,12 +333,14 @@ nlohmann::ordered_json StoryRunResult::to_json() const {
   j["end"] = end == End::Finished ? "finished" : end == End::Stalled ? "stalled" : "error";
   if (!stalled_at.empty()) j["stalled_at"] = stalled_at;
   if (!next_scene.empty()) j["next_scene"] = next_scene;
-  j["staging"] = staging;
+  if (saved_slot >= 0) j["saved_slot"] = saved_slot;
+  if (loaded_slot >= 0) j["loaded_slot"] = loaded_slot;
   if (!error.empty()) j["error"] = error;
   j["log"] = log;
   j["choices"] = nlohmann::ordered_json::array();
   for (const Choice& c : choices) j["choices"].push_back({{"banner", c.banner}, {"offered", c.offered}, {"taken", c.taken}});
   j["stats"] = stats;
+  j["staging"] = staging;
   j["frames"] = frames;
   return j;
 }
@@ -260,8 +350,11 @@ std::string StoryRunResult::to_text() const {
   for (const std::string& l : transcript) out += l + "\n";
   out += "stats:\n";
   for (const std::string& s : stats) out += "  " + s + "\n";
+  out += "staging:\n";
+  for (const std::string& s : staging) out += "  " + s + "\n";
   if (end == End::Finished) out += "end: the story finished\n";
   if (!next_scene.empty()) out += "next scene: " + next_scene + "\n";
+  if (saved_slot >= 0) out += fmt::format("saved: place {} of the save list\n", saved_slot);
   if (end == End::Stalled) out += "end: stalled at " + stalled_at + "\n";
   if (!error.empty()) out += "error: " + error + "\n";
   return out;

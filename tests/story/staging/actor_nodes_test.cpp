@@ -149,6 +149,24 @@ TEST_F(ActorNodesRun, TheFlipRecordIsKeptOnlyWhileTheActorIsMirroredAndItsReplay
   }
 }
 
+TEST_F(ActorNodesRun, ADarkenIsRecordedUntilABrightenAndItsReplayGivesTheGreyAtOnce) {
+  Actor& a = on_stage("Jun", P::RIGHT);
+  auto& darken = first<DarkenActorNode>();
+  darken.actor_name = "Jun";
+  auto& brighten = engine->create_object("Brighten").add_component<BrightenActorNode>();
+  brighten.actor_name = "Jun";
+  brighten.go_to_next_node = false;
+  darken.Run_Node();
+  EXPECT_EQ(SaveManager::features_of(a.game_object()).size(), 1u);
+  brighten.Run_Node();
+  EXPECT_TRUE(SaveManager::features_of(a.game_object()).empty());
+  frames(60);
+  darken.executed_from_load = true;
+  darken.Run_Node();
+  EXPECT_NEAR(colour(a).r, 0.5f, 1e-6f) << "at once";
+  EXPECT_EQ(colour(a).a, 1.f);
+}
+
 TEST_F(ActorNodesRun, ChangeSideMovesToTheInnerEndOfTheNewSide) {
   Actor& a = on_stage("A", P::LEFT);
   on_stage("B", P::RIGHT);

@@ -65,6 +65,26 @@ TEST_F(ActorNodesRun, EntrancesFinishAtOnceExceptAFadeWhichWaitsItsTimeAndAFifth
   }
 }
 
+TEST_F(ActorNodesRun, AReplayedEntranceStandsTheActorInPlaceAtOnce) {
+  for (Entrance_Type how : {Entrance_Type::Slide_In, Entrance_Type::Fade_In}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    ActorManager::clear_lists();
+    std::string name = "Jun" + std::to_string(static_cast<int>(how));
+    cast(name);
+    auto& enter = engine->create_object("Enter" + name).add_component<EnterActorNode>();
+    enter.actor_name = name;
+    enter.entrance_type = how;
+    enter.destination = P::RIGHT;
+    enter.executed_from_load = true;
+    enter.Run_Node();
+    Actor* a = ActorManager::Get_Actor(name);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->local_position().x, 320);
+    EXPECT_EQ(colour(*a).a, 1.f);
+    EXPECT_FALSE(enter.executed_from_load) << "finished";
+  }
+}
+
 TEST_F(ActorNodesRun, AnEntryThatCannotBeMadeIsLoggedAndTheStoryGoesOn) {
   auto& enter = first<EnterActorNode>();
   enter.actor_name = "Stranger";  // no actor of that name, no template

@@ -22,7 +22,7 @@ enter Owner right fade 0.5
 voice Story/Voices/Owner_Welcome
 Owner: Welcome in. First time here?
   Korean: 어서 와요. 여기 처음이에요?
-enter Mina left
+enter Mina left none
 Mina: First time. I heard the floor keeps the beat.
   Korean: 처음이에요. 이 바닥이 박자를 맞춘다고 들었어요.
 toggle met_owner
@@ -117,7 +117,7 @@ image remove Key fade
 Mina: I will bring the key back tomorrow.
   Korean: 열쇠는 내일 돌려드릴게요.
 exit Mina fade 0.5
-exit Owner slide
+exit Owner
 scene Hub async
 
 conversation Broke

@@ -23,5 +23,6 @@ expression Sora Normal
 animate Sora Shake
 Sora: [s:name] is ready.
   Korean: [s:name], 준비 완료.
+background Studio fade-out
 exit all slide
 scene Tutorial

@@ -1,9 +1,9 @@
 # Episode 1: the first night at the Backbeat cafe. It uses every kind of story step.
 story 1
 
-speaker Mina
+speaker Mina beep High
   Korean: 미나
-speaker Owner
+speaker Owner beep Low
   Korean: 사장님
 
 conversation Start then Cafe

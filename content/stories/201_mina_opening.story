@@ -1,9 +1,9 @@
 # Mina's opening: the first story after choosing her.
 story 201
 
-speaker Mina
+speaker Mina beep High
   Korean: 미나
-speaker Coach
+speaker Coach beep Low
   Korean: 코치
 
 conversation Start then Street

@@ -1,9 +1,9 @@
 # Jun's opening.
 story 202
 
-speaker Jun
+speaker Jun beep Low
   Korean: 준
-speaker Coach
+speaker Coach beep Low
   Korean: 코치
 
 conversation Start

@@ -1,9 +1,9 @@
 # Sora's opening.
 story 203
 
-speaker Sora
+speaker Sora beep Mid
   Korean: 소라
-speaker Coach
+speaker Coach beep Low
   Korean: 코치
 
 conversation Start

@@ -114,6 +114,7 @@ class Compiler {
   // The staging directives (actors, pictures, sound); false when the line is none of them.
   bool staging(int n, const std::vector<std::string>& t);
   bool actor_exists(int n, const std::string& name);
+  bool staging_clip_exists(int n, const std::string& path) { return resource_exists(n, "clip", path, {".wav", ".ogg", ".clip.json"}); }
   bool resource_exists(int n, const std::string& what, const std::string& path, const std::vector<std::string>& exts);
   std::string actors_folder();
   // The scene names of the build list (each file's stem), read once.
@@ -137,6 +138,7 @@ class Compiler {
   std::string pending_label_;
   Texts* translations_ = nullptr;  // the item indented language lines add to
   std::map<std::string, Texts> speakers_;
+  std::map<std::string, std::string> speaker_beeps_;  // the talking beep of each speaker that has one
   std::vector<std::pair<std::string, Texts>> rows_;  // this file's game-table rows, in order
   std::vector<int> row_lines_;                       // the script line of each
   // The choice being written: its node and options.
@@ -172,6 +174,7 @@ void Compiler::compile_file(const fs::path& file) {
   references_.clear();
   set_stats_.clear();
   speakers_.clear();
+  speaker_beeps_.clear();
   rows_.clear();
   row_lines_.clear();
   pending_label_.clear();
@@ -264,7 +267,12 @@ void Compiler::line(int n, const std::string& raw) {
   }
   if (story_ < 0) return error(n, "the script starts with 'story N'");
   if (word == "speaker") {
-    if (t.size() != 2) return error(n, "expected 'speaker NAME'");
+    if (t.size() != 2 && !(t.size() == 4 && t[2] == "beep")) return error(n, "expected 'speaker NAME [beep Low|Mid|High]'");
+    if (t.size() == 4) {
+      std::string clip = "Story/Beeps/" + t[3];
+      if (!staging_clip_exists(n, clip)) return;
+      speaker_beeps_[t[1]] = clip;
+    }
     translations_ = &speakers_[t[1]];
     (*translations_)["English"] = t[1];
     return;
@@ -696,6 +704,7 @@ void Compiler::spoken(int n, const std::string& speaker, const std::string& text
                    {"actor", speaker},
                    {"textbox_title", speaker.empty() ? "-" : speaker},
                    {"text", text}};
+  if (auto beep = speaker_beeps_.find(speaker); beep != speaker_beeps_.end()) dialogue["talking_beeps"] = beep->second;
   json number = {{"type", "DialogueNumber"}, {"TalkNumber", key}, {"NameNumber", speaker.empty() ? std::string() : "speaker/" + speaker}};
   if (!speaker.empty() && !speakers_.count(speaker)) speakers_[speaker]["English"] = speaker;
   add_node(n, json::array({dialogue, number}));

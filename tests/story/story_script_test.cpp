@@ -99,6 +99,9 @@ TEST_F(ScriptFolder, StagingNamesThatDoNotExistAreErrorsNamingTheLine) {
       {"music Silence",
        "stories/t.story:4: no clip Story/Music/Silence (content/resources/Story/Music/Silence.wav, Story/Music/Silence.ogg, "
        "Story/Music/Silence.clip.json)"},
+      {"speaker A beep Whistle",
+       "stories/t.story:4: no clip Story/Beeps/Whistle (content/resources/Story/Beeps/Whistle.wav, Story/Beeps/Whistle.ogg, "
+       "Story/Beeps/Whistle.clip.json)"},
       {"enter Mina upstairs", "stories/t.story:4: expected 'enter ACTOR left|right|center [slide|fade [SECONDS]|none]'"},
   };
   for (const Case& k : cases) {
@@ -119,10 +122,12 @@ TEST_F(ScriptFolder, StagingDirectivesBecomeTheirNodes) {
   put("resources/Story/Backgrounds/Cafe.sprite.json", R"({"size": [1, 1]})");
   put("resources/Story/Music/Night.clip.json", R"({"length": 1})");
   put("resources/Audio/Story.mixer.json", R"({"parameters": {}, "groups": [], "snapshots": {"Muffled": {}}})");
+  fs::create_directories(dir_ / "resources" / "Story" / "Beeps");
+  put("resources/Story/Beeps/Low.clip.json", R"({"length": 0.03})");
   put("stories/t.story",
-      "story 7\nconversation Start\nenter Mina right fade 0.5\nexpression Mina Happy at once\nflip Mina\n"
+      "story 7\nspeaker A beep Low\nconversation Start\nenter Mina right fade 0.5\nexpression Mina Happy at once\nflip Mina\n"
       "background Cafe fade transparent nowait\nchange music Night 2\nmix Muffled 1\nexit all slide nowait\n"
-      "scene Tutorial async\n");
+      "scene Tutorial async\nA: hello\n");
   auto r = script::build(dir_);
   ASSERT_TRUE(r.ok()) << ::testing::PrintToString(r.errors);
   auto doc = nlohmann::json::parse(r.files.at("resources/Stories/Story7.json"));
@@ -130,7 +135,7 @@ TEST_F(ScriptFolder, StagingDirectivesBecomeTheirNodes) {
   for (auto& child : doc["object"]["children"][0]["children"]) types.push_back(child["components"][0]["type"]);
   EXPECT_EQ(types, (std::vector<std::string>{"EnterActorNode", "ChangeActorImageNode", "FlipActorFacingNode",
                                              "SetBackgroundTransparent", "ChangeMusic", "ChangeAudioSnapshotNode",
-                                             "ExitAllActorsNode", "LoadSceneNode"}));
+                                             "ExitAllActorsNode", "LoadSceneNode", "DialogueNode"}));
   auto& nodes = doc["object"]["children"][0]["children"];
   EXPECT_EQ(nodes[0]["components"][0]["destination"], 1);
   EXPECT_EQ(nodes[0]["components"][0]["fade_in_time"], 0.5);
@@ -139,6 +144,7 @@ TEST_F(ScriptFolder, StagingDirectivesBecomeTheirNodes) {
   EXPECT_EQ(nodes[4]["components"][1]["clip"], "Story/Music/Night");
   EXPECT_EQ(nodes[6]["components"][0]["wait_for_actors_to_exit"], false);
   EXPECT_EQ(nodes[7]["components"][0]["async_loading"], true);
+  EXPECT_EQ(nodes[8]["components"][0]["talking_beeps"], "Story/Beeps/Low");
 }
 
 TEST_F(ScriptFolder, InsertingALineRenumbersNoOtherLine) {

@@ -288,7 +288,9 @@ Routine SaveFile::load(formats::SaveFile save) {
   StatsManager::Clear_All_Stats();
   // Before the new scene starts: its manager shows the items, and its nodes may name actors by string stats.
   restore_stats(save);
-  if (EventSystem* es = EventSystem::current()) e.destroy(&es->game_object());
+  // The new scene brings its own input event system. Only the component goes: the object it sits on may hold
+  // the very button this load was started from.
+  if (EventSystem* es = EventSystem::current()) e.destroy(es);
   VNSceneManager::scene_manager = nullptr;
   e.scenes().load(save.current_scene, LoadMode::Additive);
   // The scene arrives at the end of the frame the load was asked in (the next one, when asked between frames),

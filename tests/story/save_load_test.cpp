@@ -23,19 +23,36 @@
 namespace cadence::story {
 namespace {
 
-// A staging node for the tests: it writes its look and the "who" stat into its target's text, and records itself.
+// A staging node for the tests: it writes its look and the "who" stat into its target's text (after `hold`
+// seconds, as a fade would), and records itself.
 class StageMarkNode : public Node {
  public:
   static void reflect(Reflect<StageMarkNode>& r) {
-    r.name("StageMarkNode").base<Node>().field("target", &StageMarkNode::target).field("look", &StageMarkNode::look);
+    r.name("StageMarkNode")
+        .base<Node>()
+        .field("target", &StageMarkNode::target)
+        .field("look", &StageMarkNode::look)
+        .field("hold", &StageMarkNode::hold);
   }
   Ref<GameObject> target;
   std::string look;
+  float hold = 0;
   void Run_Node() override {
-    if (target) {
-      target->get_component<Text>()->text = look + ":" + StatsManager::Get_String_Stat("who");
-      SaveManager::SetSaveFeature(this, target.get());
+    if (!target) return Finish_Node();
+    SaveManager::SetSaveFeature(this, target.get());
+    if (hold > 0) {
+      start_routine(show_later());
+      return;
     }
+    show();
+    Finish_Node();
+  }
+
+ private:
+  void show() { target->get_component<Text>()->text = look + ":" + StatsManager::Get_String_Stat("who"); }
+  Routine show_later() {
+    co_await wait_seconds(hold);
+    show();
     Finish_Node();
   }
 };
@@ -116,7 +133,8 @@ TEST_F(SaveLoad, ALoadResumesInTheNewSceneWithTheSavedStatsLogAndStaging) {
   EXPECT_EQ(saved.current_conv_node, 4);
   EXPECT_EQ(saved.Nodes_to_Execute_on_Load,
             std::vector<std::string>{"story_test.StageMarkNode;;;;Conversations/Intro/Night;;;;2"});
-  EXPECT_EQ(saved.remaining_conversations, (std::vector<std::string>{"Conversations/Intro", "Conversations/Side", "Conversations/Twins"}));
+  EXPECT_EQ(saved.remaining_conversations, (std::vector<std::string>{"Conversations/Intro", "Conversations/Side", "Conversations/Twins",
+                                      "Conversations/Slow"}));
   EXPECT_EQ(saved.saved_string_stats, (formats::SavedMap<std::string>{{"who", "Mina"}}));
   EXPECT_EQ(saved.saved_numbered_stats, (formats::SavedMap<float>{{"score", 3.0f}}));
   EXPECT_EQ(saved.log_text, "<b>Mina</b>: Good evening.\n");
@@ -144,9 +162,9 @@ TEST_F(SaveLoad, ALoadResumesInTheNewSceneWithTheSavedStatsLogAndStaging) {
   ASSERT_NE(fresh, old_scene.get());
   EXPECT_EQ(backdrop(fresh), "night:Mina");  // the stats were back before the staging was replayed
   EXPECT_EQ(backdrop(old_scene.get()), "day:Mina");
-  EXPECT_EQ(current()->game_object().scene(), fresh);
   engine.run(1);
   EXPECT_FALSE(old_scene);
+  EXPECT_EQ(current()->game_object().scene(), fresh);
   EXPECT_EQ(scene(), fresh);
 
   EXPECT_EQ(current()->cur_node, 4);
@@ -242,6 +260,42 @@ TEST_F(SaveLoad, TwoNodesOnOnePathAreToldApartByTheSiblingIndex) {
     engine.run(3);
     EXPECT_EQ(backdrop(scene()), std::string(index == 1 ? "second" : "first") + ":Mina");
   }
+}
+
+TEST_F(SaveLoad, AReplayThatNeverEndsHoldsTheStoryOnlyAWhileAndTheNodeStillAdvances) {
+  advance_line();
+  press_save();
+  formats::SaveFile save = SaveManager::saved_games.at(0);
+  // The node the save stands at is also one the staging replay runs, and that run never ends by itself: the
+  // story waits for it a while, then goes on, running the node afresh.
+  save.Nodes_to_Execute_on_Load = {"Conversations/Intro/L2"};
+  load(save);
+  engine.run_seconds(9.5);
+  EXPECT_FALSE(current() && current()->active && current()->game_object().scene() == scene());
+  engine.run_seconds(1);
+  EXPECT_TRUE(engine.log().contains("Load: the rebuilt stage was still changing after 10 s; the story goes on",
+                                    LogLevel::Warning));
+  ASSERT_TRUE(current());
+  ASSERT_EQ(current()->cur_node, 4);
+  advance_line();
+  EXPECT_EQ(current()->cur_node, 6);
+  EXPECT_EQ(UIManager::ui_manager->text_panel->text, "Morning already.");
+}
+
+TEST_F(SaveLoad, AReplayedNodeRunsOnWhenItsConversationIsReset) {
+  advance_line();
+  press_save();
+  formats::SaveFile save = SaveManager::saved_games.at(0);
+  save.Nodes_to_Execute_on_Load = {"story_test.StageMarkNode;;;;Conversations/Slow/Dusk;;;;0"};
+  load(save);
+  engine.run(3);
+  EXPECT_FALSE(SaveFile::staging_settled());
+  // The conversation the replayed node sits in is reset (a conversation change), before the node is done.
+  in(scene(), "Conversations/Slow")->get_component<ConversationManager>()->Reset_Conversation();
+  engine.run_seconds(1.5);
+  EXPECT_EQ(backdrop(scene()), "dusk:Mina");
+  EXPECT_TRUE(SaveFile::staging_settled());
+  EXPECT_EQ(current()->cur_node, 4);  // its finish did not move any conversation on
 }
 
 TEST_F(SaveLoad, ASaveWithNoRunningConversationIsRefused) {
@@ -363,7 +417,7 @@ namespace {
 // a fresh engine. What is on stage and playing right after the load equals what it was when saving, and the
 // rest of the story stages the same.
 struct StagedRun {
-  std::vector<std::string> at_save, at_end;
+  std::string at_save, at_end;
   std::vector<std::string> log;  // the lines after the save
 };
 
@@ -410,10 +464,10 @@ TEST(StagedResume, TheCastBackgroundAndMusicComeBackAsSavedAndPlayOnAlike) {
       engine.run(2);
       play_until(engine, save_at);
       engine.run(3);  // the staging nodes after the line have run
-      a.at_save = staging_lines();
+      a.at_save = stage_line();
       ASSERT_TRUE(SaveFile().Save());
       play_until(engine, 0);
-      a.at_end = staging_lines();
+      a.at_end = stage_line();
       a.log = lines_after(save_at);
       std::filesystem::copy_file(engine.data_dir() / "saved_games.gd", kept,
                                  std::filesystem::copy_options::overwrite_existing);
@@ -433,9 +487,9 @@ TEST(StagedResume, TheCastBackgroundAndMusicComeBackAsSavedAndPlayOnAlike) {
       engine.run(3);
       ASSERT_EQ(engine->scenes().active_scene()->name(), "Staged");
       engine.run(3);
-      b.at_save = staging_lines();
+      b.at_save = stage_line();
       play_until(engine, 0);
-      b.at_end = staging_lines();
+      b.at_end = stage_line();
       b.log = lines_after(save_at);
     }
     std::filesystem::remove(kept);
@@ -443,9 +497,8 @@ TEST(StagedResume, TheCastBackgroundAndMusicComeBackAsSavedAndPlayOnAlike) {
     EXPECT_EQ(b.at_end, a.at_end);
     EXPECT_EQ(b.log, a.log);
     // Something is on stage and playing at the save: the comparison is not of two empty stages.
-    EXPECT_NE(std::find_if(a.at_save.begin(), a.at_save.end(), [](auto& l) { return l.starts_with("actor Mina"); }),
-              a.at_save.end());
-    EXPECT_EQ(std::find(a.at_save.begin(), a.at_save.end(), "music: none"), a.at_save.end());
+    EXPECT_NE(a.at_save.find(" Mina(left"), std::string::npos) << a.at_save;
+    EXPECT_EQ(a.at_save.find("music: none"), std::string::npos) << a.at_save;
   }
   reset_story_state();
 }

@@ -26,6 +26,13 @@ namespace {
 constexpr std::string_view separator = formats::SaveFile::feature_save_separation_character;
 
 bool loading = false;
+// The loaded conversation waits for the rebuilt stage before it goes on.
+bool resume_pending = false;
+// How long the loaded story waits at most for its replayed staging to finish (a node that never finishes must
+// not hold the story for ever); replayed fades take a few seconds.
+constexpr double max_settle_seconds = 10;
+// The nodes the last load ran from its staging records.
+std::vector<Ref<Node>> replayed;
 
 // A path among the roots of a scene file built for a look (not in any scene, so nothing in it is active yet).
 GameObject* find_in_roots(const std::vector<GameObject*>& roots, std::string_view path) {
@@ -128,9 +135,24 @@ void replay(const Scene& scene, const std::string& record) {
     return;
   }
   node->executed_from_load = true;
+  replayed.emplace_back(node);
   node->Run_Node();
 }
 
+}  // namespace
+
+namespace {
+// Runs on the loaded scene's manager, so that it outlives the scene the load started from.
+Routine resume_when_settled(Ref<ConversationManager> conversation, int node) {
+  const double deadline = engine().time().unscaled_time() + max_settle_seconds;
+  auto settled = wait_until([deadline] { return SaveFile::staging_settled() || engine().time().unscaled_time() >= deadline; });
+  co_await std::move(settled);
+  if (!SaveFile::staging_settled())
+    engine().log().warning("Load: the rebuilt stage was still changing after " +
+                           std::to_string(static_cast<int>(max_settle_seconds)) + " s; the story goes on");
+  resume_pending = false;
+  if (conversation) conversation->Start_Conversation_Partway_Through(node);
+}
 }  // namespace
 
 std::string played_time_text(float seconds) {
@@ -144,7 +166,11 @@ std::string saved_time_text(const formats::SaveTime& time) {
   return text.substr(0, 10) + " " + text.substr(11, 5);
 }
 
-bool SaveFile::load_in_progress() { return loading; }
+bool SaveFile::load_in_progress() { return loading || resume_pending; }
+
+bool SaveFile::staging_settled() {
+  return std::none_of(replayed.begin(), replayed.end(), [](const Ref<Node>& n) { return n && n->executed_from_load; });
+}
 
 bool SaveFile::Save() {
   Engine& e = engine();
@@ -248,14 +274,23 @@ Routine SaveFile::load(formats::SaveFile save) {
   if (VNSceneManager* old_manager = VNSceneManager::scene_manager.get()) {
     // Its advances and its running nodes would reach the new story's conversation and interface.
     old_manager->set_enabled(false);
-    if (Scene* s = old_manager->game_object().scene())
+    if (Scene* s = old_manager->game_object().scene()) {
       for (ConversationManager* c : s->find_objects_of_type<ConversationManager>())
         if (c->active) c->Reset_Conversation();
+      // What an earlier load replayed there and is still running goes too.
+      for (Node* n : s->find_objects_of_type<Node>())
+        if (n->executed_from_load) {
+          n->Stop_Node();
+          n->executed_from_load = false;
+        }
+    }
   }
   StatsManager::Clear_All_Stats();
   // Before the new scene starts: its manager shows the items, and its nodes may name actors by string stats.
   restore_stats(save);
-  if (EventSystem* es = EventSystem::current()) e.destroy(&es->game_object());
+  // The new scene brings its own input event system. Only the component goes: the object it sits on may hold
+  // the very button this load was started from.
+  if (EventSystem* es = EventSystem::current()) e.destroy(es);
   VNSceneManager::scene_manager = nullptr;
   e.scenes().load(save.current_scene, LoadMode::Additive);
   // The scene arrives at the end of the frame the load was asked in (the next one, when asked between frames),
@@ -293,6 +328,7 @@ Routine SaveFile::load(formats::SaveFile save) {
   manager->play_time += save.time_played;
   restore_stats(save);
   ActorManager::clear_lists();
+  replayed.clear();
   for (const std::string& record : save.Nodes_to_Execute_on_Load) replay(*scene, record);
   for (ConversationManager* c : scene->find_objects_of_type<ConversationManager>())
     if (std::find(save.remaining_conversations.begin(), save.remaining_conversations.end(),
@@ -302,7 +338,10 @@ Routine SaveFile::load(formats::SaveFile save) {
   VNSceneManager::text_logs = {save.log_categories.begin(), save.log_categories.end()};
   // Set, not added: adding would append the whole log to the "Default" category once more on every load.
   manager->set_Conversation_log(save.log_text);
-  conversation->Start_Conversation_Partway_Through(save.current_conv_node);
+  // The story goes on once the replayed staging is done (a replayed fade plays again from its start): nodes
+  // that need no press (an exit, a scene change) would otherwise run on past a stage still being rebuilt.
+  resume_pending = true;
+  manager->start_routine(resume_when_settled(conversation, save.current_conv_node));
   co_await next_frame();
 
   // 3. The loaded scene takes over; the old one goes.

@@ -25,8 +25,10 @@ class SaveFile : public formats::SaveFile {
   // Why `save` cannot be resumed against its scene's data (the scene is not in the build list, its scene file
   // has no conversation at the saved path, the node index is outside that conversation), or empty if it can.
   static std::string check(const formats::SaveFile& save);
-  // True from the moment a load starts until its scene is the active one.
+  // True from the moment a load starts until its scene is the active one and its conversation goes on.
   static bool load_in_progress();
+  // True once every node the last load replayed has finished (a replayed fade plays again, from its start).
+  static bool staging_settled();
 };
 
 // "01:30": played seconds as whole hours and the minutes past them.

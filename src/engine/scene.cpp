@@ -1,5 +1,6 @@
 #include "engine/scene.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -250,11 +251,16 @@ void SceneManager::apply_pending() {
         }
         continue;
       }
-      if (r.async) r.async->progress_ = 0.9f;
     }
-    if (r.async && !r.async->allow_activation) {
-      held.push_back(std::move(r));
-      continue;
+    if (r.async) {
+      // Loading shows as a bar that fills over frames, not in one jump, so a loading screen has something to show.
+      const int pace = std::max(1, engine_.settings().get_int("SceneLoadFrames"));
+      ++r.frames_loading;
+      r.async->progress_ = std::min(0.9f, 0.9f * static_cast<float>(r.frames_loading) / static_cast<float>(pace));
+      if (r.frames_loading < pace || !r.async->allow_activation) {
+        held.push_back(std::move(r));
+        continue;
+      }
     }
     activate(r);
   }

@@ -69,8 +69,9 @@ std::vector<T*> Scene::find_objects_of_type(bool include_inactive) const {
   return out;
 }
 
-// The progress of a background load. The scene is built while the frames go on; it becomes active only once
-// `allow_activation` is true (progress stops at 0.9 until then).
+// The progress of a background load. The scene is built while the frames go on; its progress rises by an even
+// step each frame up to 0.9 over the stored setting "SceneLoadFrames" frames (0 or absent: at once), and it
+// becomes active only once `allow_activation` is true (progress stops at 0.9 until then).
 class AsyncLoad {
  public:
   float progress() const { return progress_; }
@@ -144,6 +145,7 @@ class SceneManager {
     std::shared_ptr<AsyncLoad> async;
     std::vector<std::unique_ptr<GameObject>> built;  // background loads build before activation
     bool built_ok = false;
+    int frames_loading = 0;  // frames a background load has been under way
   };
   std::optional<Request> make_request(int build_index, std::string_view name, LoadMode mode);
   bool build(Request& r, std::string* error);

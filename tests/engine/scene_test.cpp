@@ -162,6 +162,29 @@ TEST(Scene, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
   EXPECT_EQ(missing->scene(), nullptr);
 }
 
+TEST(Scene, BackgroundLoadProgressRisesOverTheConfiguredFrames) {
+  for (bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    TestEngine e(CADENCE_TEST_DATA_DIR);
+    e->settings().set_int("SceneLoadFrames", 4);
+    e->scenes().load("title");
+    e.run(1);
+    auto op = e->scenes().load_async("stage");
+    op->allow_activation = allowed;
+    for (float expected : {0.225f, 0.45f, 0.675f}) {
+      e.run(1);
+      EXPECT_NEAR(op->progress(), expected, 1e-6);
+    }
+    EXPECT_FALSE(op->is_done());
+    EXPECT_EQ(scene_name(*e), "title");
+    e.run(1);
+    // The fourth frame reaches 0.9: activation follows at once when it is allowed, and waits when it is not.
+    EXPECT_EQ(op->is_done(), allowed);
+    EXPECT_EQ(scene_name(*e), allowed ? "stage" : "title");
+    EXPECT_FLOAT_EQ(op->progress(), allowed ? 1.f : 0.9f);
+  }
+}
+
 TEST(Scene, UnloadingAtTheEndOfTheFrameAndNeverTheLastScene) {
   TestEngine e(CADENCE_TEST_DATA_DIR);
   e->scenes().load("title");

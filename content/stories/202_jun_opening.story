@@ -7,7 +7,7 @@ speaker Coach beep Low
   Korean: 코치
 
 conversation Start
-background Rooftop fade
+background Rooftop
 ambience Rain
 foreground Rain fade-in transparent nowait
 music Tension fade 1

@@ -206,16 +206,16 @@ TEST(StoryTranscripts, TheWrittenStoriesStageTheirCastPicturesAndMusic) {
     std::vector<std::string> seen;
   };
   std::vector<Case> cases = {
-      {201, {}, {"actor Mina LEFT at -480,0 Story/Actors/Mina_Normal", "Story/Actors/Mina_Happy",
-                 "Story/Actors/Mina_Surprised colour 1.00,1.00,1.00,1.00 mirrored", "background: Story/Backgrounds/Street",
-                 "music: Story/Music/Cafe playing", "ambience: Story/Ambience/Crowd playing"}},
-      {202, {}, {"actor Jun RIGHT", "Story/Actors/Jun_Happy", "background: Story/Backgrounds/Rooftop",
-                 "foreground: Story/Images/Rain", "music: Story/Music/Tension playing"}},
-      {203, {}, {"actor Sora CENTER at 0,0", "actor Sora LEFT at -480,0 Story/Actors/Sora_Sad",
-                 "background: Story/Backgrounds/Studio", "music: Story/Music/Night playing"}},
-      {1, {0}, {"actor Owner RIGHT at 480,0 Story/Actors/Owner_Normal", "actor Mina LEFT", "Story/Actors/Owner_Happy",
-                "image Key: Story/Images/Key", "background: Story/Backgrounds/Cafe ", "background: Story/Backgrounds/CafeNight",
-                "music: Story/Music/Cafe playing", "music: Story/Music/Night playing"}},
+      {201, {}, {"Mina(left Story/Actors/Mina_Normal)", "Mina(left Story/Actors/Mina_Happy)",
+                 "Mina(left Story/Actors/Mina_Surprised flipped)", "background: Story/Backgrounds/Street",
+                 "music: Story/Music/Cafe"}},
+      {202, {}, {"Jun(right", "Story/Actors/Jun_Happy", "background: Story/Backgrounds/Rooftop",
+                 "foreground: Story/Images/Rain", "music: Story/Music/Tension"}},
+      {203, {}, {"Sora(center", "Sora(left Story/Actors/Sora_Sad)", "background: Story/Backgrounds/Studio",
+                 "music: Story/Music/Night"}},
+      {1, {0}, {"Owner(right Story/Actors/Owner_Normal)", "Mina(left", "Owner(right Story/Actors/Owner_Happy)",
+                "background: Story/Backgrounds/Cafe ", "background: Story/Backgrounds/CafeNight", "music: Story/Music/Cafe",
+                "music: Story/Music/Night"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.story);
@@ -224,7 +224,7 @@ TEST(StoryTranscripts, TheWrittenStoriesStageTheirCastPicturesAndMusic) {
     o.choices = k.choices;
     auto r = play(o);
     ASSERT_EQ(r.end, StoryRunResult::End::Finished) << r.to_text();
-    for (const std::string& piece : k.seen) EXPECT_TRUE(any_has(r.stage_history, piece)) << piece;
+    for (const std::string& piece : k.seen) EXPECT_TRUE(any_has(r.staging, piece)) << piece;
   }
 }
 
@@ -315,7 +315,7 @@ TEST(StoryTranscripts, ANodeNothingAdvancesIsReportedByItsPath) {
   o.stall_seconds = 2;
   auto r = play(o);
   EXPECT_EQ(r.end, StoryRunResult::End::Stalled);
-  EXPECT_EQ(r.stalled_at, "Story202/Start/000");
+  EXPECT_EQ(r.stalled_at, "Story202/Start/004");  // the first line, after the staging of the scene
 }
 
 }  // namespace

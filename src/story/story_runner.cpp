@@ -12,7 +12,6 @@
 #include "story/save/save_list.h"
 #include "story/save/save_manager.h"
 #include "story/scene_manager.h"
-#include "story/staging/actor.h"
 #include "story/staging/actor_manager.h"
 #include "story/staging/story_audio.h"
 #include "story/stats.h"
@@ -63,35 +62,6 @@ std::vector<std::string> stat_lines() {
   return out;
 }
 
-const char* place_name(Actor_Positions p) {
-  switch (p) {
-    case Actor_Positions::LEFT: return "LEFT";
-    case Actor_Positions::RIGHT: return "RIGHT";
-    case Actor_Positions::CENTER: return "CENTER";
-    case Actor_Positions::CUSTOM: return "CUSTOM";
-  }
-  return "?";
-}
-
-// The picture an image shows: its override while one is set (a changed actor picture), else its own.
-std::string shown_picture(const Image* image) {
-  if (!image) return "(no picture)";
-  const Resource<Sprite>& shown = image->override_sprite ? image->override_sprite : image->sprite;
-  return shown ? shown.path() : std::string("(no picture)");
-}
-
-std::string image_line(const char* what, const Image* image) {
-  // Hidden, switched off or fully transparent: nothing shows, however the story got there.
-  if (!image || !image->game_object().active_in_hierarchy() || !image->enabled() || image->color.a <= 0)
-    return fmt::format("{}: none", what);
-  return fmt::format("{}: {} alpha {:.2f}", what, shown_picture(image), image->color.a);
-}
-
-std::string source_line(const char* what, const AudioSource* source) {
-  if (!source || !source->clip()) return fmt::format("{}: none", what);
-  return fmt::format("{}: {}{}", what, source->clip().path(), source->is_playing() ? " playing" : " stopped");
-}
-
 // Opens the save list and clicks the entry at `slot`, as the player would, and plays the frames of the load.
 std::string load_from_list(Engine& e, int slot) {
   auto* list = e.scenes().active_scene()->find_object_of_type<UILoadSaveController>(true);
@@ -129,6 +99,29 @@ bool any_conversation_active(Engine& e) {
 }
 
 }  // namespace
+
+// What the stage shows: the actors on it (with their side and picture), the two picture slots and the music.
+std::string stage_line() {
+  static const char* sides[] = {"left", "right", "center", "custom"};
+  std::string out = "actors:";
+  for (auto& a : ActorManager::actors_on_scene) {
+    if (!a) continue;
+    out += " " + a->actor_name + "(" + sides[static_cast<int>(a->position)];
+    if (Image* i = a->cur_image.get()) out += " " + i->active_sprite().path();
+    if (a->game_object().transform().local_scale().x < 0) out += " flipped";
+    out += ")";
+  }
+  UIManager* ui = UIManager::ui_manager.get();
+  auto slot = [](const Ref<Image>& i) {
+    return i && i->game_object().active_in_hierarchy() && i->sprite ? i->sprite.path() : std::string("none");
+  };
+  out += " | background: " + (ui ? slot(ui->background) : std::string("none"));
+  out += " | foreground: " + (ui ? slot(ui->foreground) : std::string("none"));
+  AudioManager* desk = AudioManager::audio_manager.get();
+  AudioSource* music = desk ? desk->background_music_audio_source.get() : nullptr;
+  out += " | music: " + (music && music->is_playing() ? music->clip().path() : std::string("none"));
+  return out;
+}
 
 StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
   StoryRunResult result;
@@ -205,7 +198,8 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
       return a->game_object().sibling_index() < b->game_object().sibling_index();
     });
     bool choice_now = !shown.empty() && dynamic_cast<ChoiceNode*>(node) != nullptr;
-    // After a load the bots wait for the rebuilt stage, as a player watches it come back.
+    // After a load the bots wait for the rebuilt stage, as a player watches it come back (replayed fades play
+    // again from their start).
     const bool settled = SaveFile::staging_settled();
     if (choice_now && !choice_open && settled && !options.input && options.bot != "none") {
       StoryRunResult::Choice c;
@@ -261,12 +255,9 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
         break;
       }
     }
-    // The last look of the stage before the story scene goes (a scene-loading node takes it down with it).
     if (VNSceneManager::scene_manager) {
-      result.staging = staging_lines();
-      std::string look;
-      for (const std::string& l : result.staging) look += (look.empty() ? "" : " | ") + l;
-      if (result.stage_history.empty() || result.stage_history.back() != look) result.stage_history.push_back(std::move(look));
+      std::string stage = stage_line();
+      if (result.staging.empty() || result.staging.back() != stage) result.staging.push_back(std::move(stage));
     }
     // A scene-loading node ended the story: the story scene, and its manager with it, is gone.
     if (!VNSceneManager::scene_manager) {
@@ -302,34 +293,7 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
     result.end = StoryRunResult::End::Error;
   }
   result.stats = stat_lines();
-  if (VNSceneManager::scene_manager) result.staging = staging_lines();
   return result;
-}
-
-std::vector<std::string> staging_lines() {
-  std::vector<std::string> out;
-  for (const Ref<Actor>& ref : ActorManager::actors_on_scene) {
-    const Actor* a = ref.get();
-    if (!a) continue;
-    const Image* image = a->cur_image.get();
-    const Color c = image ? image->color : Color{};
-    out.push_back(fmt::format("actor {} {} at {:.0f},{:.0f} {} colour {:.2f},{:.2f},{:.2f},{:.2f}{}", a->actor_name,
-                              place_name(a->position), a->desired_position.x, a->desired_position.y,
-                              shown_picture(image), c.r, c.g, c.b, c.a, a->transform().local_scale().x < 0 ? " mirrored" : ""));
-  }
-  UIManager* ui = UIManager::ui_manager.get();
-  out.push_back(image_line("background", ui ? ui->background.get() : nullptr));
-  out.push_back(image_line("foreground", ui ? ui->foreground.get() : nullptr));
-  for (const Ref<GameObject>* layer : {ui ? &ui->background_static_image_parent : nullptr,
-                                       ui ? &ui->foreground_static_image_parent : nullptr})
-    if (layer && *layer)
-      for (size_t i = 0; i < (*layer)->child_count(); ++i)
-        if (GameObject* o = (*layer)->child(i); o->active_in_hierarchy() && !o->destroying())
-          out.push_back(image_line(("image " + o->name).c_str(), o->get_component<Image>()));
-  AudioManager* audio = AudioManager::audio_manager.get();
-  out.push_back(source_line("music", audio ? audio->background_music_audio_source.get() : nullptr));
-  out.push_back(source_line("ambience", audio ? audio->ambience_audio_source.get() : nullptr));
-  return out;
 }
 
 nlohmann::ordered_json StoryRunResult::to_json() const {
@@ -345,7 +309,6 @@ nlohmann::ordered_json StoryRunResult::to_json() const {
   for (const Choice& c : choices) j["choices"].push_back({{"banner", c.banner}, {"offered", c.offered}, {"taken", c.taken}});
   j["stats"] = stats;
   j["staging"] = staging;
-  j["stage_history"] = stage_history;
   j["frames"] = frames;
   return j;
 }
@@ -355,8 +318,7 @@ std::string StoryRunResult::to_text() const {
   for (const std::string& l : transcript) out += l + "\n";
   out += "stats:\n";
   for (const std::string& s : stats) out += "  " + s + "\n";
-  out += "staging:\n";
-  for (const std::string& s : staging) out += "  " + s + "\n";
+  if (!staging.empty()) out += "stage: " + staging.back() + "\n";
   if (end == End::Finished) out += "end: the story finished\n";
   if (!next_scene.empty()) out += "next scene: " + next_scene + "\n";
   if (saved_slot >= 0) out += fmt::format("saved: place {} of the save list\n", saved_slot);

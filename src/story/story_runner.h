@@ -44,16 +44,14 @@ struct StoryRunResult {
   };
   std::vector<Choice> choices;
   std::vector<std::string> stats;  // "name = value" per stat, then "items: ..."
-  std::vector<std::string> staging;  // what is on stage and playing at the end (staging_lines)
-  // Every look of the stage the run went through: the staging lines joined by " | ", one entry each time they
-  // changed.
-  std::vector<std::string> stage_history;
   // The log lines and the choices, in the order they happened, as the text output prints them.
   std::vector<std::string> transcript;
   std::string stalled_at;          // the path of the node nothing could advance
   std::string next_scene;          // the scene the story ended by switching to, if it did
   int saved_slot = -1;             // the save list place of the save --save-at made
   int loaded_slot = -1;            // the save the run started from
+  // What the stage showed (actors, pictures, music), one line each time it changed.
+  std::vector<std::string> staging;
   std::string error;
   int frames = 0;
 
@@ -61,10 +59,9 @@ struct StoryRunResult {
   std::string to_text() const;
 };
 
-// What the story stages, one line each: the actors on stage in entry order (place, target position, picture,
-// colour, mirrored), the background and foreground (picture, alpha), the static images, and the music and
-// ambience (clip, playing). Two runs that stand at the same point of a story give the same lines.
-std::vector<std::string> staging_lines();
+// What the stage shows now, in one line: the actors on it (side, picture, mirrored), the two picture slots and
+// the music playing.
+std::string stage_line();
 
 // Plays one story in `engine`, which must be freshly made on the game's content.
 StoryRunResult run_story(Engine& engine, const StoryRunOptions& options);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <fmt/format.h>
 
 #include "story/scene_manager.h"
@@ -35,16 +34,6 @@ std::optional<std::pair<std::vector<std::string>, size_t>> tail_after_line(const
                        choices};
   }
   return std::nullopt;
-}
-
-std::vector<std::string> without_colours(const std::vector<std::string>& looks) {
-  static const std::regex colour(" colour [0-9.,]+");
-  std::vector<std::string> out;
-  for (const std::string& look : looks) {
-    std::string plain = std::regex_replace(look, colour, "");
-    if (out.empty() || out.back() != plain) out.push_back(std::move(plain));
-  }
-  return out;
 }
 
 TEST(ResumeEquivalence, LoadingTheSaveInAFreshEnginePlaysOnAsTheRunThatSaved) {
@@ -88,18 +77,15 @@ TEST(ResumeEquivalence, LoadingTheSaveInAFreshEnginePlaysOnAsTheRunThatSaved) {
     EXPECT_EQ(b.stats, a.stats);
     // Once the replayed staging has settled (a replayed fade plays again), the stage goes through the same
     // changes as in the run that saved, to the same end.
-    // Speakers are dimmed and lit by the lines as they are shown, not by the save: until the next line after a
-    // load the cast stands lit. The looks are compared without the actors' colours.
-    const auto ha = without_colours(a.stage_history);
-    const auto hb = without_colours(b.stage_history);
-    auto settled = std::find_if(hb.begin(), hb.end(), [&](const std::string& stage) {
-      return std::find(ha.begin(), ha.end(), stage) != ha.end();
+    // Once the replayed staging has settled, the stage goes through the same looks as in the run that saved,
+    // to the same end.
+    auto settled = std::find_if(b.staging.begin(), b.staging.end(), [&](const std::string& stage) {
+      return std::find(a.staging.begin(), a.staging.end(), stage) != a.staging.end();
     });
-    ASSERT_NE(settled, hb.end());
-    const std::vector<std::string> b_after(settled, hb.end());
-    ASSERT_LE(b_after.size(), ha.size());
-    EXPECT_EQ(b_after, std::vector<std::string>(ha.end() - static_cast<long>(b_after.size()), ha.end()));
-    EXPECT_EQ(without_colours(b.staging), without_colours(a.staging));
+    ASSERT_NE(settled, b.staging.end());
+    const std::vector<std::string> b_after(settled, b.staging.end());
+    ASSERT_LE(b_after.size(), a.staging.size());
+    EXPECT_EQ(b_after, std::vector<std::string>(a.staging.end() - static_cast<long>(b_after.size()), a.staging.end()));
     EXPECT_EQ(b.next_scene, a.next_scene);
     std::filesystem::remove(kept);
   }

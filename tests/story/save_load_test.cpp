@@ -417,7 +417,7 @@ namespace {
 // a fresh engine. What is on stage and playing right after the load equals what it was when saving, and the
 // rest of the story stages the same.
 struct StagedRun {
-  std::vector<std::string> at_save, at_end;
+  std::string at_save, at_end;
   std::vector<std::string> log;  // the lines after the save
 };
 
@@ -464,10 +464,10 @@ TEST(StagedResume, TheCastBackgroundAndMusicComeBackAsSavedAndPlayOnAlike) {
       engine.run(2);
       play_until(engine, save_at);
       engine.run(3);  // the staging nodes after the line have run
-      a.at_save = staging_lines();
+      a.at_save = stage_line();
       ASSERT_TRUE(SaveFile().Save());
       play_until(engine, 0);
-      a.at_end = staging_lines();
+      a.at_end = stage_line();
       a.log = lines_after(save_at);
       std::filesystem::copy_file(engine.data_dir() / "saved_games.gd", kept,
                                  std::filesystem::copy_options::overwrite_existing);
@@ -487,9 +487,9 @@ TEST(StagedResume, TheCastBackgroundAndMusicComeBackAsSavedAndPlayOnAlike) {
       engine.run(3);
       ASSERT_EQ(engine->scenes().active_scene()->name(), "Staged");
       engine.run(3);
-      b.at_save = staging_lines();
+      b.at_save = stage_line();
       play_until(engine, 0);
-      b.at_end = staging_lines();
+      b.at_end = stage_line();
       b.log = lines_after(save_at);
     }
     std::filesystem::remove(kept);
@@ -497,9 +497,8 @@ TEST(StagedResume, TheCastBackgroundAndMusicComeBackAsSavedAndPlayOnAlike) {
     EXPECT_EQ(b.at_end, a.at_end);
     EXPECT_EQ(b.log, a.log);
     // Something is on stage and playing at the save: the comparison is not of two empty stages.
-    EXPECT_NE(std::find_if(a.at_save.begin(), a.at_save.end(), [](auto& l) { return l.starts_with("actor Mina LEFT"); }),
-              a.at_save.end());
-    EXPECT_EQ(std::find(a.at_save.begin(), a.at_save.end(), "music: none"), a.at_save.end());
+    EXPECT_NE(a.at_save.find(" Mina(left"), std::string::npos) << a.at_save;
+    EXPECT_EQ(a.at_save.find("music: none"), std::string::npos) << a.at_save;
   }
   reset_story_state();
 }

@@ -391,6 +391,16 @@ TEST_F(SaveLoad, TheSaveListShowsEachSaveAndDeletesTheEqualRecord) {
   EXPECT_TRUE(logged_starting("DeleteSave: the save file holds no such save", LogLevel::Error));
   EXPECT_EQ(formats::read_saves_file(save_path()).size(), 1u);
 
+  // While a load from the list is under way the list stays open: closing it would stop the load half done.
+  entries = controller->entries();
+  entries[0]->get_component<Button>()->click();
+  controller->Hide_Save_List();
+  EXPECT_TRUE(list->active_self());
+  engine.run(4);
+  EXPECT_FALSE(SaveFile::load_in_progress());
+  list = in(scene(), "DialogueCanvas/SaveList");
+  list->set_active(true);
+  controller = list->get_component<UILoadSaveController>();
   controller->DeleteSavesButtonClicked();
   EXPECT_FALSE(std::filesystem::exists(save_path()));
   EXPECT_TRUE(SaveManager::saved_games.empty());

@@ -75,7 +75,11 @@ GameObject* UILoadSaveController::InstantiateSavebutton(const formats::SaveFile&
 
 void UILoadSaveController::Show_Save_List() { (list_panel ? *list_panel : game_object()).set_active(true); }
 
-void UILoadSaveController::Hide_Save_List() { (list_panel ? *list_panel : game_object()).set_active(false); }
+void UILoadSaveController::Hide_Save_List() {
+  // A load runs on this controller: hiding the list would stop it half done.
+  if (SaveFile::load_in_progress()) return;
+  (list_panel ? *list_panel : game_object()).set_active(false);
+}
 
 void UILoadSaveController::DeleteSavesButtonClicked() {
   SaveManager::DeleteAllSaves();

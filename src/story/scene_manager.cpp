@@ -5,6 +5,7 @@
 #include "story/stats.h"
 #include "story/ui_manager.h"
 #include "story/localization_manager.h"
+#include "story/save/save_file.h"
 #include "story/save/save_manager.h"
 
 namespace cadence::story {
@@ -283,6 +284,7 @@ void reset_story_state() {
   StatsManager::string_stats.entries.clear();
   StatsManager::items.clear();
   SaveManager::saved_games.clear();
+  SaveFile::forget_loads();
   UIManager::ui_manager = nullptr;
   Pause::pause = nullptr;
   LocalizationManager::Language = LocalizationManager::Supported_Languages.front();

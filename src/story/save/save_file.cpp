@@ -145,6 +145,10 @@ namespace {
 // Runs on the loaded scene's manager, so that it outlives the scene the load started from.
 Routine resume_when_settled(Ref<ConversationManager> conversation, int node) {
   const double deadline = engine().time().unscaled_time() + max_settle_seconds;
+  // Cleared however the routine ends (its scene may go before the stage settles).
+  struct Done {
+    ~Done() { resume_pending = false; }
+  } done;
   auto settled = wait_until([deadline] { return SaveFile::staging_settled() || engine().time().unscaled_time() >= deadline; });
   co_await std::move(settled);
   if (!SaveFile::staging_settled())
@@ -167,6 +171,12 @@ std::string saved_time_text(const formats::SaveTime& time) {
 }
 
 bool SaveFile::load_in_progress() { return loading || resume_pending; }
+
+void SaveFile::forget_loads() {
+  loading = false;
+  resume_pending = false;
+  replayed.clear();
+}
 
 bool SaveFile::staging_settled() {
   return std::none_of(replayed.begin(), replayed.end(), [](const Ref<Node>& n) { return n && n->executed_from_load; });

@@ -27,6 +27,8 @@ class SaveFile : public formats::SaveFile {
   static std::string check(const formats::SaveFile& save);
   // True from the moment a load starts until its scene is the active one and its conversation goes on.
   static bool load_in_progress();
+  // Forgets any load under way (a fresh story process: tests, the story command).
+  static void forget_loads();
   // True once every node the last load replayed has finished (a replayed fade plays again, from its start).
   static bool staging_settled();
 };

@@ -328,10 +328,10 @@ def _effects(kinds, pal, head, hand, foot, center):
 def draw_character(chara, palette, pose_name, phase=0.0, expression=None):
     """One character in a pose, as an SVG fragment with the feet at (0, 0), facing right, 100 pixels per unit.
 
-    chara: "Chara_1" ... "Chara_9"; palette: "A" ... "E"; pose_name: run, idle, stand, jump, djump, attack1,
+    chara: "Chara_1" ... "Chara_9" (or a look of the same shape as theirs, for extras like the fan); palette: "A" ... "E"; pose_name: run, idle, stand, jump, djump, attack1,
     attack2, Aattack1, Aattack2, dodge1, dodge2, Ddodge1, Ddodge2, ouch, die, cheese; phase: 0..1 through the pose;
     expression: normal, happy, focus, hurt or out, to override the pose's own face."""
-    c = CHARACTERS[chara]
+    c = chara if isinstance(chara, dict) else CHARACTERS[chara]
     pal = c["palettes"][palette]
     p = pose(pose_name, phase)
     k = c["height"]
@@ -480,7 +480,9 @@ def build(out):
                 for i in range(count):
                     phase = i / count
                     name = f"{folder}/{state}_{i}"
-                    sheet.add(name, draw_character(cid, pal, state, phase), CELL, pivot=(0.4, FEET / CELL[1]))
+                    frame = sheet.add(name, draw_character(cid, pal, state, phase), CELL, pivot=(0.4, FEET / CELL[1]))
+                    if (cid, pal, state, i) == ("Chara_1", "A", "run", 0):
+                        sheet.alias("Sprites/Player", frame)  # the stage's character sprite before the art
                     keys.append({"sprite": name, "frameNumber": i, "normalizedTime": round(phase, 4)})
                 states.append({"name": state, "isLooping": looping, "keyframes": keys})
                 if state == "run":

@@ -218,12 +218,11 @@ def camera_prop(x, y, flash=False):
 
 
 def fan(state, phase):
-    characters.CHARACTERS["Fan"] = FAN
     if state == "ninjarun":
-        figure = characters.draw_character("Fan", "A", "run", phase)
+        figure = characters.draw_character(FAN, "A", "run", phase)
         return figure + camera_prop(44, -128)
     k = min(3, int(phase * 4))
-    figure = characters.draw_character("Fan", "A", "cheese" if k >= 1 else "stand", 0.5 if k >= 2 else 0.0,
+    figure = characters.draw_character(FAN, "A", "cheese" if k >= 1 else "stand", 0.5 if k >= 2 else 0.0,
                                        expression="happy")
     return figure + camera_prop(30, -120, flash=(k == 0))
 
@@ -234,11 +233,11 @@ VERDICTS = {"Cool": PALETTE["cool"], "Good": PALETTE["good"], "Bad": PALETTE["ba
 
 
 def popup(word, scale, alpha=1.0):
-    size = 56
+    size = 72
     w = common.lettering_width(word, size)
     color = VERDICTS[word]
-    back = star(0, 0, 112, 70, 14, common.shade(color, 0.55), width=4, opacity=0.85) if word != "Bad" else \
-        ellipse(0, 0, 104, 44, common.shade(color, 0.6), width=4, opacity=0.8)
+    back = star(0, 0, 140, 88, 14, common.shade(color, 0.55), width=5, opacity=0.85) if word != "Bad" else \
+        ellipse(0, 0, 130, 56, common.shade(color, 0.6), width=5, opacity=0.8)
     letters = common.lettering(word, -w / 2, -size / 2, size, color)
     return group(back + letters, scale=scale, opacity=alpha)
 
@@ -332,7 +331,7 @@ def build(out):
         frames = []
         for i, (scale, alpha) in enumerate(((0.55, 0.9), (1.18, 1.0), (0.96, 1.0), (1.0, 1.0))):
             sprite = f"Sprites/Stage/{word}_{i}"
-            frame = sheet.add(sprite, popup(word, scale, alpha), (300, 180), (0.5, 0.5))
+            frame = sheet.add(sprite, popup(word, scale, alpha), (360, 220), (0.5, 0.3))  # above the head
             if i == 3:
                 sheet.alias(f"Sprites/{word}", frame)
             frames.append(sprite)

@@ -69,13 +69,15 @@ def pose(name, phase=0.0):
     if name in ("idle", "stand"):
         b = math.sin(2 * math.pi * phase)
         return _pose(lean=2, dy=1.5 * b, lf=(6, 6), lb=(-6, 6), af=(12, 22 + 4 * b), ab=(-12, 22 + 4 * b))
-    if name == "jump":  # crouch, launch, rise
-        if phase < 0.34:
-            return _pose(lean=18, dy=14, lf=(40, 80), lb=(20, 70), af=(-40, 30), ab=(-55, 30))
-        if phase < 0.67:
+    if name == "jump":  # launch, rise, tuck at the top, reach down for the landing (about the time in the air)
+        if phase < 0.25:
             return _pose(lean=8, tilt=-8, lf=(-10, 10), lb=(-25, 20), af=(150, 20), ab=(130, 30),
                          extra=["speed_lines"])
-        return _pose(lean=6, tilt=-6, lf=(55, 95), lb=(20, 60), af=(120, 40), ab=(95, 40))
+        if phase < 0.5:
+            return _pose(lean=6, tilt=-6, lf=(30, 60), lb=(0, 40), af=(135, 30), ab=(110, 40))
+        if phase < 0.75:
+            return _pose(lean=10, tilt=-4, lf=(60, 100), lb=(30, 90), af=(100, 50), ab=(80, 50))
+        return _pose(lean=4, tilt=4, lf=(20, 20), lb=(-15, 30), af=(60, 20), ab=(-40, 30))
     if name == "djump":  # a somersault, tucked
         return _pose(lean=20, dy=-30, lf=(85, 130), lb=(70, 120), af=(60, 90), ab=(40, 100), spin=360 * phase,
                      extra=["swirl"])
@@ -442,9 +444,10 @@ def draw_character(chara, palette, pose_name, phase=0.0, expression=None):
     if p["spin"]:
         figure = f'<g transform="rotate({num(p["spin"])} {num(center[0])} {num(center[1])})">{figure}</g>'
     effects = _effects(p["extra"], pal, head, hf, ff, center)
-    # a soft shadow on the ground (none in the air poses, where the feet are well above it)
-    ground = "" if pose_name in ("djump", "die") and phase < 0.5 else \
-        ellipse(0, 0, 34, 6, PALETTE["ink"], line=False, opacity=0.25)
+    # a soft shadow under the feet, only in the poses made standing: the whole sprite rises with a jump, so a shadow
+    # drawn into it would float in the air
+    on_ground = pose_name in ("run", "idle", "stand", "attack1", "attack2", "dodge1", "dodge2", "ouch", "die")
+    ground = ellipse(0, 0, 34, 6, PALETTE["ink"], line=False, opacity=0.25) if on_ground else ""
     return ground + figure + effects
 
 
@@ -459,7 +462,7 @@ def portrait(chara, palette, expression="normal"):
 # dodges have their own drawings (legs tucked), so the character never seems to stand on air. Landing plays
 # "idle", and a stage character never stands still: it shows the run cycle (RUN_TOO).
 STATE_FRAMES = [
-    ("run", 8, True), ("jump", 3, False), ("djump", 4, False),
+    ("run", 8, True), ("jump", 4, False), ("djump", 4, False),
     ("attack1", 2, False), ("attack2", 2, False), ("Aattack1", 2, False), ("Aattack2", 2, False),
     ("dodge1", 2, False), ("dodge2", 2, False), ("Ddodge1", 2, False), ("Ddodge2", 2, False),
     ("ouch", 2, False), ("cheese", 2, False), ("die", 4, False),

@@ -242,6 +242,16 @@ def popup(word, scale, alpha=1.0):
     return group(back + letters, scale=scale, opacity=alpha)
 
 
+# ------------------------------------------------------------------------------------------------ the life pickup
+
+def health():
+    """A big heart with a plus, floating in a glow: the pickup that fills the life."""
+    d = "M0,36 C-60,-4 -52,-48 -24,-48 C-8,-48 0,-32 0,-24 C0,-32 8,-48 24,-48 C52,-48 60,-4 0,36 Z"
+    return circle(0, -6, 62, PALETTE["rose"], line=False, opacity=0.25) + path(d, PALETTE["enemy"]) + \
+        rect(-7, -26, 14, 40, PALETTE["paper"], r=4, width=3) + rect(-20, -13, 40, 14, PALETTE["paper"], r=4, width=3) + \
+        path("M-30,-30 Q-26,-40 -16,-40", width=5, color=PALETTE["paper"], opacity=0.8)
+
+
 # ------------------------------------------------------------------------------------------------ the photo
 
 PHOTO = (420, 340)   # the frame, pixels at 100 per unit
@@ -309,6 +319,7 @@ def build(out):
             controller["states"].append(s)
         out.json(f"Animators/{name}.controller.json", controller)
     sheet.add("Sprites/Stage/TrapBurst", trap_burst(), (200, 200), (0.5, 0.5))
+    sheet.add("Sprites/Stage/Health", health(), (140, 130), (0.5, 0.5))
     # the fan, who runs in beside the player and takes the photo
     fan_states = []
     for state, length, loop, count in (("ninjarun", 0.4, True, 4), ("ninjagood", 1.0, False, 4)):

@@ -10,7 +10,7 @@ import math
 
 import common
 import characters
-from common import PALETTE, circle, ellipse, group, limb, path, poly, num, rect
+from common import LINE, PALETTE, circle, ellipse, group, limb, path, poly, num, rect
 
 PPU = 80
 
@@ -242,6 +242,19 @@ def popup(word, scale, alpha=1.0):
     return group(back + letters, scale=scale, opacity=alpha)
 
 
+# ------------------------------------------------------------------------------------------------ the judge line
+
+def beam():
+    """The Cool line: a column of light rising from a ring on the ground, where a strike lands best."""
+    column = (f'<defs><linearGradient id="bmfade" x1="0" y1="1" x2="0" y2="0"><stop offset="0" stop-color="{PALETTE["cool"]}" '
+              f'stop-opacity="0.45"/><stop offset="1" stop-color="{PALETTE["cool"]}" stop-opacity="0"/></linearGradient></defs>'
+              f'<rect x="-26" y="-300" width="52" height="300" fill="url(#bmfade)"/>')
+    core = '<rect x="-5" y="-260" width="10" height="260" fill="{0}" opacity="0.35"/>'.format(PALETTE["paper"])
+    ring = ellipse(0, 0, 50, 11, "none", width=5).replace(f'stroke="{LINE["color"]}"', f'stroke="{PALETTE["cool"]}"')
+    ring += ellipse(0, 0, 30, 6, PALETTE["cool"], line=False, opacity=0.5)
+    return column + core + ring
+
+
 # ------------------------------------------------------------------------------------------------ the life pickup
 
 def health():
@@ -320,6 +333,7 @@ def build(out):
         out.json(f"Animators/{name}.controller.json", controller)
     sheet.add("Sprites/Stage/TrapBurst", trap_burst(), (200, 200), (0.5, 0.5))
     sheet.add("Sprites/Stage/Health", health(), (140, 130), (0.5, 0.5))
+    sheet.add("Sprites/Stage/Beam", beam(), (120, 320), (0.5, 20 / 320))
     # the fan, who runs in beside the player and takes the photo
     fan_states = []
     for state, length, loop, count in (("ninjarun", 0.4, True, 4), ("ninjagood", 1.0, False, 4)):

@@ -469,6 +469,11 @@ def stage():
     for name in ("Restart", "Back"):
         text = remove_object(text, 12, name)
     resume_end = brace_end(text, text.index("{", text.index('"name": "Resume"') - 40))
+    # The resume button gets the buttons' look (a plain white image left its white label unreadable).
+    resume_start = text.index("{", text.index('"name": "Resume"') - 40)
+    resume = text[resume_start:resume_end].replace('{"type": "Image"}', '{"type": "Image", "sprite": "UI/Button"}', 1)
+    text = text[:resume_start] + resume + text[resume_end:]
+    resume_end = resume_start + len(resume)
     anchor = text[:resume_end]
     restart = button("Restart", 0, -250, 400, 120, [call("Flow", "SceneRestart", "RestartCilck")], "619")
     back = button("Back", 0, -400, 400, 120, [call("Flow", "SceneMgr", "ExitClick")], BACK)

@@ -423,7 +423,7 @@ def draw_character(chara, palette, pose_name, phase=0.0, expression=None):
     parts.append(_accessory(c["accessory"], pal, head, r, phase, neck) if c["accessory"] == "scarf" else "")
     parts.append(circle(head[0], head[1], r, skin))
     # an ear
-    parts.append(ellipse(head[0] - r * 0.18, head[1] + r * 0.12, 5, 7, skin_dark, width=2.5))
+    parts.append(ellipse(head[0] - r * 0.3, head[1] + r * 0.14, 4, 6, common.mix(skin, PALETTE["rose"], 0.15), width=2.5))
     parts.append(_face(expression or p["face"], pal, head, r))
     parts.append(_hair(c["hair"], c, pal, head, r, phase, back=False))
     if c["accessory"] != "scarf":
@@ -451,9 +451,17 @@ def draw_character(chara, palette, pose_name, phase=0.0, expression=None):
     return ground + figure + effects
 
 
-def portrait(chara, palette, expression="normal"):
-    """Head and shoulders: the standing figure cut at the chest, chin near (0, 0); for cards and talk boxes."""
-    return draw_character(chara, palette, "stand", 0.0, expression)
+def portrait(chara, palette, expression="normal", scale=1.6):
+    """Head and shoulders: the standing figure enlarged `scale` times and cut at the chest, with the chin at (0, 0);
+    it fills 140 * scale pixels across, from 112 * scale above the chin to 40 * scale below (cards, talk boxes)."""
+    c = chara if isinstance(chara, dict) else CHARACTERS[chara]
+    k = c["height"]
+    chin = -(THIGH + SHIN + TORSO) * k - 2  # the neck of the standing pose, near enough for every build
+    ident = f"bust_{c['id']}_{palette}_{expression}".replace(" ", "_")
+    w, up, down = 70 * scale, 112 * scale, 40 * scale
+    clip = f'<clipPath id="{ident}"><rect x="{num(-w)}" y="{num(-up)}" width="{num(2 * w)}" height="{num(up + down)}"/></clipPath>'
+    body = draw_character(c, palette, "stand", 0.0, expression)
+    return clip + f'<g clip-path="url(#{ident})"><g transform="scale({num(scale)}) translate(0 {num(-chin)})">{body}</g></g>'
 
 
 # ------------------------------------------------------------------------------------------------ the stage sheets

@@ -170,5 +170,5 @@ def build(out):
     sheet.build()
     # the big panels are pictures of their own
     out.picture("Sprites/HUD/Panel", panel(1000, 600, PALETTE["violet"]), (1000, 600), (0.5, 0.5))
-    out.picture("Sprites/HUD/PanelTall", panel(1000, 820, PALETTE["violet"]), (1000, 820), (0.5, 0.5))
+    out.picture("Sprites/HUD/PanelTall", panel(1000, 760, PALETTE["violet"]), (1000, 760), (0.5, 0.5))
     out.picture("Sprites/HUD/ResultPanel", panel(1700, 960, PALETTE["teal"]), (1700, 960), (0.5, 0.5))

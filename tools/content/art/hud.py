@@ -134,6 +134,17 @@ def game_over_art():
     return group(half(-1), -16, 0, rotate=-8) + group(half(1), 16, 6, rotate=10) + notes
 
 
+def talk_box(w, h):
+    """The tutorial's talk box: a dark speech card with a light rim and a tail towards the speaker below."""
+    face = common.mix(PALETTE["dusk"], PALETTE["night"], 0.2)
+    out = rect(-w / 2 + 6, -h / 2 + 12, w - 12, h - 22, PALETTE["ink"], r=28, line=False, opacity=0.5)
+    out += poly([(-w / 2 + 120, h / 2 - 14), (-w / 2 + 96, h / 2 - 2), (-w / 2 + 170, h / 2 - 14)], face, width=5)
+    out += rect(-w / 2 + 4, -h / 2 + 4, w - 8, h - 20, face, r=26, width=5, opacity=0.95)
+    out += rect(-w / 2 + 14, -h / 2 + 14, w - 28, h - 40, "none", r=18, width=3).replace(
+        f'stroke="{INK}"', f'stroke="{PALETTE["violet"]}"')
+    return out
+
+
 RANKS = {"S": PALETTE["gold"], "A": PALETTE["rose"], "B": PALETTE["sky"], "C": PALETTE["mint"], "D": PALETTE["amber"],
          "E": PALETTE["stone"], "F": PALETTE["steel"]}
 
@@ -165,6 +176,7 @@ def build(out):
     sheet.add("Sprites/HUD/Button", wide_button(400, 120, PALETTE["teal"]), (400, 120), (0.5, 0.5))
     sheet.add("Sprites/HUD/Record", record(), (220, 220), (0.5, 0.5))
     sheet.add("Sprites/HUD/GameOverArt", game_over_art(), (420, 260), (0.5, 0.5))
+    sheet.add("Sprites/HUD/TalkBox", talk_box(960, 220), (960, 220), (0.5, 0.5))
     for letter in RANKS:
         sheet.add(f"Sprites/HUD/Rank_{letter}", rank(letter), (340, 340), (0.5, 0.5))
     sheet.build()

@@ -13,6 +13,8 @@ import characters
 from common import LINE, PALETTE, circle, ellipse, group, limb, path, poly, num, rect
 
 PPU = 80
+# The fan is drawn with the characters' figure, so its drawing code and looks are sources of this group too.
+SOURCES = ["tools/content/art/characters.py", "content/art/characters.json"]
 
 
 def star(x, y, r_out, r_in, n, fill, rot=-90, width=None, opacity=None):

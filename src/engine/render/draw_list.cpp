@@ -137,11 +137,20 @@ class Builder {
       sliced(r, *sprite, color, std::abs(v.frame.scale.x), std::abs(v.frame.scale.y), v);
       return;
     }
+    if (image.type == ImageType::Tiled && sprite && sprite->size.x > 0 && sprite->size.y > 0) {
+      tiled(r, *sprite, color, std::abs(v.frame.scale.x), std::abs(v.frame.scale.y), v);
+      return;
+    }
     Rect uv{0, 0, 1, 1};
+    if (image.type == ImageType::Filled && image.fill_amount() <= 0) return;
+    if (image.type == ImageType::Filled && image.fill_amount() < 1 && image.fill_method != FillMethod::Horizontal &&
+        image.fill_method != FillMethod::Vertical) {
+      radial(image, r, color, sprite, v);
+      return;
+    }
     if (image.type == ImageType::Filled &&
         (image.fill_method == FillMethod::Horizontal || image.fill_method == FillMethod::Vertical)) {
       float a = image.fill_amount();
-      if (a <= 0) return;
       bool horizontal = image.fill_method == FillMethod::Horizontal;
       bool from_far_side = image.fill_origin == 1;  // right, or top
       if (horizontal) {
@@ -155,6 +164,92 @@ class Builder {
       }
     }
     add(rect_quad(r, uv, color, sprite, v));
+  }
+
+  // The sprite at its own size, repeated from the lower-left corner; the last column and row show only the part
+  // that fits. A tile too small for its rectangle (hundreds of thousands of copies) grows so at most
+  // `max_tiles` are drawn, as the picture would be a blur of them anyway.
+  void tiled(Rect r, const Sprite& s, Color color, float sx, float sy, const CanvasVisit& v) {
+    constexpr float max_tiles = 4096;
+    float tw = s.size.x * sx, th = s.size.y * sy;
+    if (tw <= 0 || th <= 0) return;
+    float count = std::ceil(r.width / tw) * std::ceil(r.height / th);
+    if (count > max_tiles) {
+      float k = std::sqrt(count / max_tiles);
+      tw *= k, th *= k;
+    }
+    for (float y = r.y; y < r.y + r.height; y += th) {
+      float h = std::min(th, r.y + r.height - y);
+      for (float x = r.x; x < r.x + r.width; x += tw) {
+        float w = std::min(tw, r.x + r.width - x);
+        add(rect_quad({x, y, w, h}, {0, 0, w / tw, h / th}, color, &s, v));
+      }
+    }
+  }
+
+  // A radial fill: the part of the rectangle swept from the start direction round its centre, edge middle or
+  // corner, by the fill amount of the whole turn, half turn or quarter turn. It goes out as a fan of triangles
+  // (quads with their last two corners the same) round that point.
+  void radial(const Image& image, Rect r, Color color, const Sprite* sprite, const CanvasVisit& v) {
+    constexpr float pi = 3.14159265358979f;
+    const int origin = ((image.fill_origin % 4) + 4) % 4;
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    Vec2 centre;
+    float middle = 0;  // the direction halfway through a full sweep
+    float span = 2 * pi;
+    if (image.fill_method == FillMethod::Radial90) {
+      const Vec2 corners[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+      const float inward[4] = {0.25f * pi, -0.25f * pi, -0.75f * pi, 0.75f * pi};
+      centre = corners[origin];
+      middle = inward[origin];
+      span = 0.5f * pi;
+    } else if (image.fill_method == FillMethod::Radial180) {
+      const Vec2 edges[4] = {{(x0 + x1) / 2, y0}, {x0, (y0 + y1) / 2}, {(x0 + x1) / 2, y1}, {x1, (y0 + y1) / 2}};
+      const float inward[4] = {0.5f * pi, 0, -0.5f * pi, pi};
+      centre = edges[origin];
+      middle = inward[origin];
+      span = pi;
+    } else {
+      const float starts[4] = {-0.5f * pi, 0, 0.5f * pi, pi};  // bottom, right, top, left
+      centre = {(x0 + x1) / 2, (y0 + y1) / 2};
+      middle = starts[origin] + pi;
+    }
+    // Clockwise on screen is towards smaller angles (y is up).
+    const float turn = image.fill_clockwise ? -1.f : 1.f;
+    const float start = middle - turn * span / 2;
+    const float sweep = span * image.fill_amount();
+    // Where a ray from the centre leaves the rectangle.
+    auto exit = [&](float angle) {
+      Vec2 d{std::cos(angle), std::sin(angle)};
+      float t = 1e30f;
+      if (d.x > 1e-6f) t = std::min(t, (x1 - centre.x) / d.x);
+      if (d.x < -1e-6f) t = std::min(t, (x0 - centre.x) / d.x);
+      if (d.y > 1e-6f) t = std::min(t, (y1 - centre.y) / d.y);
+      if (d.y < -1e-6f) t = std::min(t, (y0 - centre.y) / d.y);
+      return Vec2{centre.x + d.x * t, centre.y + d.y * t};
+    };
+    // The outline: where the sweep starts, the rectangle's corners it passes, where it stops.
+    std::vector<std::pair<float, Vec2>> rim;
+    for (Vec2 c : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}}) {
+      if (std::abs(c.x - centre.x) < 1e-4f && std::abs(c.y - centre.y) < 1e-4f) continue;
+      float along = turn * (std::atan2(c.y - centre.y, c.x - centre.x) - start);
+      along = std::fmod(along, 2 * pi);
+      if (along < 0) along += 2 * pi;
+      if (along > 1e-5f && along < sweep - 1e-5f) rim.push_back({along, c});
+    }
+    std::sort(rim.begin(), rim.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    rim.insert(rim.begin(), {0.f, exit(start)});
+    rim.push_back({sweep, exit(start + turn * sweep)});
+    auto uv_of = [&](Vec2 p) { return Vec2{(p.x - x0) / r.width, (p.y - y0) / r.height}; };
+    for (size_t i = 0; i + 1 < rim.size(); ++i) {
+      DrawQuad q = rect_quad(r, {0, 0, 1, 1}, color, sprite, v);
+      const Vec2 points[4] = {centre, rim[i].second, rim[i + 1].second, rim[i + 1].second};
+      for (int k = 0; k < 4; ++k) {
+        q.corners[k] = points[k];
+        q.uv[k] = uv_of(points[k]);
+      }
+      add(q);
+    }
   }
 
   // Nine pieces: the corners keep their size, the edges stretch one way and the middle both.

@@ -265,6 +265,96 @@ TEST_F(CanvasDrawing, SlicedImagesKeepTheirCornersAndFilledImagesCutTheirPicture
   EXPECT_TRUE(build().items.empty());
 }
 
+// The area a list's quads cover (each as its two triangles) and whether a point lies in one of them.
+float covered_area(const DrawList& list) {
+  float area = 0;
+  for (const DrawQuad& q : list.quads)
+    for (auto [a, b] : {std::pair{1, 2}, std::pair{2, 3}}) {
+      Vec2 u = q.corners[a] - q.corners[0], w = q.corners[b] - q.corners[0];
+      area += std::abs(u.x * w.y - u.y * w.x) / 2;
+    }
+  return area;
+}
+bool covers(const DrawList& list, Vec2 p) {
+  auto side = [](Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+  for (const DrawQuad& q : list.quads)
+    for (auto [a, b] : {std::pair{1, 2}, std::pair{2, 3}}) {
+      float d0 = side(q.corners[0], q.corners[a], p), d1 = side(q.corners[a], q.corners[b], p),
+            d2 = side(q.corners[b], q.corners[0], p);
+      bool has_neg = d0 < 0 || d1 < 0 || d2 < 0, has_pos = d0 > 0 || d1 > 0 || d2 > 0;
+      if (!(has_neg && has_pos) && (d0 != 0 || d1 != 0 || d2 != 0)) return true;
+    }
+  return false;
+}
+
+// Radial fills show the swept part only: the area grows with the amount, from the origin the image names and in
+// the way it turns; each corner samples the sprite where it lies.
+TEST_F(CanvasDrawing, RadialFillsSweepFromTheirOrigin) {
+  GameObject& dial = make_box(canvas, "Dial", {100, 100, 400, 200});
+  auto& image = dial.add_component<Image>();
+  image.sprite = make_sprite({40, 20}, {0.5f, 0.5f});
+  image.type = ImageType::Filled;
+  struct Case {
+    FillMethod method;
+    int origin;
+    bool clockwise;
+    float amount;
+    std::vector<Vec2> inside, outside;
+  };
+  // The rectangle's quarters: lower left, lower right, upper right, upper left.
+  const Vec2 ll{200, 150}, lr{400, 150}, ur{400, 250}, ul{200, 250};
+  const Case cases[] = {
+      {FillMethod::Radial360, 2, true, 0.25f, {ur}, {lr, ll, ul}},  // from the top, clockwise: upper right first
+      {FillMethod::Radial360, 2, true, 0.5f, {ur, lr}, {ll, ul}},
+      {FillMethod::Radial360, 2, true, 0.75f, {ur, lr, ll}, {ul}},
+      {FillMethod::Radial360, 0, false, 0.25f, {lr}, {ur, ll, ul}},  // from the bottom, counter-clockwise
+      {FillMethod::Radial180, 0, true, 0.5f, {ul, {150, 110}}, {ur, {450, 110}}},  // bottom middle, left first
+      {FillMethod::Radial180, 2, false, 0.25f, {{150, 290}}, {ll, lr, ur}},
+      {FillMethod::Radial90, 0, true, 0.5f, {{110, 290}, ul}, {{490, 110}, lr}},  // lower left, from the top
+      {FillMethod::Radial90, 2, true, 0.5f, {{490, 110}}, {{110, 290}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.method) << " origin " << c.origin << " " << c.amount);
+    image.fill_method = c.method;
+    image.fill_origin = c.origin;
+    image.fill_clockwise = c.clockwise;
+    image.set_fill_amount(c.amount);
+    DrawList list = build();
+    for (Vec2 p : c.inside) EXPECT_TRUE(covers(list, p)) << p.x << "," << p.y;
+    for (Vec2 p : c.outside) EXPECT_FALSE(covers(list, p)) << p.x << "," << p.y;
+    // Quarters of a turn round the centre, and half of one from an edge's middle, are that share of the area.
+    if (c.method == FillMethod::Radial360 || (c.method == FillMethod::Radial180 && c.amount == 0.5f))
+      EXPECT_NEAR(covered_area(list), c.amount * 400 * 200, 1);
+    for (const DrawQuad& q : list.quads)
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(q.sprite, image.sprite.get());
+        EXPECT_TRUE(near(q.uv[k], {(q.corners[k].x - 100) / 400, (q.corners[k].y - 100) / 200}, 1e-3f));
+      }
+  }
+  image.set_fill_amount(1);
+  EXPECT_EQ(build().quads.size(), 1u);  // a full dial is the whole picture
+  image.set_fill_amount(0);
+  EXPECT_TRUE(build().items.empty());
+}
+
+// A tiled image repeats its sprite at the sprite's size; the last column and row are cut, not squeezed.
+TEST_F(CanvasDrawing, TiledImagesRepeatTheirSpriteAtItsSize) {
+  GameObject& floor = make_box(canvas, "Floor", {0, 0, 250, 120});
+  auto& image = floor.add_component<Image>();
+  image.sprite = make_sprite({100, 50}, {0.5f, 0.5f});
+  image.type = ImageType::Tiled;
+  DrawList list = build();
+  ASSERT_EQ(list.quads.size(), 9u);  // three columns by three rows
+  EXPECT_EQ(bounds(list.quads[0]), (Rect{0, 0, 100, 50}));
+  EXPECT_EQ(bounds(list.quads[1]), (Rect{100, 0, 100, 50}));
+  EXPECT_EQ(bounds(list.quads[8]), (Rect{200, 100, 50, 20}));
+  EXPECT_TRUE(near(list.quads[8].uv[2], {0.5f, 0.4f}));
+  EXPECT_TRUE(near(list.quads[4].uv[2], {1, 1}));
+  // A tiny sprite over a huge rectangle stays a bounded number of tiles.
+  image.sprite = make_sprite({0.01f, 0.01f}, {0.5f, 0.5f});
+  EXPECT_LE(build().quads.size(), 4200u);
+}
+
 // Every character as wide as its size, so positions are easy to work out.
 struct SquareMeasurer : TextMeasurer {
   float width(const Font*, int size, std::string_view text) const override {

@@ -293,7 +293,8 @@ class Builder {
     rich_text::StyleStack styles;  // tags opened on one line go on into the next
     for (const auto& line : lines) {
       if (!line.empty()) {
-        float w = t.measure(size, line);
+        rich_text::StyleStack at_line = styles;
+        float w = t.measure(size, line, at_line);
         float left = column == 0 ? box.x : column == 1 ? box.x + (box.width - w) * 0.5f : box.x + box.width - w;
         if (line.find('<') == std::string::npos && line.find(rich_text::escape_char) == std::string::npos &&
             !styles.current().bold && !styles.current().italic && !styles.current().color && !styles.current().size) {
@@ -301,7 +302,8 @@ class Builder {
         } else {
           for (const rich_text::Span& span : rich_text::spans(line, styles)) {
             int span_size = span.style.size.value_or(size);
-            float span_width = text_measurer().width(t.font_or_default(), span_size, span.text);
+            float span_width = text_measurer().styled_width(t.font_or_default(), span_size, span.text,
+                                                            span.style.bold, span.style.italic);
             Color span_color = color;
             float rgba[4];
             if (span.style.color && rich_text::parse_color(*span.style.color, rgba))

@@ -323,8 +323,9 @@ TEST_F(CanvasDrawing, RadialFillsSweepFromTheirOrigin) {
     for (Vec2 p : c.inside) EXPECT_TRUE(covers(list, p)) << p.x << "," << p.y;
     for (Vec2 p : c.outside) EXPECT_FALSE(covers(list, p)) << p.x << "," << p.y;
     // Quarters of a turn round the centre, and half of one from an edge's middle, are that share of the area.
-    if (c.method == FillMethod::Radial360 || (c.method == FillMethod::Radial180 && c.amount == 0.5f))
+    if (c.method == FillMethod::Radial360 || (c.method == FillMethod::Radial180 && c.amount == 0.5f)) {
       EXPECT_NEAR(covered_area(list), c.amount * 400 * 200, 1);
+    }
     for (const DrawQuad& q : list.quads)
       for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(q.sprite, image.sprite.get());
@@ -431,6 +432,40 @@ TEST_F(CanvasDrawing, RichTextIsDrawnAsStyledRunsWithoutItsTags) {
   // Side by side: each run starts where the one before it ends.
   for (size_t i = 1; i < 5; ++i)
     EXPECT_NEAR(list.texts[i].top_left.x, list.texts[i - 1].top_left.x + list.texts[i - 1].width, 1e-3);
+}
+
+// A measurer whose bold letters are twice as wide: line breaks and the runs' places follow the styled widths,
+// also where the bold tag was opened on an earlier word or line.
+struct BoldMeasurer : SquareMeasurer {
+  float styled_width(const Font* f, int size, std::string_view text, bool bold, bool italic) const override {
+    return width(f, size, text) * (bold ? 2.f : 1.f);
+  }
+};
+
+TEST_F(CanvasDrawing, BoldRunsAreMeasuredAsTheyAreDrawn) {
+  set_text_measurer(std::make_shared<BoldMeasurer>());
+  GameObject& box = make_box(canvas, "Line", {0, 0, 100, 200});
+  auto& text = box.add_component<Text>();
+  text.font_size = 10;
+  // Plain, "aa bb cc dd" is 110 wide: it breaks once. Bold from "bb" on, every word is 40 and the space 20.
+  text.text = "aa bb cc dd";
+  EXPECT_EQ(text.lines(10, 100).size(), 2u);
+  text.text = "aa <b>bb cc dd</b>";
+  auto lines = text.lines(10, 100);
+  EXPECT_EQ(lines, (std::vector<std::string>{"aa <b>bb", "cc dd</b>"}));
+  DrawList list = build();
+  ASSERT_EQ(list.texts.size(), 3u);
+  EXPECT_EQ(list.texts[1].text, "bb");
+  EXPECT_FLOAT_EQ(list.texts[1].width, 40);
+  // The second line starts bold, carried over from the first: 40 + 20 + 40 wide, it fills the box.
+  EXPECT_EQ(list.texts[2].text, "cc dd");
+  EXPECT_TRUE(list.texts[2].bold);
+  EXPECT_FLOAT_EQ(list.texts[2].width, 100);
+  text.alignment = TextAnchor::UpperRight;
+  list = build();
+  EXPECT_FLOAT_EQ(list.texts[0].top_left.x, 100 - 70);  // "aa " is 30, "bb" bold 40
+  EXPECT_FLOAT_EQ(list.texts[2].top_left.x, 0);
+  set_text_measurer(nullptr);
 }
 
 }  // namespace

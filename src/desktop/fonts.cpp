@@ -54,10 +54,9 @@ namespace {
 // The character that picks a text's chain link: its first one outside the Latin script, as a Korean line may
 // hold Latin digits and punctuation the Korean face draws too.
 char32_t deciding_character(std::string_view text) {
-  char32_t first = U'a';
   for (formats::utf8::CodePoint cp : formats::utf8::CodePoints(text))
     if (cadence::script_of(cp.value) != cadence::Script::Latin) return cp.value;
-  return first;
+  return U'a';
 }
 
 const char* script_name(cadence::Script s) {
@@ -81,6 +80,14 @@ std::string family_of(const FontFace& face) {
   return out;
 }
 
+// Whether the face fontconfig matched belongs to `family` (a match may be another family's nearest face).
+bool in_family(FcPattern* match, const std::string& family) {
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+    if (family == reinterpret_cast<char*>(name)) return true;
+  return false;
+}
+
 // The installed face of `family` in that weight and slant, when fontconfig has one (not a near miss of another
 // family or style).
 std::optional<FontFace> family_face(const std::string& family, bool bold, bool italic) {
@@ -94,14 +101,11 @@ std::optional<FontFace> family_face(const std::string& family, bool bold, bool i
   std::optional<FontFace> out;
   if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
     FcChar8* file = nullptr;
-    FcChar8* got_family = nullptr;
     int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, index = 0;
     FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
     FcPatternGetInteger(match, FC_SLANT, 0, &slant);
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    bool same_family = false;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &got_family) == FcResultMatch; ++i)
-      same_family = same_family || family == reinterpret_cast<char*>(got_family);
+    bool same_family = in_family(match, family);
     bool weight_ok = bold ? weight >= FC_WEIGHT_DEMIBOLD : weight < FC_WEIGHT_DEMIBOLD;
     bool slant_ok = italic ? slant != FC_SLANT_ROMAN : slant == FC_SLANT_ROMAN;
     if (same_family && weight_ok && slant_ok && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
@@ -139,11 +143,14 @@ void FontLibrary::use_chains(FontChains chains) {
   by_chain_.clear();
 }
 
-bool FontLibrary::exists(const std::string& file) {
-  auto [it, fresh] = file_ok_.try_emplace(file, false);
-  if (fresh) {
+std::optional<FontFace> FontLibrary::installed(const std::string& entry) {
+  auto [it, fresh] = named_.try_emplace(entry);
+  if (!fresh) return it->second;
+  if (entry.find('/') != std::string::npos) {
     std::error_code ec;
-    it->second = std::filesystem::is_regular_file(file, ec);
+    if (std::filesystem::is_regular_file(entry, ec)) it->second = FontFace{entry, 0, 0};
+  } else {
+    it->second = family_face(entry, false, false);  // a face named by its family, as fontconfig knows it
   }
   return it->second;
 }
@@ -151,25 +158,25 @@ bool FontLibrary::exists(const std::string& file) {
 FontFace FontLibrary::chain_face(const std::string& chain, cadence::Script script) {
   auto key = std::make_tuple(chain, script);
   if (auto it = by_chain_.find(key); it != by_chain_.end()) return it->second;
-  FontFace face;
   std::vector<std::string> missing;
-  // A link names the files that may draw it, best first: a missing one is said once, and the next one draws.
+  // A link names the faces that may draw it, best first: a missing one is said once, and the next one draws.
   const char32_t probe = script == cadence::Script::Hangul ? U'한'
                          : script == cadence::Script::Han  ? U'字'
                          : script == cadence::Script::Thai ? U'ก'
                                                            : U'a';
-  auto installed = [&](const std::string& f) {
-    bool ok = exists(f);
+  auto here = [&](const std::string& f) {
+    bool ok = installed(f).has_value();
     if (!ok) missing.push_back(f);
     return ok;
   };
-  face.file = chains_.file_for(chain, probe, installed);
+  std::string entry = chains_.file_for(chain, probe, here);
   // A font's own chain may cover only some scripts; the others are drawn as the default chain draws them.
-  if (face.file.empty() && chain != "Default") face.file = chains_.file_for("Default", probe, installed);
+  if (entry.empty() && chain != "Default") entry = chains_.file_for("Default", probe, here);
+  FontFace face = entry.empty() ? FontFace{} : *installed(entry);
   for (const std::string& f : missing)
     if (missing_said_.insert(f).second)
-      engine().log().warning("font file " + f + " of the font chains (fonts.json) is missing" +
-                             (face.file.empty() ? "" : "; " + std::string(script_name(script)) + " texts use " + face.file));
+      engine().log().warning("font " + f + " of the font chains (fonts.json) is not installed" +
+                             (face.file.empty() ? "" : "; " + std::string(script_name(script)) + " texts use " + entry));
   if (face.file.empty())
     engine().log().warning("no font of the font chain " + chain + " for " + script_name(script) +
                            " texts is installed (install fonts-noto-core, fonts-noto-cjk and fonts-thai-tlwg)");

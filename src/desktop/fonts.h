@@ -1,12 +1,14 @@
 // The font faces texts are set in and the open SDL2_ttf faces: a text's own font when its file exists, else the
-// face its font's chain in content/fonts.json names for the text's script (the "Default" chain for fonts without
-// one). Bold and italic runs take the family's bold or italic face, found through fontconfig, else SDL2_ttf's
-// synthetic style. Shaping goes through SDL2_ttf's HarfBuzz with the script set per text. It is also the text
-// measurer the engine lays texts out with once a window is up, so breaks and best fit follow the real glyphs.
+// face its font's chain in content/fonts.json names for the text's script (a file, or a family fontconfig finds;
+// the "Default" chain for fonts without one). Bold and italic runs take the family's bold or italic face, found
+// through fontconfig, else SDL2_ttf's synthetic style. Shaping goes through SDL2_ttf's HarfBuzz with the script set
+// per text. It is also the text measurer the engine lays texts out with once a window is up, so breaks and best
+// fit follow the real glyphs.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -71,7 +73,8 @@ class FontLibrary : public TextMeasurer {
   void break_points(std::string_view word, std::vector<size_t>& out) const override;
 
  private:
-  bool exists(const std::string& file);
+  // The face a chain entry names: a font file (a path), or a family fontconfig has; nothing when not installed.
+  std::optional<FontFace> installed(const std::string& entry);
   FontFace chain_face(const std::string& chain, cadence::Script script);
   FontFace styled(const FontFace& regular, bool bold, bool italic);
 
@@ -79,6 +82,7 @@ class FontLibrary : public TextMeasurer {
   std::map<std::tuple<std::string, cadence::Script>, FontFace> by_chain_;
   std::map<std::tuple<std::string, int, bool, bool>, FontFace> styled_;
   std::map<std::tuple<std::string, int, int, int>, TTF_Font*> open_;
+  std::map<std::string, std::optional<FontFace>> named_;
   std::map<std::string, bool> file_ok_;
   std::set<std::string> missing_said_;  // chain files already logged as missing
   ThBrk* thai_ = nullptr;  // libthai's word breaker

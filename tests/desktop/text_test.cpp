@@ -196,7 +196,10 @@ TEST_F(Texts, AMissingFaceInAChainFallsBackWithOneWarning) {
   ASSERT_FALSE(latin.empty());
   FontChains chains;
   std::string error;
-  ASSERT_TRUE(chains.load(nlohmann::json{{"Default", {{{"covers", {"Latin"}}, {"files", {"/nowhere/Missing.ttf", latin}}}}},
+  // Entries are font files or families fontconfig knows: neither of the first two is installed.
+  ASSERT_TRUE(chains.load(nlohmann::json{{"Default",
+                                          {{{"covers", {"Latin"}},
+                                            {"files", {"No Such Face Sans", "/nowhere/Missing.ttf", "Noto Sans", latin}}}}},
                                          {"Rounded", {{{"covers", {"Thai"}}, {"files", {"/nowhere/Rounded.ttf"}}}}}},
                           error))
       << error;
@@ -207,15 +210,17 @@ TEST_F(Texts, AMissingFaceInAChainFallsBackWithOneWarning) {
   t.font_size = 40;
   Picture first = draw();
   draw();
-  EXPECT_EQ(window->fonts().face_for(nullptr, t.text).file, latin);
+  EXPECT_EQ(window->fonts().face_for(nullptr, t.text).file, latin);  // "Noto Sans", found by fontconfig
   EXPECT_GT(first.ink_box({20, 20, 600, 100}, [](Rgb c) { return c.r > 128; }).width, 100);
-  size_t said = 0;
-  for (const auto& entry : e.log().entries())
-    if (entry.text.find("/nowhere/Missing.ttf") != std::string::npos) {
-      ++said;
-      EXPECT_EQ(entry.level, LogLevel::Warning);
-    }
-  EXPECT_EQ(said, 1u);
+  for (const char* missing : {"No Such Face Sans", "/nowhere/Missing.ttf"}) {
+    size_t said = 0;
+    for (const auto& entry : e.log().entries())
+      if (entry.text.find(missing) != std::string::npos) {
+        ++said;
+        EXPECT_EQ(entry.level, LogLevel::Warning);
+      }
+    EXPECT_EQ(said, 1u) << missing;
+  }
   Font rounded;
   rounded.name = "Rounded";
   EXPECT_EQ(window->fonts().face_for(&rounded, "Touch").file, latin);

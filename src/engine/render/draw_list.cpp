@@ -167,22 +167,46 @@ class Builder {
   }
 
   // The sprite at its own size, repeated from the lower-left corner; the last column and row show only the part
-  // that fits. A tile too small for its rectangle (hundreds of thousands of copies) grows so at most
-  // `max_tiles` are drawn, as the picture would be a blur of them anyway.
+  // that fits. A sprite with borders keeps its corners, repeats its edges along them and its middle both ways.
   void tiled(Rect r, const Sprite& s, Color color, float sx, float sy, const CanvasVisit& v) {
+    float left = s.border.x * sx, bottom = s.border.y * sy, right = s.border.z * sx, top = s.border.w * sy;
+    if (left + right > r.width && left + right > 0) {
+      float k = r.width / (left + right);
+      left *= k, right *= k;
+    }
+    if (bottom + top > r.height && bottom + top > 0) {
+      float k = r.height / (bottom + top);
+      bottom *= k, top *= k;
+    }
+    const float xs[4] = {r.x, r.x + left, r.x + r.width - right, r.x + r.width};
+    const float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};
+    const float us[4] = {0, s.border.x / s.size.x, 1 - s.border.z / s.size.x, 1};
+    const float vs[4] = {0, s.border.y / s.size.y, 1 - s.border.w / s.size.y, 1};
+    const float middle_w = (s.size.x - s.border.x - s.border.z) * sx, middle_h = (s.size.y - s.border.y - s.border.w) * sy;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        Rect piece{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+        if (piece.width <= 0 || piece.height <= 0) continue;
+        float tw = i == 1 && middle_w > 0 ? middle_w : piece.width;
+        float th = j == 1 && middle_h > 0 ? middle_h : piece.height;
+        tile(piece, {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, tw, th, color, s, v);
+      }
+  }
+
+  // Copies of the sprite's part `uv` of `tw` × `th` over `area`. A tile too small for its area (hundreds of
+  // thousands of copies) grows so at most `max_tiles` are drawn, as the picture would be a blur of them anyway.
+  void tile(Rect area, Rect uv, float tw, float th, Color color, const Sprite& s, const CanvasVisit& v) {
     constexpr float max_tiles = 4096;
-    float tw = s.size.x * sx, th = s.size.y * sy;
-    if (tw <= 0 || th <= 0) return;
-    float count = std::ceil(r.width / tw) * std::ceil(r.height / th);
+    float count = std::ceil(area.width / tw) * std::ceil(area.height / th);
     if (count > max_tiles) {
       float k = std::sqrt(count / max_tiles);
       tw *= k, th *= k;
     }
-    for (float y = r.y; y < r.y + r.height; y += th) {
-      float h = std::min(th, r.y + r.height - y);
-      for (float x = r.x; x < r.x + r.width; x += tw) {
-        float w = std::min(tw, r.x + r.width - x);
-        add(rect_quad({x, y, w, h}, {0, 0, w / tw, h / th}, color, &s, v));
+    for (float y = area.y; y < area.y + area.height; y += th) {
+      float h = std::min(th, area.y + area.height - y);
+      for (float x = area.x; x < area.x + area.width; x += tw) {
+        float w = std::min(tw, area.x + area.width - x);
+        add(rect_quad({x, y, w, h}, {uv.x, uv.y, uv.width * w / tw, uv.height * h / th}, color, &s, v));
       }
     }
   }

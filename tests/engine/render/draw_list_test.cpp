@@ -351,6 +351,23 @@ TEST_F(CanvasDrawing, TiledImagesRepeatTheirSpriteAtItsSize) {
   EXPECT_EQ(bounds(list.quads[8]), (Rect{200, 100, 50, 20}));
   EXPECT_TRUE(near(list.quads[8].uv[2], {0.5f, 0.4f}));
   EXPECT_TRUE(near(list.quads[4].uv[2], {1, 1}));
+  // With borders the corners keep their size and the middle repeats at its own: 80 × 30 here.
+  image.sprite = make_sprite({100, 50}, {0.5f, 0.5f}, 100, {10, 10, 10, 10});
+  list = build();
+  ASSERT_FALSE(list.quads.empty());
+  EXPECT_EQ(bounds(list.quads[0]), (Rect{0, 0, 10, 10}));
+  EXPECT_TRUE(near(list.quads[0].uv[2], {0.1f, 0.2f}));
+  EXPECT_EQ(bounds(list.quads.back()), (Rect{240, 110, 10, 10}));
+  size_t middles = 0;
+  for (const DrawQuad& q : list.quads) {
+    Rect b = bounds(q);
+    if (b.x >= 10 && b.x + b.width <= 240 && b.y >= 10 && b.y + b.height <= 110) {
+      ++middles;
+      EXPECT_LE(b.width, 80.01f);
+      EXPECT_LE(b.height, 30.01f);
+    }
+  }
+  EXPECT_EQ(middles, 12u);  // 230 × 100: three columns of 80 (the last cut to 70), four rows of 30 (the last 10)
   // A tiny sprite over a huge rectangle stays a bounded number of tiles.
   image.sprite = make_sprite({0.01f, 0.01f}, {0.5f, 0.5f});
   EXPECT_LE(build().quads.size(), 4200u);

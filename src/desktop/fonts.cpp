@@ -101,15 +101,21 @@ std::optional<FontFace> family_face(const std::string& family, bool bold, bool i
   std::optional<FontFace> out;
   if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
     FcChar8* file = nullptr;
-    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, index = 0;
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    int index = 0;
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    bool same_family = in_family(match, family);
-    bool weight_ok = bold ? weight >= FC_WEIGHT_DEMIBOLD : weight < FC_WEIGHT_DEMIBOLD;
-    bool slant_ok = italic ? slant != FC_SLANT_ROMAN : slant == FC_SLANT_ROMAN;
-    if (same_family && weight_ok && slant_ok && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-      out = FontFace{reinterpret_cast<char*>(file), index, 0};
+    if (in_family(match, family) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      // The face's own weight and slant, read from the file: the match reports a slant or weight fontconfig
+      // would only fake (its synthetic oblique and emboldening), which SDL2_ttf would not draw.
+      int count = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+      if (FcPattern* own = FcFreeTypeQuery(file, index, nullptr, &count)) {
+        FcPatternGetInteger(own, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(own, FC_SLANT, 0, &slant);
+        bool weight_ok = bold ? weight >= FC_WEIGHT_DEMIBOLD : weight < FC_WEIGHT_DEMIBOLD;
+        bool slant_ok = italic ? slant != FC_SLANT_ROMAN : slant == FC_SLANT_ROMAN;
+        if (weight_ok && slant_ok) out = FontFace{reinterpret_cast<char*>(file), index, 0};
+        FcPatternDestroy(own);
+      }
+    }
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);

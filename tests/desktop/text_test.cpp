@@ -123,6 +123,12 @@ TEST_F(Texts, BoldRunsAreWiderAndItalicRunsSlant) {
   EXPECT_EQ(bold.synthetic, 0);
   EXPECT_NE(italic.file, regular);
   EXPECT_GT(window->fonts().styled_width(nullptr, 40, word, true, false), window->fonts().width(nullptr, 40, word));
+  // The Thai family has a bold face but no italic one: its italic is SDL2_ttf's slant of the upright face.
+  const char* thai = "แตะหน้าจอ";
+  desktop::FontFace thai_italic = window->fonts().face_for(nullptr, thai, false, true);
+  EXPECT_EQ(thai_italic.file, window->fonts().face_for(nullptr, thai).file);
+  EXPECT_EQ(thai_italic.synthetic, TTF_STYLE_ITALIC);
+  EXPECT_EQ(window->fonts().face_for(nullptr, thai, true, false).synthetic, 0);
 
   GameObject& canvas = make_canvas();
   const std::string texts[3] = {word, std::string("<b>") + word + "</b>", std::string("<i>") + word + "</i>"};

@@ -156,16 +156,21 @@ bool Renderer::init(std::string* error) {
   return true;
 }
 
-GLuint Renderer::upload(void* rgba, int width, int height, bool smooth) {
+GLuint Renderer::upload(void* rgba, int width, int height, bool smooth, bool mipmapped) {
   GLuint id = 0;
   gl_.GenTextures(1, &id);
   gl_.BindTexture(GL_TEXTURE_2D, id);
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  // OpenGL ES 2 cannot mipmap pictures whose sides are not powers of two, and sheets seldom are: there the pictures
+  // are only filtered linearly.
+  const bool mipmaps = mipmapped && smooth && !gl_.es;
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : smooth ? GL_LINEAR : GL_NEAREST);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (mipmaps) gl_.GenerateMipmap(GL_TEXTURE_2D);
   return id;
 }
 
@@ -233,7 +238,10 @@ const Renderer::Texture* Renderer::image(const std::string& file) {
     std::copy_n(static_cast<uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch, rgba->w * 4,
                 packed.data() + static_cast<size_t>(y) * rgba->w * 4);
   SDL_UnlockSurface(rgba);
-  t.id = upload(packed.data(), rgba->w, rgba->h, true);
+  // Sprites drawn smaller than their pictures (a phone-sized sheet on a 768-line screen) read from the mipmaps, so
+  // their thin outlines stay whole instead of breaking into stray pixels; the sheets' gutters keep the first few
+  // levels from mixing neighbouring frames.
+  t.id = upload(packed.data(), rgba->w, rgba->h, true, true);
   t.width = rgba->w;
   t.height = rgba->h;
   SDL_FreeSurface(rgba);

@@ -62,7 +62,8 @@ class Renderer {
   void text(const TextRun& t);
   const Texture* image(const std::string& file);
   const Texture* text_texture(const FontFace& face, int px, std::string_view text);
-  GLuint upload(void* rgba, int width, int height, bool smooth);
+  // A texture from RGBA rows (null: uninitialised); smooth filters linearly, mipmapped also builds its mipmaps.
+  GLuint upload(void* rgba, int width, int height, bool smooth, bool mipmapped = false);
   void fullscreen(GLuint program, GLuint source, Target* into, int width, int height);
   void drop_unused_texts();
 

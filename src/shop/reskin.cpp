@@ -117,6 +117,18 @@ const K* current_keyframe(const std::vector<ReskinState<K>>& states, const Anima
   return &keys[index];
 }
 
+Ref<SpriteRenderer> own_renderer(GameObject& o) {
+  SpriteRenderer* r = o.get_component<SpriteRenderer>();
+  return r ? Ref<SpriteRenderer>(*r) : Ref<SpriteRenderer>();
+}
+
+// The object's own animator; else the nearest parent's, so that several skins (children of one animated model,
+// one shown at a time) follow the one animator the character's controller plays.
+Ref<Animator> driving_animator(GameObject& o) {
+  Animator* a = o.get_component_in_parent<Animator>();
+  return a ? Ref<Animator>(*a) : Ref<Animator>();
+}
+
 void set_sprite(SpriteRenderer& r, const Resource<Sprite>& s) {
   if (!(r.sprite == s)) r.sprite = s;
 }
@@ -191,8 +203,8 @@ void Reskin::reflect(Reflect<Reskin>& r) {
 }
 
 void Reskin::start() {
-  spriteRenderer = game_object().get_component<SpriteRenderer>() ? Ref<SpriteRenderer>(*game_object().get_component<SpriteRenderer>()) : Ref<SpriteRenderer>();
-  animator = game_object().get_component<Animator>() ? Ref<Animator>(*game_object().get_component<Animator>()) : Ref<Animator>();
+  spriteRenderer = own_renderer(game_object());
+  animator = driving_animator(game_object());
   isActive = static_cast<bool>(reskinAsset);
 }
 
@@ -218,8 +230,8 @@ void ReskinDynamic::reflect(Reflect<ReskinDynamic>& r) {
 }
 
 void ReskinDynamic::start() {
-  spriteRenderer = game_object().get_component<SpriteRenderer>() ? Ref<SpriteRenderer>(*game_object().get_component<SpriteRenderer>()) : Ref<SpriteRenderer>();
-  animator = game_object().get_component<Animator>() ? Ref<Animator>(*game_object().get_component<Animator>()) : Ref<Animator>();
+  spriteRenderer = own_renderer(game_object());
+  animator = driving_animator(game_object());
   isActive = static_cast<bool>(reskinAsset);
 }
 

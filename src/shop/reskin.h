@@ -1,7 +1,8 @@
 // Sprite reskins: an asset that lists, for each state of one animator controller, the keyframes of that state and
 // the sprite to show from each keyframe's start on, so one controller drives differently drawn characters or
 // palettes without copies of its clips. `Reskin` shows one sprite per keyframe, `ReskinDynamic` one of several
-// alternatives (a facing, a colour) chosen by an index. Both run after the animation each frame.
+// alternatives (a facing, a colour) chosen by an index. Both run after the animation each frame, following their
+// object's animator or, without one, the nearest parent's (skins under one animated model).
 #pragma once
 
 #include <cstdint>

@@ -60,6 +60,7 @@ void register_stage_types() {
   m.add<SoundChanger>();
   m.add<debugsound>();
   m.add<CharacterInfo>();
+  m.add<LifeHearts>();
   m.add<ScoreCounter>();
   m.add<MyScore>();
   m.add<Cool>();

@@ -118,6 +118,29 @@ TEST_F(ReskinFixture, InactiveWithoutAnAssetUntilOneIsSet) {
   EXPECT_FALSE(reskin.isActive);
 }
 
+// A character's palettes are sibling skins under the one animated model: the shown skin follows the model's
+// animator, while the animator's own renderer is left alone.
+TEST_F(ReskinFixture, ASkinWithoutAnAnimatorFollowsItsParentsAnimator) {
+  GameObject& shown = e->create_object("Skin_A");
+  GameObject& hidden = e->create_object("Skin_B");
+  ASSERT_TRUE(shown.set_parent(&animator->game_object()));
+  ASSERT_TRUE(hidden.set_parent(&animator->game_object()));
+  hidden.set_active(false);
+  for (GameObject* skin : {&shown, &hidden}) {
+    skin->add_component<SpriteRenderer>().sprite = e->resources().load<Sprite>("Sprites/alt1");
+    skin->add_component<Reskin>().reskinAsset = e->resources().load<AnimatorReskin>("Reskins/Test");
+  }
+  renderer->sprite = e->resources().load<Sprite>("Sprites/alt3");
+  EXPECT_EQ(shown_at("loop4", 2.6f), "alt3") << "the model's own renderer has no reskin";
+  EXPECT_EQ(shown.get_component<SpriteRenderer>()->sprite.name(), "k2");
+  EXPECT_EQ(shown_at("loop4", 0.8f), "alt3");
+  EXPECT_EQ(shown.get_component<SpriteRenderer>()->sprite.name(), "k3");
+  EXPECT_EQ(hidden.get_component<SpriteRenderer>()->sprite.name(), "alt1");
+  hidden.set_active(true);
+  shown_at("loop4", 0.3f);
+  EXPECT_EQ(hidden.get_component<SpriteRenderer>()->sprite.name(), "k1");
+}
+
 TEST_F(ReskinFixture, DynamicShowsTheChosenAlternativeAndIgnoresIndicesOutOfRange) {
   auto& reskin = renderer->game_object().add_component<ReskinDynamic>();
   reskin.reskinAsset = e->resources().load<AnimatorReskinDynamic>("Reskins/Test");

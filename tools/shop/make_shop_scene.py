@@ -6,16 +6,20 @@ import json
 import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parents[2] / "content"
-# The five palette colours of each character, as in its stage template.
+# Each character's stage template (its gauges come from there).
 PALETTES = [
     json.loads((ROOT / "resources" / "Characters" / f"Chara_{c}.json").read_text())
     for c in range(1, 10)
 ]
 
 
+# The five palettes' outfit colours of each character, from the characters' look (content/art/characters.json).
+LOOKS = json.loads((ROOT / "art" / "characters.json").read_text())["characters"]
+
+
 def colours(c):
-    model = next(ch for ch in PALETTES[c - 1]["object"]["children"] if ch["name"] == "Model")
-    return [s["components"][0]["color"] for s in model["children"]]
+    palettes = LOOKS[c - 1]["palettes"]
+    return [palettes[x]["outfit"] for x in "ABCDE"]
 
 
 # Gauge values per character (life, automatic hits, judging range), five segments each, from the templates.

@@ -196,19 +196,22 @@ class Builder {
       }
   }
 
-  // Copies of the sprite's part `uv` of `tw` × `th` over `area`. A tile too small for its area (hundreds of
-  // thousands of copies) grows so at most `max_tiles` are drawn, as the picture would be a blur of them anyway.
+  // Copies of the sprite's part `uv` of `tw` × `th` over `area`. Tiles too small for their area (hundreds of
+  // thousands of copies) grow so at most 64 × 64 are drawn, as the picture would be a blur of them anyway.
   void tile(Rect area, Rect uv, float tw, float th, Color color, const Sprite& s, const CanvasVisit& v) {
-    constexpr float max_tiles = 4096;
-    float count = std::ceil(area.width / tw) * std::ceil(area.height / th);
-    if (count > max_tiles) {
-      float k = std::sqrt(count / max_tiles);
-      tw *= k, th *= k;
+    constexpr float max_side = 64;  // tiles along each side at most
+    if (!(tw > 0) || !(th > 0)) tw = area.width, th = area.height;
+    if (std::ceil(area.width / tw) * std::ceil(area.height / th) > max_side * max_side) {
+      tw = std::max(tw, area.width / max_side);
+      th = std::max(th, area.height / max_side);
     }
-    for (float y = area.y; y < area.y + area.height; y += th) {
-      float h = std::min(th, area.y + area.height - y);
-      for (float x = area.x; x < area.x + area.width; x += tw) {
-        float w = std::min(tw, area.x + area.width - x);
+    const float columns = std::min(max_side, std::ceil(area.width / tw)), rows = std::min(max_side, std::ceil(area.height / th));
+    // Counted, not stepped: far from the origin a small step could be lost to rounding.
+    for (int j = 0; j < static_cast<int>(rows); ++j) {
+      float y = area.y + th * static_cast<float>(j), h = std::min(th, area.y + area.height - y);
+      for (int i = 0; i < static_cast<int>(columns); ++i) {
+        float x = area.x + tw * static_cast<float>(i), w = std::min(tw, area.x + area.width - x);
+        if (w <= 0 || h <= 0) continue;
         add(rect_quad({x, y, w, h}, {uv.x, uv.y, uv.width * w / tw, uv.height * h / th}, color, &s, v));
       }
     }

@@ -368,9 +368,13 @@ TEST_F(CanvasDrawing, TiledImagesRepeatTheirSpriteAtItsSize) {
     }
   }
   EXPECT_EQ(middles, 12u);  // 230 × 100: three columns of 80 (the last cut to 70), four rows of 30 (the last 10)
-  // A tiny sprite over a huge rectangle stays a bounded number of tiles.
+  // A tiny sprite stays a bounded number of tiles that still cover the rectangle.
   image.sprite = make_sprite({0.01f, 0.01f}, {0.5f, 0.5f});
-  EXPECT_LE(build().quads.size(), 4200u);
+  list = build();
+  EXPECT_LE(list.quads.size(), 64u * 64u);
+  float covered = 0;
+  for (const DrawQuad& q : list.quads) covered += bounds(q).width * bounds(q).height;
+  EXPECT_NEAR(covered, 250 * 120, 250 * 120 * 0.01f);
 }
 
 // An actor facing the other way: a negative x scale keeps its place on screen and samples its picture from the

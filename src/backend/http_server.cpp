@@ -1,0 +1,451 @@
+// BackendServer's transport: HTTP/1.1 on Boost.Beast over Asio. A few I/O threads accept, read and write every
+// connection; a bounded pool of workers runs the requests, so a slow store call holds a worker and nothing else.
+// A connection waiting for its next request holds no buffer; each read has a deadline; a body is refused as soon
+// as its announced or received size passes the limit.
+// Boost 1.74's Asio uses std::exchange without including <utility>, which g++ 12 no longer brings in by itself.
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "backend/server.h"
+
+namespace cadence::backend {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+constexpr std::size_t kReadChunk = 4096;
+
+class Connection;
+
+// What every connection of one server shares: the service and its configuration, the open connections (which
+// stop() closes), the requests being handled (which it waits for), and the worker pool.
+struct Shared {
+  explicit Shared(BackendService& service)
+      : service(service), config(service.config()), workers(static_cast<std::size_t>(service.config().threads)) {}
+  BackendService& service;
+  const BackendConfig& config;
+  std::mutex mutex;  // guards what follows
+  std::unordered_map<uint64_t, std::weak_ptr<Connection>> open;
+  uint64_t next_id = 0;
+  int handling = 0;
+  bool stopping = false;
+  std::condition_variable handled;
+  // Last, so that a request still queued when the server is torn down finds the rest here.
+  asio::thread_pool workers;
+
+  bool is_stopping() {
+    std::lock_guard lock(mutex);
+    return stopping;
+  }
+};
+
+// One client connection. Every handler runs on the connection's strand; the only other thread that touches it is
+// the worker answering its request, while no operation is pending on it.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(tcp::socket socket, Shared& shared)
+      : socket_(std::move(socket)), timer_(socket_.get_executor()), shared_(shared) {}
+  ~Connection() {
+    std::lock_guard lock(shared_.mutex);
+    shared_.open.erase(id_);
+  }
+
+  void start() {
+    asio::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->begin(); });
+  }
+  // Closes the connection if it is between requests or reading one; a request being handled still gets its
+  // answer, then the connection closes.
+  void shut() {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] {
+      self->stopping_ = true;
+      if (self->phase_ == Phase::Waiting || self->phase_ == Phase::Reading || self->phase_ == Phase::Draining)
+        self->close();
+    });
+  }
+
+ private:
+  enum class Phase { Waiting, Reading, Working, Writing, Draining, Closed };
+
+  void begin() {
+    {
+      std::lock_guard lock(shared_.mutex);
+      id_ = ++shared_.next_id;
+      shared_.open.emplace(id_, weak_from_this());
+      if (shared_.stopping) return close();
+    }
+    error_code ec;
+    // Small JSON answers: without no-delay each would wait on the peer's delayed acknowledgement.
+    socket_.set_option(tcp::no_delay(true), ec);
+    wait_for_request();
+  }
+
+  void wait_for_request() {
+    phase_ = Phase::Waiting;
+    if (stopping_ || shared_.is_stopping()) return close();
+    if (buffer_.size() > 0) return read_header();  // the next request came with the last one
+    // Idle, the connection keeps no buffer: thousands of them cost little.
+    buffer_.shrink_to_fit();
+    arm(shared_.config.keep_alive_seconds);
+    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](error_code ec) {
+      if (self->phase_ == Phase::Closed) return;
+      if (ec) return self->close();
+      self->read_header();
+    });
+  }
+
+  void read_header() {
+    phase_ = Phase::Reading;
+    arm(shared_.config.header_seconds);
+    scanned_ = 0;
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(shared_.config.max_header_bytes + 4));
+    parser_->body_limit(shared_.config.max_body_bytes);
+    scan_header();
+  }
+
+  // Looks for the header's end in what has come so far. A NUL in the header is read as a space, as HTTP allows
+  // (the parser would refuse the request instead): so a session header with a NUL in it is a ticket no one was
+  // given, never the part before the NUL.
+  void scan_header() {
+    char* data = static_cast<char*>(buffer_.data().data());
+    const std::size_t size = buffer_.size();
+    std::size_t end = 0;
+    for (std::size_t i = scanned_; i < size && end == 0; ++i) {
+      if (data[i] == '\0') data[i] = ' ';
+      if (data[i] == '\n' && i >= 3 && data[i - 1] == '\r' && data[i - 2] == '\n' && data[i - 3] == '\r') end = i + 1;
+    }
+    if (end == 0) {
+      scanned_ = size;
+      if (size > shared_.config.max_header_bytes)
+        return refuse(ApiError(400, api::Error::InvalidRequest, "the request header is too large"));
+      socket_.async_read_some(buffer_.prepare(kReadChunk),
+                              [self = shared_from_this()](error_code ec, std::size_t n) {
+                                if (self->phase_ == Phase::Closed) return;
+                                if (ec) return self->close();
+                                self->buffer_.commit(n);
+                                self->scan_header();
+                              });
+      return;
+    }
+    if (end > shared_.config.max_header_bytes + 4)
+      return refuse(ApiError(400, api::Error::InvalidRequest, "the request header is too large"));
+    error_code ec;
+    std::size_t used = parser_->put(asio::buffer(data, end), ec);
+    buffer_.consume(used);
+    if (ec == http::error::body_limit) return refuse_too_large();
+    if (ec || !parser_->is_header_done())
+      return refuse(ApiError(400, api::Error::InvalidRequest, "the request could not be read"));
+    auto expect = parser_->get().find(http::field::expect);
+    if (expect != parser_->get().end() && beast::iequals(expect->value(), "100-continue") && !parser_->is_done()) {
+      phase_ = Phase::Writing;
+      arm(shared_.config.write_seconds);
+      static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+      asio::async_write(socket_, asio::buffer(kContinue, sizeof kContinue - 1),
+                        [self = shared_from_this()](error_code ec, std::size_t) {
+                          if (self->phase_ == Phase::Closed) return;
+                          if (ec) return self->close();
+                          self->phase_ = Phase::Reading;
+                          self->read_body();
+                        });
+      return;
+    }
+    read_body();
+  }
+
+  void read_body() {
+    if (parser_->is_done()) return dispatch();
+    arm(shared_.config.body_seconds);
+    http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](error_code ec, std::size_t) {
+      if (self->phase_ == Phase::Closed) return;
+      if (ec == http::error::body_limit) return self->refuse_too_large();
+      // A malformed body is answered; a connection that broke off or ran out of time is just closed.
+      if (ec && ec.category() == http::make_error_code(http::error::bad_chunk).category() &&
+          ec != http::error::partial_message && ec != http::error::end_of_stream)
+        return self->refuse(ApiError(400, api::Error::InvalidRequest, "the request could not be read"));
+      if (ec) return self->close();
+      self->dispatch();
+    });
+  }
+
+  // Hands the request to a worker; the connection reads nothing more until its answer is written.
+  void dispatch() {
+    {
+      // A server stopping takes no new request: it waits only for those already handed over.
+      std::lock_guard lock(shared_.mutex);
+      if (shared_.stopping) return close();
+      ++shared_.handling;
+    }
+    phase_ = Phase::Working;
+    disarm();
+    http::request<http::string_body> request = parser_->release();
+    parser_.reset();
+    keep_alive_ = request.keep_alive();
+    head_ = request.method() == http::verb::head;
+    version_ = request.version();
+    std::string method(request.method_string());
+    std::string_view target(request.target().data(), request.target().size());
+    std::string path(target.substr(0, target.find('?')));
+    // Repeated headers combine into one comma-separated value, as HTTP reads them, which is no ticket.
+    std::string ticket;
+    bool first = true;
+    auto [from, to] = request.equal_range(beast::string_view(api::kTicketHeader.data(), api::kTicketHeader.size()));
+    for (auto field = from; field != to; ++field) {
+      if (!first) ticket += ',';
+      ticket.append(field->value().data(), field->value().size());
+      first = false;
+    }
+    asio::post(shared_.workers, [self = shared_from_this(), method = std::move(method), path = std::move(path),
+                                 ticket = std::move(ticket), body = std::move(request.body())] {
+      HttpAnswer answer;
+      try {
+        answer = route_request(self->shared_.service, method, path, ticket, body);
+      } catch (const std::exception& e) {
+        answer = error_answer(ApiError(500, api::Error::Internal, e.what()));
+      }
+      self->prepare(std::move(answer));
+      asio::post(self->socket_.get_executor(), [self] { self->write(); });
+      std::lock_guard lock(self->shared_.mutex);
+      if (--self->shared_.handling == 0) self->shared_.handled.notify_all();
+    });
+  }
+
+  void prepare(HttpAnswer answer) {
+    response_ = {};
+    response_.version(version_);
+    response_.result(static_cast<unsigned>(answer.status));
+    response_.set(http::field::content_type, answer.content_type);
+    if (head_) {
+      response_.content_length(answer.body.size());
+    } else {
+      response_.body() = std::move(answer.body);
+      response_.prepare_payload();
+    }
+    response_.keep_alive(keep_alive_);
+  }
+
+  void write() {
+    if (phase_ == Phase::Closed) return;
+    if (stopping_ || shared_.is_stopping()) response_.keep_alive(false);
+    phase_ = Phase::Writing;
+    arm(shared_.config.write_seconds);
+    http::async_write(socket_, response_, [self = shared_from_this()](error_code ec, std::size_t) {
+      if (self->phase_ == Phase::Closed) return;
+      if (ec) return self->close();
+      if (!self->response_.keep_alive()) {
+        self->socket_.shutdown(tcp::socket::shutdown_send, ec);
+        return self->close();
+      }
+      self->response_ = {};
+      self->wait_for_request();
+    });
+  }
+
+  void refuse_too_large() {
+    refuse(ApiError(413, api::Error::RequestTooLarge, "the request body is too large"));
+  }
+
+  // Answers a request that will not be read to its end, then closes. Whatever the client still sends is read and
+  // dropped until it stops or the write deadline passes: closing with unread data would reset the connection, and
+  // the client could lose the answer before reading it.
+  void refuse(const ApiError& error) {
+    parser_.reset();
+    version_ = 11;
+    keep_alive_ = false;
+    head_ = false;
+    prepare(error_answer(error));
+    phase_ = Phase::Writing;
+    arm(shared_.config.write_seconds);
+    http::async_write(socket_, response_, [self = shared_from_this()](error_code ec, std::size_t) {
+      if (self->phase_ == Phase::Closed) return;
+      if (ec) return self->close();
+      self->socket_.shutdown(tcp::socket::shutdown_send, ec);
+      self->phase_ = Phase::Draining;
+      self->buffer_.clear();
+      self->drain();
+    });
+  }
+
+  void drain() {
+    socket_.async_read_some(buffer_.prepare(kReadChunk), [self = shared_from_this()](error_code ec, std::size_t) {
+      if (self->phase_ == Phase::Closed) return;
+      if (ec) return self->close();
+      self->drain();
+    });
+  }
+
+  // The deadline of what the connection does now: when it passes, the socket closes and the pending operation
+  // ends with an error.
+  void arm(int seconds) {
+    timer_.expires_after(std::chrono::seconds(seconds));
+    timer_.async_wait([self = shared_from_this(), generation = ++generation_](error_code ec) {
+      if (ec || generation != self->generation_) return;
+      self->socket_.close(ec);
+    });
+  }
+  void disarm() {
+    ++generation_;
+    timer_.cancel();
+  }
+
+  void close() {
+    if (phase_ == Phase::Closed) return;
+    phase_ = Phase::Closed;
+    disarm();
+    error_code ec;
+    socket_.close(ec);
+  }
+
+  tcp::socket socket_;
+  asio::steady_timer timer_;
+  Shared& shared_;
+  uint64_t id_ = 0;
+  Phase phase_ = Phase::Waiting;
+  uint64_t generation_ = 0;
+  bool stopping_ = false;
+  beast::flat_buffer buffer_;
+  std::size_t scanned_ = 0;  // how much of the buffer is known to hold no header end
+  std::optional<http::request_parser<http::string_body>> parser_;
+  http::response<http::string_body> response_;
+  unsigned version_ = 11;
+  bool keep_alive_ = true;
+  bool head_ = false;
+};
+
+bool out_of_resources(const error_code& ec) {
+  return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space || ec == asio::error::no_memory ||
+         ec == boost::system::errc::too_many_files_open_in_system;
+}
+
+}  // namespace
+
+// The listening socket, the I/O threads and the workers of one started server.
+class BackendServer::Running {
+ public:
+  explicit Running(BackendService& service)
+      : shared_(service), acceptor_(asio::make_strand(io_)), retry_(acceptor_.get_executor()),
+        work_(asio::make_work_guard(io_)) {}
+
+  // Binds and listens; the port bound.
+  int bind(const std::string& host, int port) {
+    const std::string where = host + ":" + std::to_string(port);
+    try {
+      tcp::resolver resolver(io_);
+      tcp::endpoint endpoint = *resolver.resolve(host, std::to_string(port), tcp::resolver::passive).begin();
+      acceptor_.open(endpoint.protocol());
+      acceptor_.set_option(tcp::acceptor::reuse_address(true));
+      acceptor_.bind(endpoint);
+      // The kernel's largest backlog: a crowd of players arriving at once waits instead of being dropped.
+      acceptor_.listen(asio::socket_base::max_listen_connections);
+      return acceptor_.local_endpoint().port();
+    } catch (const boost::system::system_error& e) {
+      throw std::runtime_error("cannot listen on " + (port == 0 ? host : where) + ": " + e.code().message());
+    }
+  }
+
+  void serve() {
+    accept();
+    for (int i = 0; i < shared_.config.io_threads; ++i) threads_.emplace_back([this] { io_.run(); });
+  }
+
+  void stop() {
+    {
+      std::lock_guard lock(shared_.mutex);
+      shared_.stopping = true;
+    }
+    asio::post(acceptor_.get_executor(), [this] {
+      error_code ec;
+      acceptor_.close(ec);
+      retry_.cancel();
+    });
+    std::vector<std::weak_ptr<Connection>> open;
+    {
+      std::lock_guard lock(shared_.mutex);
+      for (auto& [id, connection] : shared_.open) open.push_back(connection);
+    }
+    for (auto& weak : open)
+      if (auto connection = weak.lock()) connection->shut();
+    // The requests being handled finish and queue their answers; then the I/O threads end once those are written.
+    {
+      std::unique_lock lock(shared_.mutex);
+      shared_.handled.wait(lock, [this] { return shared_.handling == 0; });
+    }
+    shared_.workers.join();
+    work_.reset();
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  void accept() {
+    acceptor_.async_accept(asio::make_strand(io_), [this](error_code ec, tcp::socket socket) {
+      if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+      if (ec) {
+        if (!out_of_resources(ec)) return accept();
+        // Out of descriptors or memory: the connection stays in the backlog; try again shortly, not in a spin.
+        if (!starved_) std::cerr << "cadence-backend: cannot take a new connection: " << ec.message() << "\n";
+        starved_ = true;
+        retry_.expires_after(std::chrono::milliseconds(100));
+        retry_.async_wait([this](error_code e) {
+          if (!e) accept();
+        });
+        return;
+      }
+      starved_ = false;
+      std::make_shared<Connection>(std::move(socket), shared_)->start();
+      accept();
+    });
+  }
+
+  // Declared first so that it outlives the I/O context: a connection leaving its set may be destroyed with it.
+  Shared shared_;
+  asio::io_context io_;
+  tcp::acceptor acceptor_;
+  asio::steady_timer retry_;
+  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  std::vector<std::thread> threads_;
+  bool starved_ = false;
+};
+
+BackendServer::BackendServer(std::shared_ptr<BackendService> service) : service_(std::move(service)) {}
+
+BackendServer::~BackendServer() { stop(); }
+
+void BackendServer::start() {
+  const BackendConfig& config = service_->config();
+  running_ = std::make_unique<Running>(*service_);
+  port_ = running_->bind(config.host, config.port);
+  running_->serve();
+}
+
+void BackendServer::stop() {
+  if (!running_) return;
+  running_->stop();
+  running_.reset();
+}
+
+std::string BackendServer::url() const {
+  std::string host = service_->config().host;
+  if (host == "0.0.0.0" || host.empty()) host = "127.0.0.1";
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";
+  return "http://" + host + ":" + std::to_string(port_);
+}
+
+}  // namespace cadence::backend

@@ -9,9 +9,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -43,23 +45,28 @@ struct Shared {
       : service(service), config(service.config()), workers(static_cast<std::size_t>(service.config().threads)) {}
   BackendService& service;
   const BackendConfig& config;
-  std::mutex mutex;  // guards what follows
+  std::mutex mutex;  // guards the open connections and the wait for the last request
   std::unordered_map<uint64_t, std::weak_ptr<Connection>> open;
   uint64_t next_id = 0;
-  int handling = 0;
-  bool stopping = false;
+  // A request counts itself before it looks at `stopping`, and stop() sets `stopping` before it looks at the
+  // count: so either the request sees the server stopping, or stop() waits for it.
+  std::atomic<int> handling{0};
+  std::atomic<bool> stopping{false};
   std::condition_variable handled;
   // Last, so that a request still queued when the server is torn down finds the rest here.
   asio::thread_pool workers;
 
-  bool is_stopping() {
-    std::lock_guard lock(mutex);
-    return stopping;
+  void done_handling() {
+    if (--handling == 0 && stopping) {
+      std::lock_guard lock(mutex);
+      handled.notify_all();
+    }
   }
 };
 
-// One client connection. Every handler runs on the connection's strand; the only other thread that touches it is
-// the worker answering its request, while no operation is pending on it.
+// One client connection. Every handler runs on the connection's strand. The worker answering a request touches
+// it too, while no operation is pending on it: it starts the answer's write itself, so the answer leaves without
+// waiting for an I/O thread to wake (the write's completion comes back on the strand).
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(tcp::socket socket, Shared& shared)
@@ -77,8 +84,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void shut() {
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
       self->stopping_ = true;
-      if (self->phase_ == Phase::Waiting || self->phase_ == Phase::Reading || self->phase_ == Phase::Draining)
-        self->close();
+      Phase phase = self->phase_;
+      if (phase == Phase::Waiting || phase == Phase::Reading || phase == Phase::Draining) self->close();
     });
   }
 
@@ -100,14 +107,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void wait_for_request() {
     phase_ = Phase::Waiting;
-    if (stopping_ || shared_.is_stopping()) return close();
+    if (stopping_ || shared_.stopping) return close();
     if (buffer_.size() > 0) return read_header();  // the next request came with the last one
-    // Idle, the connection keeps no buffer: thousands of them cost little.
+    // Idle, the connection keeps only its small first read: thousands of them cost little. (A read, not a wait
+    // for readability: Asio's wait does not see bytes that came before it was started.)
     buffer_.shrink_to_fit();
     arm(shared_.config.keep_alive_seconds);
-    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](error_code ec) {
+    socket_.async_read_some(asio::buffer(first_), [self = shared_from_this()](error_code ec, std::size_t n) {
       if (self->phase_ == Phase::Closed) return;
       if (ec) return self->close();
+      std::memcpy(self->buffer_.prepare(n).data(), self->first_.data(), n);
+      self->buffer_.commit(n);
       self->read_header();
     });
   }
@@ -172,27 +182,40 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void read_body() {
+    // What came with the header is parsed here and now; only the rest is waited for.
+    while (!parser_->is_done() && buffer_.size() > 0) {
+      error_code ec;
+      std::size_t used = parser_->put(buffer_.data(), ec);
+      buffer_.consume(used);
+      if (ec == http::error::need_more) break;
+      if (ec) return body_failed(ec);
+      if (used == 0) break;
+    }
     if (parser_->is_done()) return dispatch();
     arm(shared_.config.body_seconds);
     http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](error_code ec, std::size_t) {
       if (self->phase_ == Phase::Closed) return;
-      if (ec == http::error::body_limit) return self->refuse_too_large();
-      // A malformed body is answered; a connection that broke off or ran out of time is just closed.
-      if (ec && ec.category() == http::make_error_code(http::error::bad_chunk).category() &&
-          ec != http::error::partial_message && ec != http::error::end_of_stream)
-        return self->refuse(ApiError(400, api::Error::InvalidRequest, "the request could not be read"));
-      if (ec) return self->close();
+      if (ec) return self->body_failed(ec);
       self->dispatch();
     });
   }
 
+  void body_failed(const error_code& ec) {
+    if (ec == http::error::body_limit) return refuse_too_large();
+    // A malformed body is answered; a connection that broke off or ran out of time is just closed.
+    if (ec.category() == http::make_error_code(http::error::bad_chunk).category() &&
+        ec != http::error::partial_message && ec != http::error::end_of_stream)
+      return refuse(ApiError(400, api::Error::InvalidRequest, "the request could not be read"));
+    close();
+  }
+
   // Hands the request to a worker; the connection reads nothing more until its answer is written.
   void dispatch() {
-    {
-      // A server stopping takes no new request: it waits only for those already handed over.
-      std::lock_guard lock(shared_.mutex);
-      if (shared_.stopping) return close();
-      ++shared_.handling;
+    // A server stopping takes no new request: it waits only for those already handed over.
+    ++shared_.handling;
+    if (shared_.stopping) {
+      shared_.done_handling();
+      return close();
     }
     phase_ = Phase::Working;
     disarm();
@@ -222,9 +245,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         answer = error_answer(ApiError(500, api::Error::Internal, e.what()));
       }
       self->prepare(std::move(answer));
-      asio::post(self->socket_.get_executor(), [self] { self->write(); });
-      std::lock_guard lock(self->shared_.mutex);
-      if (--self->shared_.handling == 0) self->shared_.handled.notify_all();
+      self->write();
+      self->shared_.done_handling();
     });
   }
 
@@ -244,7 +266,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void write() {
     if (phase_ == Phase::Closed) return;
-    if (stopping_ || shared_.is_stopping()) response_.keep_alive(false);
+    if (stopping_ || shared_.stopping) response_.keep_alive(false);
     phase_ = Phase::Writing;
     arm(shared_.config.write_seconds);
     http::async_write(socket_, response_, [self = shared_from_this()](error_code ec, std::size_t) {
@@ -318,9 +340,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::steady_timer timer_;
   Shared& shared_;
   uint64_t id_ = 0;
-  Phase phase_ = Phase::Waiting;
-  uint64_t generation_ = 0;
-  bool stopping_ = false;
+  // Atomic: read on the strand by stop() and a late deadline while the worker writes the answer.
+  std::atomic<Phase> phase_{Phase::Waiting};
+  std::atomic<uint64_t> generation_{0};
+  std::atomic<bool> stopping_{false};
+  std::array<char, 512> first_;  // the first bytes of the next request, read while idle
   beast::flat_buffer buffer_;
   std::size_t scanned_ = 0;  // how much of the buffer is known to hold no header end
   std::optional<http::request_parser<http::string_body>> parser_;
@@ -367,10 +391,7 @@ class BackendServer::Running {
   }
 
   void stop() {
-    {
-      std::lock_guard lock(shared_.mutex);
-      shared_.stopping = true;
-    }
+    shared_.stopping = true;
     asio::post(acceptor_.get_executor(), [this] {
       error_code ec;
       acceptor_.close(ec);

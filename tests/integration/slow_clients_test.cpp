@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -257,7 +258,7 @@ TEST(ReadDeadlines, AConnectionThatDoesNotFinishItsRequestInTimeIsClosed) {
   struct Case {
     const char* what;
     std::string sent;
-    bool trickles;  // goes on sending a byte every 200 ms, never silent as long as a deadline
+    bool trickles;  // goes on sending a byte at most 200 ms apart, never silent as long as a deadline
   };
   const Case cases[] = {
       {"connected, never a byte", "", false},
@@ -265,17 +266,23 @@ TEST(ReadDeadlines, AConnectionThatDoesNotFinishItsRequestInTimeIsClosed) {
       {"the header and half the body", whole.substr(0, whole.size() - 8), false},
       {"a header trickled a byte at a time", whole.substr(0, 1), true},
   };
+  // All at once, so that the deadlines run together.
+  std::vector<RawClient> clients;
   for (const Case& c : cases) {
-    RawClient client(server.port());
+    RawClient& client = clients.emplace_back(server.port());
     ASSERT_TRUE(client.connected() && client.send(c.sent)) << c.what;
-    const auto give_up = Clock::now() + std::chrono::seconds(10);
-    bool open = true;
-    for (size_t next = c.sent.size(); open && Clock::now() < give_up; ++next) {
-      open = client.take(200);
-      if (open && c.trickles && next < whole.size() - 8) client.send(whole.substr(next, 1));
-    }
-    EXPECT_FALSE(open) << c.what << ": still open after 10 s";
   }
+  std::vector<bool> open(std::size(cases), true);
+  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  for (size_t next = 1; std::count(open.begin(), open.end(), true) > 0 && Clock::now() < give_up; ++next) {
+    for (size_t i = 0; i < clients.size(); ++i) {
+      if (!open[i]) continue;
+      open[i] = clients[i].take(50);
+      size_t at = cases[i].sent.size() + next;  // a byte a round: at most 200 ms apart
+      if (open[i] && cases[i].trickles && at < whole.size() - 8) clients[i].send(whole.substr(at, 1));
+    }
+  }
+  for (size_t i = 0; i < clients.size(); ++i) EXPECT_FALSE(open[i]) << cases[i].what << ": still open after 10 s";
 }
 
 TEST(Pipelining, RequestsSentTogetherAreAnsweredInOrderOnOneConnection) {

@@ -1,7 +1,8 @@
-// BackendServer's transport: HTTP/1.1 on Boost.Beast over Asio. A few I/O threads accept, read and write every
-// connection; a bounded pool of workers runs the requests, so a slow store call holds a worker and nothing else.
-// A connection waiting for its next request holds no buffer; each read has a deadline; a body is refused as soon
-// as its announced or received size passes the limit.
+// BackendServer's transport: HTTP/1.1 on Boost.Beast over Asio. A few I/O threads, each with an event loop of its
+// own and its share of the connections, accept, read and write; a bounded pool of workers runs the requests, so
+// a slow store call holds a worker and nothing else. A connection waiting for its next request holds a small
+// first read; each read has a deadline; a body is refused as soon as its announced or received size passes the
+// limit.
 // Boost 1.74's Asio uses std::exchange without including <utility>, which g++ 12 no longer brings in by itself.
 #include <utility>
 
@@ -64,9 +65,9 @@ struct Shared {
   }
 };
 
-// One client connection. Every handler runs on the connection's strand. The worker answering a request touches
+// One client connection. Every handler runs on the connection's I/O thread. The worker answering a request touches
 // it too, while no operation is pending on it: it starts the answer's write itself, so the answer leaves without
-// waiting for an I/O thread to wake (the write's completion comes back on the strand).
+// waiting for the I/O thread to wake (the write's completion comes back on the I/O thread).
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(tcp::socket socket, Shared& shared)
@@ -340,7 +341,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::steady_timer timer_;
   Shared& shared_;
   uint64_t id_ = 0;
-  // Atomic: read on the strand by stop() and a late deadline while the worker writes the answer.
+  // Atomic: read on the I/O thread by stop() and a late deadline while the worker writes the answer.
   std::atomic<Phase> phase_{Phase::Waiting};
   std::atomic<uint64_t> generation_{0};
   std::atomic<bool> stopping_{false};
@@ -365,14 +366,14 @@ bool out_of_resources(const error_code& ec) {
 class BackendServer::Running {
  public:
   explicit Running(BackendService& service)
-      : shared_(service), acceptor_(asio::make_strand(io_)), retry_(acceptor_.get_executor()),
-        work_(asio::make_work_guard(io_)) {}
+      : shared_(service), loops_(static_cast<std::size_t>(service.config().io_threads)), acceptor_(loops_[0].io),
+        retry_(loops_[0].io) {}
 
   // Binds and listens; the port bound.
   int bind(const std::string& host, int port) {
     const std::string where = host + ":" + std::to_string(port);
     try {
-      tcp::resolver resolver(io_);
+      tcp::resolver resolver(loops_[0].io);
       tcp::endpoint endpoint = *resolver.resolve(host, std::to_string(port), tcp::resolver::passive).begin();
       acceptor_.open(endpoint.protocol());
       acceptor_.set_option(tcp::acceptor::reuse_address(true));
@@ -387,7 +388,7 @@ class BackendServer::Running {
 
   void serve() {
     accept();
-    for (int i = 0; i < shared_.config.io_threads; ++i) threads_.emplace_back([this] { io_.run(); });
+    for (Loop& loop : loops_) threads_.emplace_back([&loop] { loop.io.run(); });
   }
 
   void stop() {
@@ -410,13 +411,15 @@ class BackendServer::Running {
       shared_.handled.wait(lock, [this] { return shared_.handling == 0; });
     }
     shared_.workers.join();
-    work_.reset();
+    for (Loop& loop : loops_) loop.work.reset();
     for (auto& t : threads_) t.join();
   }
 
  private:
   void accept() {
-    acceptor_.async_accept(asio::make_strand(io_), [this](error_code ec, tcp::socket socket) {
+    // Each new connection goes to the next I/O thread in turn.
+    asio::io_context& io = loops_[next_loop_++ % loops_.size()].io;
+    acceptor_.async_accept(io, [this](error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
       if (ec) {
         if (!out_of_resources(ec)) return accept();
@@ -437,10 +440,15 @@ class BackendServer::Running {
 
   // Declared first so that it outlives the I/O context: a connection leaving its set may be destroyed with it.
   Shared shared_;
-  asio::io_context io_;
+  // One event loop per I/O thread: a connection's handlers all run on its thread, with no strand to hop through.
+  struct Loop {
+    asio::io_context io{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+  };
+  std::vector<Loop> loops_;
+  std::size_t next_loop_ = 0;
   tcp::acceptor acceptor_;
   asio::steady_timer retry_;
-  asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::vector<std::thread> threads_;
   bool starved_ = false;
 };

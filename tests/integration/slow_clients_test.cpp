@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -283,6 +284,44 @@ TEST(ReadDeadlines, AConnectionThatDoesNotFinishItsRequestInTimeIsClosed) {
     }
   }
   for (size_t i = 0; i < clients.size(); ++i) EXPECT_FALSE(open[i]) << cases[i].what << ": still open after 10 s";
+}
+
+TEST(BoundedHandling, RequestsHeldUpInTheStoreLeaveTheServerAcceptingAndReading) {
+  TestBackend server([](backend::BackendConfig& c) {
+    c.threads = 2;
+    c.io_threads = 1;
+  });
+  // Another program holds the database's write lock, so every write waits in the store.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(server.config().database.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // Two sign-ins take both places to handle a request; two more, and a health check later, wait in line.
+  std::vector<RawClient> held;
+  for (int i = 0; i < 4; ++i) {
+    RawClient& c = held.emplace_back(server.port());
+    ASSERT_TRUE(c.send(request("POST", "/v1/login/custom-id", sign_in_body("held-" + std::to_string(i)))));
+  }
+  // Meanwhile a new connection is taken and its request read: an oversized one is refused at once.
+  RawClient oversized(server.port());
+  ASSERT_TRUE(oversized.send("POST /v1/function HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 50000000\r\n\r\n"));
+  auto refused = oversized.answer_by(Clock::now() + std::chrono::seconds(1));
+  ASSERT_TRUE(refused) << "no answer within a second";
+  EXPECT_EQ(refused->status, 413);
+  // Sent after that answer, so after the sign-ins were taken in: it waits for a place.
+  RawClient health(server.port());
+  ASSERT_TRUE(health.send(request("GET", "/v1/health", "")));
+  EXPECT_FALSE(health.answer_by(Clock::now() + std::chrono::milliseconds(100))) << "handled past the limit";
+
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  for (auto& c : held) {
+    auto a = c.answer_by(Clock::now() + std::chrono::seconds(10));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->status, 200) << a->body.dump();
+  }
+  auto ok = health.answer_by(Clock::now() + std::chrono::seconds(10));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
 }
 
 TEST(Pipelining, RequestsSentTogetherAreAnsweredInOrderOnOneConnection) {

@@ -165,7 +165,9 @@ void run_load(benchmark::State& state, Op op, Deployment& s, std::chrono::millis
   static std::atomic<int> run_id{0};
   int run = run_id++;
   for (auto _ : state) {
-    std::vector<std::vector<double>> latencies(clients);
+    // From when each request was due, and (paced) from when it was sent: the two differ by how late the client
+    // thread itself woke, which on a busy machine is not the server's doing.
+    std::vector<std::vector<double>> latencies(clients), from_send(clients);
     std::vector<std::thread> threads;
     std::atomic<int> ready{0}, failures{0};
     std::atomic<bool> go{false};
@@ -201,7 +203,8 @@ void run_load(benchmark::State& state, Op op, Deployment& s, std::chrono::millis
         auto due = start + period * c / clients;
         while (Clock::now() < end) {
           if (period.count() > 0) std::this_thread::sleep_until(due);
-          auto t0 = period.count() > 0 ? due : Clock::now();
+          const auto sent = Clock::now();
+          auto t0 = period.count() > 0 ? due : sent;
           due += period;
           auto r = op == Op::SignIn ? client.Post("/v1/login/custom-id", login_body, "application/json")
                                     : client.Post("/v1/function", headers, save_body, "application/json");
@@ -211,7 +214,10 @@ void run_load(benchmark::State& state, Op op, Deployment& s, std::chrono::millis
                       r ? (std::to_string(r->status) + " " + r->body).c_str() : httplib::to_string(r.error()).c_str());
             continue;
           }
-          mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+          const auto answered = Clock::now();
+          mine.push_back(std::chrono::duration<double, std::milli>(answered - t0).count());
+          if (period.count() > 0)
+            from_send[c].push_back(std::chrono::duration<double, std::milli>(answered - sent).count());
         }
       });
     }
@@ -225,6 +231,11 @@ void run_load(benchmark::State& state, Op op, Deployment& s, std::chrono::millis
     double cpu = s.cpu_seconds_of_all() - cpu0;
     std::vector<double> all;
     for (auto& v : latencies) all.insert(all.end(), v.begin(), v.end());
+    std::vector<double> service;
+    for (auto& v : from_send) service.insert(service.end(), v.begin(), v.end());
+    std::sort(service.begin(), service.end());
+    if (!service.empty())
+      state.counters["p99_from_send_ms"] = service[std::min(service.size() - 1, service.size() * 99 / 100)];
     std::sort(all.begin(), all.end());
     auto pct = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))]; };
     state.SetIterationTime(wall);

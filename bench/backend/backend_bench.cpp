@@ -111,7 +111,8 @@ class Deployment {
       ::dup2(fd, 2);
       std::string config = (dir_ / "backend.json").string(), port_text = std::to_string(port);
       // CADENCE_BACKEND_BIN in the environment measures another build of the server (an older one, say).
-      const char* program = std::getenv("CADENCE_BACKEND_BIN") ? std::getenv("CADENCE_BACKEND_BIN") : CADENCE_BACKEND_BIN;
+      const char* other = std::getenv("CADENCE_BACKEND_BIN");
+      const char* program = other ? other : CADENCE_BACKEND_BIN;
       ::execl(program, program, "--config", config.c_str(), "--port", port_text.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }

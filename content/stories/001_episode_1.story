@@ -80,12 +80,15 @@ ui show
 if order == "cocoa" then jump KeyEnding
 > The lights go down. The floor keeps the beat without you.
   Korean: 불이 꺼진다. 바닥은 당신 없이도 박자를 지킨다.
+scene Hub
 
 conversation KeyEnding
 item remove Key
 Mina: I will bring the key back tomorrow.
   Korean: 열쇠는 내일 돌려드릴게요.
+scene Hub
 
 conversation Broke
 Owner: Out of coins already? Dance it off next time.
   Korean: 벌써 동전이 없어요? 다음엔 춤으로 갚아요.
+scene Hub

@@ -23,3 +23,4 @@ Coach: Your rhythm is [f:rhythm] now. Keep it up.
   Korean: 지금 리듬은 [f:rhythm]이야. 계속 유지해.
 Mina: <b>Always.</b>
   Korean: <b>언제나.</b>
+scene Tutorial

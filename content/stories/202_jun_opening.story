@@ -16,3 +16,4 @@ Coach: Prove it on the first song.
 set confident = true
 Jun: Confident? [b:confident].
   Korean: 자신 있냐고? [b:confident].
+scene Tutorial

@@ -16,3 +16,4 @@ Coach: Then do not take one.
 set name = "Sora"
 Sora: [s:name] is ready.
   Korean: [s:name], 준비 완료.
+scene Tutorial

@@ -178,6 +178,13 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
         progressed = true;
       }
     }
+    // A scene-loading node ended the story: the story scene, and its manager with it, is gone.
+    if (!VNSceneManager::scene_manager) {
+      Scene* next = e.scenes().active_scene();
+      result.next_scene = next ? next->name() : std::string();
+      result.end = StoryRunResult::End::Finished;
+      break;
+    }
     conversation = VNSceneManager::current_conversation.get();
     node = conversation && conversation->active ? conversation->Get_Current_Node() : nullptr;
     Handle now = node ? node->handle() : Handle{};
@@ -208,6 +215,7 @@ nlohmann::ordered_json StoryRunResult::to_json() const {
   nlohmann::ordered_json j;
   j["end"] = end == End::Finished ? "finished" : end == End::Stalled ? "stalled" : "error";
   if (!stalled_at.empty()) j["stalled_at"] = stalled_at;
+  if (!next_scene.empty()) j["next_scene"] = next_scene;
   if (!error.empty()) j["error"] = error;
   j["log"] = log;
   j["choices"] = nlohmann::ordered_json::array();
@@ -223,6 +231,7 @@ std::string StoryRunResult::to_text() const {
   out += "stats:\n";
   for (const std::string& s : stats) out += "  " + s + "\n";
   if (end == End::Finished) out += "end: the story finished\n";
+  if (!next_scene.empty()) out += "next scene: " + next_scene + "\n";
   if (end == End::Stalled) out += "end: stalled at " + stalled_at + "\n";
   if (!error.empty()) out += "error: " + error + "\n";
   return out;

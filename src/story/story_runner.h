@@ -42,6 +42,7 @@ struct StoryRunResult {
   // The log lines and the choices, in the order they happened, as the text output prints them.
   std::vector<std::string> transcript;
   std::string stalled_at;          // the path of the node nothing could advance
+  std::string next_scene;          // the scene the story ended by switching to, if it did
   std::string error;
   int frames = 0;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -110,6 +111,8 @@ class Compiler {
   void close_choice();
   void used_stat(int n, const std::string& stat);
   void quoted_stats(int n, const std::string& text);
+  // The scene names of the build list (each file's stem), read once.
+  const std::set<std::string>& scene_names();
   std::string root() const { return "Story" + std::to_string(story_); }
   std::string path_of(const std::string& conversation) const { return root() + "/" + conversation; }
   Conversation* current() { return conversations_.empty() ? nullptr : &conversations_.back(); }
@@ -121,6 +124,7 @@ class Compiler {
   BuildResult& result_;
   std::string file_;
   int story_ = -1;
+  std::optional<std::set<std::string>> scene_names_;
   std::vector<Conversation> conversations_;
   std::vector<Reference> references_;
   std::set<std::string> set_stats_;
@@ -343,10 +347,29 @@ void Compiler::line(int n, const std::string& raw) {
     if (t.size() != 2 || (t[1] != "on" && t[1] != "off")) return error(n, "expected 'autoplay on' or 'autoplay off'");
     return add_node(n, json::array({{{"type", "SetAutoplayNode"}, {"set_autoplay_to", t[1] == "on"}}}));
   }
+  if (word == "scene") {
+    if (t.size() < 2 || t.size() > 3 || (t.size() == 3 && t[2] != "async"))
+      return error(n, "expected 'scene NAME [async]'");
+    if (!scene_names().count(t[1])) return error(n, "no scene '" + t[1] + "' in the build list (content/build.json)");
+    return add_node(n, json::array({{{"type", "LoadSceneNode"}, {"level_to_load", t[1]}, {"async_loading", t.size() == 3}}}));
+  }
   // "Speaker: text"
   auto colon = text.find(':');
   if (colon != std::string::npos && colon > 0 && text.find(' ') > colon) return spoken(n, text.substr(0, colon), trim(text.substr(colon + 1)));
   error(n, "unknown line: '" + text + "'");
+}
+
+const std::set<std::string>& Compiler::scene_names() {
+  if (scene_names_) return *scene_names_;
+  scene_names_.emplace();
+  try {
+    std::ifstream in(content_ / "build.json");
+    json list = json::parse(in);
+    for (auto& f : list.at("scenes")) scene_names_->insert(fs::path(f.get<std::string>()).stem().string());
+  } catch (const std::exception& e) {
+    result_.errors.push_back(std::string("build.json: ") + e.what());
+  }
+  return *scene_names_;
 }
 
 void Compiler::add_node(int n, json components) {

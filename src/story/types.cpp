@@ -4,7 +4,9 @@
 #include "story/branching.h"
 #include "story/dialogue.h"
 #include "story/helpers.h"
+#include "story/save/feature_to_save.h"
 #include "story/scene_manager.h"
+#include "story/staging/staging_types.h"
 #include "story/stats.h"
 #include "story/ui_manager.h"
 
@@ -53,6 +55,8 @@ void register_story_types() {
   m.add<ConstantlyRotate>();
   m.add<SetActiveOnAwake>();
   m.add<Quit>();
+  m.add<FeatureToSave>();
+  register_staging_types(m);
 }
 
 }  // namespace cadence::story

@@ -39,6 +39,7 @@ class ScriptFolder : public ::testing::Test {
     fs::create_directories(dir_ / "resources" / "LocalizeText");
     put("resources/LocalizeText/LocalizeMonkey.json", R"({"Data": [{"ID": "1", "English": "Touch to start"}]})");
     put("resources/Items/Key.json", R"({"object": {"name": "Key"}})");
+    put("build.json", R"({"scenes": ["scenes/Title.json", "scenes/Tutorial.json"]})");
   }
   ~ScriptFolder() override { fs::remove_all(dir_); }
   void put(const std::string& path, const std::string& text) { std::ofstream(dir_ / path) << text; }
@@ -70,6 +71,8 @@ TEST_F(ScriptFolder, TheCompilerNamesEachProblemByFileAndLine) {
       {"choice Empty: Nothing to pick", "stories/t.story:4: a choice with no options ('* Text -> ...' lines below it)", false},
       {"if gold >= 1 then jump Start", "stories/t.story:4: unknown condition 'gold >= 1' (use >, <, is true|false, == \"text\", != \"text\")", false},
       {"dance wildly", "stories/t.story:4: unknown line: 'dance wildly'", false},
+      {"scene Nowhere", "stories/t.story:4: no scene 'Nowhere' in the build list (content/build.json)", false},
+      {"scene Tutorial slowly", "stories/t.story:4: expected 'scene NAME [async]'", false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.body);
@@ -127,6 +130,7 @@ TEST(StoryTranscripts, TheOpeningOfStory201) {
                               "<b>Mina</b>: <b>Always.</b>",
                           }));
   EXPECT_EQ(r.stats, (std::vector<std::string>{"rhythm = 2", "items:"}));
+  EXPECT_EQ(r.next_scene, "Tutorial");
 }
 
 TEST(StoryTranscripts, StatsAreQuotedInTheLinesOfEachKind) {
@@ -155,6 +159,8 @@ TEST(StoryTranscripts, EveryOpeningEndsWithEveryBotThatPlays) {
       auto r = play(o);
       EXPECT_EQ(r.end, StoryRunResult::End::Finished) << r.to_text();
       EXPECT_GE(r.log.size(), 4u);
+      // The openings lead into the tutorial; the first episode back to the hub.
+      EXPECT_EQ(r.next_scene, story == 1 ? "Hub" : "Tutorial");
     }
 }
 

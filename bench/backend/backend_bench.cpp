@@ -2,7 +2,8 @@
 // "UserDataSave" calls, from 1, 8, 64 and 1,000 concurrent clients, each with its own keep-alive connection, on
 // the SQLite store and on 1, 2 and 4 processes sharing one PostgreSQL database. Flat out, each client sends its
 // next request as soon as the last is answered; paced, 1,000 clients each send one every half second, as players
-// do, and a request's latency counts from when it was due, so a server that falls behind cannot hide it. The
+// do, and a request's latency counts from when it was due, so a server that falls behind cannot hide it (paced
+// "server-time" calls, which write nothing, show the server without the store's disk syncs). The
 // servers are the real cadence-backend program in child processes, so their CPU time can be read on its own: the
 // "per_server_core" figures are requests per second of backend CPU time.
 #include <benchmark/benchmark.h>
@@ -153,7 +154,8 @@ std::string record_text(int n) {
   return r.dump();
 }
 
-enum class Op { SignIn, Save };
+// ServerTime reads the session and writes nothing: beside the two others it shows what the disk's syncs add.
+enum class Op { SignIn, Save, ServerTime };
 
 // Flat out (period zero), or each client's requests `period` apart.
 void run_load(benchmark::State& state, Op op, Deployment& s, std::chrono::milliseconds period = {}) {
@@ -208,7 +210,8 @@ void run_load(benchmark::State& state, Op op, Deployment& s, std::chrono::millis
           auto t0 = period.count() > 0 ? due : sent;
           due += period;
           auto r = op == Op::SignIn ? client.Post("/v1/login/custom-id", login_body, "application/json")
-                                    : client.Post("/v1/function", headers, save_body, "application/json");
+                   : op == Op::Save ? client.Post("/v1/function", headers, save_body, "application/json")
+                                    : client.Post("/v1/server-time", headers, "{}", "application/json");
           if (!r || r->status != 200) {
             if (failures++ == 0)
               fprintf(stderr, "first failure: %s\n",
@@ -270,6 +273,9 @@ void BM_SignIn_Paced(benchmark::State& state) { run_load(state, Op::SignIn, sqli
 void BM_UserDataSave_Paced(benchmark::State& state) {
   run_load(state, Op::Save, sqlite_backend(), kPlayerPeriod);
 }
+void BM_ServerTime_Paced(benchmark::State& state) {
+  run_load(state, Op::ServerTime, sqlite_backend(), kPlayerPeriod);
+}
 // Arguments: clients, backend processes on one PostgreSQL database.
 void BM_SignIn_Postgres(benchmark::State& state) {
   run_load(state, Op::SignIn, postgres_backend(static_cast<int>(state.range(1))));
@@ -282,6 +288,7 @@ BENCHMARK(BM_SignIn)->Arg(1)->Arg(8)->Arg(64)->Arg(1000)->Iterations(1)->UseManu
 BENCHMARK(BM_UserDataSave)->Arg(1)->Arg(8)->Arg(64)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_SignIn_Paced)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_UserDataSave_Paced)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ServerTime_Paced)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_SignIn_Postgres)
     ->ArgsProduct({{1, 64}, {1, 2, 4}})
     ->ArgNames({"clients", "processes"})

@@ -194,6 +194,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     if (parser_->is_done()) return dispatch();
     arm(shared_.config.body_seconds);
+    // Room for a few kilobytes at a time: Beast reads into what the buffer has, at least 512 bytes.
+    buffer_.reserve(kReadChunk);
     http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](error_code ec, std::size_t) {
       if (self->phase_ == Phase::Closed) return;
       if (ec) return self->body_failed(ec);

@@ -248,7 +248,7 @@ def loading():
             text("Loading", LOADING_TEXT, 0, 80, 800, 100, 56),
             image("BarFrame", 0, -60, 1200, 60, "UI/LoadingBarFrame", children=[
                 node("Bar", [rect(0, 0, 1180, 40), {"type": "Image", "sprite": "UI/LoadingBarFill",
-                                                    "fill_method": 0, "fill_amount": 0}])]),
+                                                    "image_type": 3, "fill_method": 0, "fill_amount": 0}])]),
         ])])
 
 

@@ -266,17 +266,15 @@ void Renderer::quad(const DrawQuad& q, const std::optional<Rect>& extra_clip) {
   push_quad(q.corners, uv, q.color, tex->id, clip);
 }
 
-const Renderer::Texture* Renderer::text_texture(const TextRun& t) {
-  int px = std::max(1, static_cast<int>(std::lround(t.size)));
-  FontFace face = fonts_.face_for(t.font, t.text);
-  auto key = std::make_tuple(face.file, face.index, px, t.text);
+const Renderer::Texture* Renderer::text_texture(const FontFace& face, int px, std::string_view text) {
+  auto key = std::make_tuple(face.file, face.index, face.synthetic, px, std::string(text));
   if (auto it = texts_.find(key); it != texts_.end()) {
     it->second.used = frame_;
     return &it->second;
   }
-  TTF_Font* font = fonts_.open(t.font, t.text, px);
+  TTF_Font* font = fonts_.open_face(face, px, text);
   if (!font) return nullptr;
-  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, t.text.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, std::get<4>(key).c_str(), SDL_Color{255, 255, 255, 255});
   SDL_Surface* rgba = glyphs ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
   if (glyphs) SDL_FreeSurface(glyphs);
   if (!rgba) return nullptr;
@@ -292,19 +290,28 @@ const Renderer::Texture* Renderer::text_texture(const TextRun& t) {
   tex.height = rgba->h;
   tex.used = frame_;
   SDL_FreeSurface(rgba);
-  return &texts_.emplace(key, tex).first->second;
+  return &texts_.emplace(std::move(key), tex).first->second;
 }
 
 void Renderer::text(const TextRun& t) {
-  const Texture* tex = text_texture(t);
-  if (!tex) return;
-  float w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
-  // The glyphs sit in the middle of the line box, which the layout may have made taller or shorter.
-  float top = t.top_left.y - (t.line_height - h) * 0.5f;
-  float left = std::round(t.top_left.x), bottom = std::round(top - h);
-  const Vec2 corners[4] = {{left, bottom}, {left + w, bottom}, {left + w, bottom + h}, {left, bottom + h}};
-  const Vec2 uv[4] = {{0, texture_v(0)}, {1, texture_v(0)}, {1, texture_v(1)}, {0, texture_v(1)}};
-  push_quad(corners, uv, t.color, tex->id, t.clip);
+  int px = std::max(1, static_cast<int>(std::lround(t.size)));
+  const auto pieces = fonts_.pieces(t.font, t.text, t.bold, t.italic);
+  float left = std::round(t.top_left.x), baseline = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Texture* tex = text_texture(pieces[i].face, px, pieces[i].text);
+    TTF_Font* font = fonts_.open_face(pieces[i].face, px, pieces[i].text);
+    if (!tex || !font) continue;
+    float w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
+    float ascent = static_cast<float>(TTF_FontAscent(font));
+    // The first face's glyphs sit in the middle of the line box, which the layout may have made taller or
+    // shorter; the pieces another face draws share its baseline.
+    if (i == 0) baseline = t.top_left.y - (t.line_height - h) * 0.5f - ascent;
+    float bottom = std::round(baseline + ascent - h);
+    const Vec2 corners[4] = {{left, bottom}, {left + w, bottom}, {left + w, bottom + h}, {left, bottom + h}};
+    const Vec2 uv[4] = {{0, texture_v(0)}, {1, texture_v(0)}, {1, texture_v(1)}, {0, texture_v(1)}};
+    push_quad(corners, uv, t.color, tex->id, t.clip);
+    left += w;
+  }
 }
 
 void Renderer::fullscreen(GLuint program, GLuint source, Target* into, int width, int height) {

@@ -187,7 +187,11 @@ std::shared_ptr<AnimatorReskinDynamic> AnimatorReskinDynamic::from_file(const st
       j, out->states, [&](const nlohmann::json& k, const std::string& where, KeyframeDynamic& key) {
         auto it = k.find("sprites");
         if (it == k.end() || !it->is_array()) return r.fail(where, "\"sprites\" is missing or not a list");
-        // Fewer than alternateCount is kept (those alternatives show the animation's own sprite), not refused.
+        // Every keyframe holds every alternative: a short list would leave some index showing nothing of the
+        // reskin, which SetIndex cannot know.
+        if (it->size() < static_cast<size_t>(out->alternateCount))
+          return r.fail(where + ".sprites", fmt::format("{} sprites for alternateCount {}", it->size(),
+                                                        out->alternateCount));
         for (size_t i = 0; i < it->size(); ++i) {
           Resource<Sprite> s;
           if (!r.sprite((*it)[i], fmt::format("{}.sprites[{}]", where, i), s)) return false;
@@ -251,6 +255,7 @@ void ReskinDynamic::late_update() {
   if (!a || !r) return;
   const KeyframeDynamic* k = current_keyframe(reskinAsset->states, *a, normalizedTime, keyframeIndex);
   if (!k) return;
+  // Files are checked when they load; an asset made in code may still be short.
   if (alternateIndex < 0 || static_cast<size_t>(alternateIndex) >= k->sprites.size()) {
     if (!warned_short_) {
       warned_short_ = true;

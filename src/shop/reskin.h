@@ -56,7 +56,8 @@ struct AnimatorReskin : BaseAnimatorReskin {
 };
 
 // A ".reskin-dynamic.json" file: as above with "alternateCount", "dynamicSpriteSource" ("SameTexture" or
-// "SeparateTextures", not used at run time) and each keyframe's "sprites", one per alternative.
+// "SeparateTextures", not used at run time) and each keyframe's "sprites", one per alternative (a keyframe with
+// fewer than alternateCount refuses the file).
 struct AnimatorReskinDynamic : BaseAnimatorReskin {
   static constexpr const char* kind = "dynamic reskin";
   static std::vector<std::string> extensions() { return {".reskin-dynamic.json"}; }

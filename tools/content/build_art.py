@@ -19,6 +19,7 @@ import importlib
 import json
 import os
 import platform
+import re
 import subprocess
 import sys
 
@@ -44,6 +45,23 @@ def groups():
                   if f.endswith(".py") and f != "common.py" and not f.startswith("_"))
 
 
+def art_imports(name, seen=None):
+    """The art modules a group's code imports, directly or through each other (read from the import lines, so the
+    answer does not depend on which groups were built before in the same run)."""
+    seen = set() if seen is None else seen
+    path = os.path.join(HERE, "art", name + ".py")
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"\s*(?:from\s+(\w+)\s+import|import\s+([\w, ]+))", line)
+            if not m:
+                continue
+            for mod in (m.group(1) or m.group(2)).replace(" ", "").split(","):
+                if mod not in seen and os.path.exists(os.path.join(HERE, "art", mod + ".py")):
+                    seen.add(mod)
+                    art_imports(mod, seen)
+    return seen
+
+
 def build_group(name, old_entry):
     module = importlib.import_module(name)
     out = common.Output(name)
@@ -56,8 +74,8 @@ def build_group(name, old_entry):
         os.remove(os.path.join(common.ROOT, g))
     if gone:
         print(f"{name}: removed {len(gone)} files it no longer makes (first: {gone[0]})")
-    sources = [rel(os.path.abspath(__file__)), rel(os.path.join(HERE, "art", "common.py")),
-               rel(os.path.join(HERE, "art", name + ".py"))]
+    sources = [rel(os.path.abspath(__file__)), rel(os.path.join(HERE, "art", name + ".py"))]
+    sources += [rel(os.path.join(HERE, "art", m + ".py")) for m in sorted(art_imports(name) - {name})]
     sources += [rel(os.path.join(common.ROOT, s)) for s in getattr(module, "SOURCES", [])]
     sources += out.sources
     hand = os.path.join(common.ART, name)

@@ -53,7 +53,8 @@ void Actor::update() {
     float dx = here.x - desired_position.x, dy = here.y - desired_position.y;
     if (std::sqrt(dx * dx + dy * dy) > 1.f) is_moving = true;
   }
-  if (remove_when_out_of_sight && std::abs(here.x - desired_position.x) <= 30.f) ActorManager::Remove_Actor(actor_name);
+  // Removed as itself, not by name: while a load holds two story scenes, the new one has an actor of this name too.
+  if (remove_when_out_of_sight && std::abs(here.x - desired_position.x) <= 30.f) ActorManager::Remove_Actor(this);
 }
 
 void Actor::Play_Animation(const std::string& animation_name) {
@@ -106,7 +107,7 @@ Routine Actor::Fade_Out_Routine(float d) {
     co_await next_frame();
   }
   engine().log().info("Removing actor " + actor_name, game_object());
-  ActorManager::Remove_Actor(actor_name);
+  ActorManager::Remove_Actor(this);
 }
 
 void Actor::Slide_In(Actor_Positions destination, float) {

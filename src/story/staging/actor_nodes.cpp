@@ -10,6 +10,12 @@ namespace cadence::story {
 
 namespace {
 constexpr float exit_poll_seconds = 0.1f;
+
+// Drops the actor's records of one node type.
+void drop_records(GameObject& o, const TypeInfo& type) {
+  for (auto* f : SaveManager::features_of(o))
+    if (f->node_type() == &type) engine().destroy_immediate(*f);
+}
 }
 
 // --- ActorNode ------------------------------------------------------------------------------------------------
@@ -61,6 +67,12 @@ void EnterActorNode::Run_Node() {
     return;
   }
   SaveManager::SetSaveFeature(this, &actor->game_object());
+  // A load puts the actor where the entrance left it, at once.
+  if (executed_from_load) {
+    actor->Place_At_Position(destination);
+    Finish_Node();
+    return;
+  }
   switch (entrance_type) {
     case Entrance_Type::Slide_In:
       actor->Slide_In(destination, fade_in_time);
@@ -227,9 +239,16 @@ void ChangeSideNode::Run_Node() {
     engine().log().error("Actor " + actual_actor_name + " is not on the scene. Use EnterActorNode to place them on the scene",
                          game_object());
   } else {
-    actor->position = destination;
     ActorManager::Remove_Actor_From_Positions_Lists(actor);
-    ActorManager::Add_Actor_To(actor, destination);
+    // The side is staging a save must bring back: recorded like the entrance, and a load's replay puts the actor
+    // on its side at once instead of gliding there.
+    if (executed_from_load) {
+      actor->Place_At_Position(destination);
+    } else {
+      actor->position = destination;
+      ActorManager::Add_Actor_To(actor, destination);
+    }
+    SaveManager::SetSaveFeature(this, &actor->game_object());
   }
   Finish_Node();
 }
@@ -256,9 +275,7 @@ void FlipActorFacingNode::Run_Node() {
   if (s.x < 0) {
     SaveManager::SetSaveFeature(this, &o);
   } else {
-    const TypeInfo* flip = &type();
-    for (auto* f : SaveManager::features_of(o))
-      if (f->node_type() == flip) engine().destroy_immediate(*f);
+    drop_records(o, type());
   }
   Finish_Node();
 }
@@ -267,11 +284,18 @@ void DarkenActorNode::reflect(Reflect<DarkenActorNode>& r) {
   r.name("DarkenActorNode").base<ActorNode>().field("actor", &DarkenActorNode::actor_name);
 }
 
+// A dimmed actor stays dimmed across a save: the darken is recorded (a brighten drops the record), and a load's
+// replay gives the grey at once.
 void DarkenActorNode::Run_Node() {
-  if (Actor* a = resolve())
-    a->Darken();
-  else
+  if (Actor* a = resolve()) {
+    SaveManager::SetSaveFeature(this, &a->game_object());
+    if (executed_from_load && a->cur_image)
+      a->cur_image->color = {0.5f, 0.5f, 0.5f, a->cur_image->color.a};
+    else
+      a->Darken();
+  } else {
     report_missing(actual_actor_name);
+  }
   Finish_Node();
 }
 
@@ -280,9 +304,10 @@ void BrightenActorNode::reflect(Reflect<BrightenActorNode>& r) {
 }
 
 void BrightenActorNode::Run_Node() {
-  if (Actor* a = resolve())
+  if (Actor* a = resolve()) {
+    drop_records(a->game_object(), TypeRegistry::global().ensure<DarkenActorNode>());
     a->Lighten();
-  else
+  } else
     report_missing(actual_actor_name);
   Finish_Node();
 }
@@ -351,6 +376,8 @@ void ChangeActorImageNode::reflect(Reflect<ChangeActorImageNode>& r) {
 }
 
 void ChangeActorImageNode::Run_Node() {
+  stop_all_routines();  // a cross-fade of an earlier run of this node ends where it was going
+  snap_to_end();
   Actor* actor = resolve();
   if (!actor) {
     Finish_Node();
@@ -365,7 +392,7 @@ void ChangeActorImageNode::Run_Node() {
     Finish_Node();
     return;
   }
-  if (!fade_in_new_image || fade_out_time <= 0 || !child) {
+  if (!fade_in_new_image || fade_out_time <= 0 || !child || executed_from_load) {
     own->override_sprite = new_image;
     Finish_Node();
     return;

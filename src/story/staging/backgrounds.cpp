@@ -90,6 +90,7 @@ Image* SetBackground::target() const {
 }
 
 void SetBackground::Run_Node() {
+  stop_all_routines();  // run again (a load's replay, then its conversation): the new run's fade only
   Image* slot = target();
   if (!slot) {
     engine().log().error("SetBackground: the UIManager has no " + std::string(set_foreground ? "foreground" : "background") +
@@ -101,6 +102,14 @@ void SetBackground::Run_Node() {
   slot->game_object().set_active(true);
   take_slot(*slot);
   record(*slot);
+  // A load rebuilds the slot as the fade left it, at once: the story goes on from where it was saved.
+  if (executed_from_load && (fade_in || fade_out)) {
+    if (fade_in) slot->sprite = sprite;
+    slot->color = fade_in ? white : black;
+    release_slot();
+    Finish_Node();
+    return;
+  }
   if (fade_in || fade_out) {
     waiting_for_fade_ = true;
     if (fade_in && fade_out)
@@ -194,6 +203,7 @@ void SetBackgroundTransparent::reflect(Reflect<SetBackgroundTransparent>& r) {
 }
 
 void SetBackgroundTransparent::Run_Node() {
+  stop_all_routines();
   Image* slot = target();
   if (!slot) {
     engine().log().error("SetBackgroundTransparent: the UIManager has no " +
@@ -208,6 +218,13 @@ void SetBackgroundTransparent::Run_Node() {
   record(*slot);
   if (!fade_in && !fade_out) {
     slot->sprite = sprite;
+    release_slot();
+    Finish_Node();
+    return;
+  }
+  if (executed_from_load) {
+    if (fade_in) slot->sprite = sprite;
+    slot->set_alpha(fade_in ? 1.f : 0.f);
     release_slot();
     Finish_Node();
     return;
@@ -390,7 +407,7 @@ void StaticImageNode::CreateImage() {
       rt.size_delta = image_to_place->size;
       break;
   }
-  if (fade_in_new_image) start_routine(ui->Fade_In_Image(&image, fade_in_time));
+  if (fade_in_new_image && !executed_from_load) start_routine(ui->Fade_In_Image(&image, fade_in_time));
 }
 
 void StaticImageNode::DeleteImage() {

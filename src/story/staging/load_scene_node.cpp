@@ -44,7 +44,8 @@ Routine LoadSceneNode::Async_Load_Level() {
   if (ui && ui->loading_icon) ui->loading_icon->set_active(true);
   if (ui && ui->loading_text) ui->loading_text->game_object().set_active(true);
   Ref<Scene> old_scene = engine().scenes().active_scene();
-  if (EventSystem* es = EventSystem::current()) engine().destroy_immediate(es->game_object());
+  // The input goes while the scenes change; only the component, as its object may hold more than the input.
+  if (EventSystem* es = EventSystem::current()) engine().destroy_immediate(*es);
   percentage_ = 0;
   load_ = engine().scenes().load_async(level_to_load, LoadMode::Additive);
   load_->allow_activation = false;

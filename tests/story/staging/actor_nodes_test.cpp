@@ -65,6 +65,26 @@ TEST_F(ActorNodesRun, EntrancesFinishAtOnceExceptAFadeWhichWaitsItsTimeAndAFifth
   }
 }
 
+TEST_F(ActorNodesRun, AReplayedEntranceStandsTheActorInPlaceAtOnce) {
+  for (Entrance_Type how : {Entrance_Type::Slide_In, Entrance_Type::Fade_In}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    ActorManager::clear_lists();
+    std::string name = "Jun" + std::to_string(static_cast<int>(how));
+    cast(name);
+    auto& enter = engine->create_object("Enter" + name).add_component<EnterActorNode>();
+    enter.actor_name = name;
+    enter.entrance_type = how;
+    enter.destination = P::RIGHT;
+    enter.executed_from_load = true;
+    enter.Run_Node();
+    Actor* a = ActorManager::Get_Actor(name);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->local_position().x, 320);
+    EXPECT_EQ(colour(*a).a, 1.f);
+    EXPECT_FALSE(enter.executed_from_load) << "finished";
+  }
+}
+
 TEST_F(ActorNodesRun, AnEntryThatCannotBeMadeIsLoggedAndTheStoryGoesOn) {
   auto& enter = first<EnterActorNode>();
   enter.actor_name = "Stranger";  // no actor of that name, no template
@@ -147,6 +167,24 @@ TEST_F(ActorNodesRun, TheFlipRecordIsKeptOnlyWhileTheActorIsMirroredAndItsReplay
     EXPECT_EQ(scale_x(), -1) << "a replay mirrors, from either facing";
     EXPECT_FALSE(flip.executed_from_load);
   }
+}
+
+TEST_F(ActorNodesRun, ADarkenIsRecordedUntilABrightenAndItsReplayGivesTheGreyAtOnce) {
+  Actor& a = on_stage("Jun", P::RIGHT);
+  auto& darken = first<DarkenActorNode>();
+  darken.actor_name = "Jun";
+  auto& brighten = engine->create_object("Brighten").add_component<BrightenActorNode>();
+  brighten.actor_name = "Jun";
+  brighten.go_to_next_node = false;
+  darken.Run_Node();
+  EXPECT_EQ(SaveManager::features_of(a.game_object()).size(), 1u);
+  brighten.Run_Node();
+  EXPECT_TRUE(SaveManager::features_of(a.game_object()).empty());
+  frames(60);
+  darken.executed_from_load = true;
+  darken.Run_Node();
+  EXPECT_NEAR(colour(a).r, 0.5f, 1e-6f) << "at once";
+  EXPECT_EQ(colour(a).a, 1.f);
 }
 
 TEST_F(ActorNodesRun, ChangeSideMovesToTheInnerEndOfTheNewSide) {

@@ -227,3 +227,29 @@ TEST_F(Actors, MovingAlongALineAndTheCustomPlace) {
 
 }  // namespace
 }  // namespace cadence::story
+
+namespace cadence::story {
+namespace {
+
+using TwoScenes = testing::StagingFixture;
+
+// During a load the old story scene's actors still run for a frame beside the new scene's: one finishing its
+// exit must take only itself off, not the new scene's actor of the same name.
+TEST_F(TwoScenes, AnActorEndingItsExitRemovesItselfNotAnotherOfItsName) {
+  Actor& old_copy = on_stage("Mina", P::LEFT);
+  old_copy.Fade_Out(0.1f);
+  ActorManager::clear_lists();  // the new scene's manager wakes
+  GameObject& other = cadence::testing::make_box(*layer, "Mina2", {0, 0, 300, 600});
+  other.add_component<Image>();
+  auto& fresh = other.add_component<Actor>();
+  fresh.actor_name = "Mina";
+  ActorManager::actors_on_scene.emplace_back(&fresh);
+  ActorManager::Add_Actor_To(&fresh, P::LEFT);
+  frames(20);
+  EXPECT_FALSE(old_copy.game_object().active_self());
+  EXPECT_EQ(ActorManager::Get_Actor("Mina"), &fresh);
+  EXPECT_TRUE(fresh.game_object().active_self());
+}
+
+}  // namespace
+}  // namespace cadence::story

@@ -140,6 +140,35 @@ TEST_F(Backgrounds, AWaitingFadeTakenOverFinishesItsNode) {
   EXPECT_EQ(bg().color, (Color{1, 1, 1, 1}));
 }
 
+// A load rebuilds what a fade left, at once, so the story resumes on the finished picture.
+TEST_F(Backgrounds, AReplayedFadeGivesItsEndAtOnce) {
+  struct Case {
+    bool transparent, in, out;
+    Color end;
+    const char* sprite;
+  };
+  for (const Case& k : std::vector<Case>{{false, true, true, {1, 1, 1, 1}, "Test/Cafe"},
+                                         {false, false, true, {0, 0, 0, 1}, "Test/Old"},
+                                         {true, true, false, {1, 1, 1, 1}, "Test/Cafe"},
+                                         {true, false, true, {1, 1, 1, 0}, "Test/Old"}}) {
+    SCOPED_TRACE(::testing::Message() << k.transparent << k.in << k.out);
+    bg().sprite = sprite("Old");
+    bg().color = {1, 1, 1, 1};
+    SetBackground& n = k.transparent ? engine->create_object("T").add_component<SetBackgroundTransparent>()
+                                     : engine->create_object("S").add_component<SetBackground>();
+    n.sprite = sprite("Cafe");
+    n.fade_in = k.in;
+    n.fade_out = k.out;
+    n.executed_from_load = true;
+    n.Run_Node();
+    EXPECT_EQ(bg().color, k.end);
+    EXPECT_EQ(bg().sprite.path(), k.sprite);
+    EXPECT_FALSE(n.executed_from_load) << "finished";
+    frames(5);
+    EXPECT_EQ(bg().color, k.end) << "no fade runs";
+  }
+}
+
 TEST_F(Backgrounds, DisablingHidesTheSlotAndTheNextSetShowsItAgain) {
   node<DisableBackgroundNode>(*c, "Off");
   start();

@@ -93,3 +93,26 @@ TEST_F(LoadScene, AnUnknownSceneIsLoggedAndTheStoryGoesOnWithItsInputOnBothPaths
 
 }  // namespace
 }  // namespace cadence::story
+
+namespace cadence::story {
+namespace {
+
+using Replay = testing::StoryFixture;
+
+// A save taken while a node waits (a fade, a timed wait) resumes on that node: the load replays it and then its
+// conversation runs it; that run's finish must move the story on.
+TEST_F(Replay, ANodeItsConversationRunsAfterALoadsReplayAdvancesWhenItFinishes) {
+  auto& c = conversation("C");
+  auto& wait = node<WaitNode>(c, "Wait");
+  wait.wait_for_seconds = 0.5f;
+  line(c, "After", "", "the story goes on");
+  frames(1);
+  wait.executed_from_load = true;
+  wait.Run_Node();
+  c.Start_Conversation_Partway_Through(0);
+  frames(40);
+  EXPECT_EQ(dialogue(), "the story goes on");
+}
+
+}  // namespace
+}  // namespace cadence::story

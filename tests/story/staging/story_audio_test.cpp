@@ -219,6 +219,34 @@ TEST_F(StoryAudio, BeepsTakeTheFirstSilentChannelAndABusyPoolDropsOne) {
   EXPECT_EQ(desk->talking_beeps_list[1]->volume, 0.3f);
 }
 
+TEST_F(StoryAudio, TheStoryPauseHoldsTheMusicAndTheVoiceThroughTheDesk) {
+  desk->Set_Music(clip("Story/Music/Cafe"));
+  desk->Play_Voice_Clip(clip("Story/Voices/Owner_Welcome"));
+  StagingSeam::get().pause_music(true);
+  StagingSeam::get().pause_voice(true);
+  EXPECT_TRUE(music().is_paused());
+  EXPECT_TRUE(desk->voice_audio_source->is_paused());
+  StagingSeam::get().pause_music(false);
+  StagingSeam::get().pause_voice(false);
+  EXPECT_TRUE(music().is_playing());
+  EXPECT_TRUE(desk->voice_audio_source->is_playing());
+}
+
+TEST_F(StoryAudio, ASnapshotNodeMovesTheStoryMixerOverItsTimeAndFinishesAtOnce) {
+  auto& mix = node<ChangeAudioSnapshotNode>(*c, "Mix");
+  mix.toAudioSnapshot = {engine->resources().load<AudioMixer>("Audio/Story"), "Muffled"};
+  mix.transitionTime = 1;
+  start();
+  EXPECT_TRUE(finished());
+  float db = 0;
+  frames(30);
+  ASSERT_TRUE(mix.toAudioSnapshot.mixer->get_float("StoryMusic", db));
+  EXPECT_NEAR(db, -7, 0.5f);
+  frames(40);
+  mix.toAudioSnapshot.mixer->get_float("StoryMusic", db);
+  EXPECT_NEAR(db, -14, 1e-3f);
+}
+
 TEST_F(StoryAudio, ASoundNodeWaitsForThePlayerAndAVoiceNodeDoesNot) {
   auto& sound = node<PlaySoundNode>(*c, "Sound");
   auto& channel = sound.game_object().add_component<AudioSource>();

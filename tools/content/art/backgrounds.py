@@ -176,7 +176,8 @@ def near_layer(bg, w, h, r):
         # street lamps with their glow, a low railing
         for k in range(2):
             x = w * (k + 0.5) / 2
-            out.append(circle(x + 30, base - 196, 70, PALETTE["lemon"], line=False, opacity=0.18))
+            out.append(circle(x + 32, base - 200, 64, PALETTE["lemon"], line=False, opacity=0.08))
+            out.append(circle(x + 32, base - 200, 38, PALETTE["lemon"], line=False, opacity=0.12))
             out.append(path(f"M{num(x)},{num(base)} L{num(x)},{num(base - 200)} Q{num(x)},{num(base - 214)} "
                             f"{num(x + 30)},{num(base - 210)}", width=10, color=PALETTE["slate"]))
             out.append(ellipse(x + 32, base - 202, 16, 8, PALETTE["lemon"], width=3))

@@ -69,13 +69,15 @@ def pose(name, phase=0.0):
     if name in ("idle", "stand"):
         b = math.sin(2 * math.pi * phase)
         return _pose(lean=2, dy=1.5 * b, lf=(6, 6), lb=(-6, 6), af=(12, 22 + 4 * b), ab=(-12, 22 + 4 * b))
-    if name == "jump":  # crouch, launch, rise
-        if phase < 0.34:
-            return _pose(lean=18, dy=14, lf=(40, 80), lb=(20, 70), af=(-40, 30), ab=(-55, 30))
-        if phase < 0.67:
+    if name == "jump":  # launch, rise, tuck at the top, reach down for the landing (about the time in the air)
+        if phase < 0.25:
             return _pose(lean=8, tilt=-8, lf=(-10, 10), lb=(-25, 20), af=(150, 20), ab=(130, 30),
                          extra=["speed_lines"])
-        return _pose(lean=6, tilt=-6, lf=(55, 95), lb=(20, 60), af=(120, 40), ab=(95, 40))
+        if phase < 0.5:
+            return _pose(lean=6, tilt=-6, lf=(30, 60), lb=(0, 40), af=(135, 30), ab=(110, 40))
+        if phase < 0.75:
+            return _pose(lean=10, tilt=-4, lf=(60, 100), lb=(30, 90), af=(100, 50), ab=(80, 50))
+        return _pose(lean=4, tilt=4, lf=(20, 20), lb=(-15, 30), af=(60, 20), ab=(-40, 30))
     if name == "djump":  # a somersault, tucked
         return _pose(lean=20, dy=-30, lf=(85, 130), lb=(70, 120), af=(60, 90), ab=(40, 100), spin=360 * phase,
                      extra=["swirl"])
@@ -328,10 +330,10 @@ def _effects(kinds, pal, head, hand, foot, center):
 def draw_character(chara, palette, pose_name, phase=0.0, expression=None):
     """One character in a pose, as an SVG fragment with the feet at (0, 0), facing right, 100 pixels per unit.
 
-    chara: "Chara_1" ... "Chara_9"; palette: "A" ... "E"; pose_name: run, idle, stand, jump, djump, attack1,
+    chara: "Chara_1" ... "Chara_9" (or a look of the same shape as theirs, for extras like the fan); palette: "A" ... "E"; pose_name: run, idle, stand, jump, djump, attack1,
     attack2, Aattack1, Aattack2, dodge1, dodge2, Ddodge1, Ddodge2, ouch, die, cheese; phase: 0..1 through the pose;
     expression: normal, happy, focus, hurt or out, to override the pose's own face."""
-    c = CHARACTERS[chara]
+    c = chara if isinstance(chara, dict) else CHARACTERS[chara]
     pal = c["palettes"][palette]
     p = pose(pose_name, phase)
     k = c["height"]
@@ -421,7 +423,7 @@ def draw_character(chara, palette, pose_name, phase=0.0, expression=None):
     parts.append(_accessory(c["accessory"], pal, head, r, phase, neck) if c["accessory"] == "scarf" else "")
     parts.append(circle(head[0], head[1], r, skin))
     # an ear
-    parts.append(ellipse(head[0] - r * 0.18, head[1] + r * 0.12, 5, 7, skin_dark, width=2.5))
+    parts.append(ellipse(head[0] - r * 0.3, head[1] + r * 0.14, 4, 6, common.mix(skin, PALETTE["rose"], 0.15), width=2.5))
     parts.append(_face(expression or p["face"], pal, head, r))
     parts.append(_hair(c["hair"], c, pal, head, r, phase, back=False))
     if c["accessory"] != "scarf":
@@ -442,15 +444,24 @@ def draw_character(chara, palette, pose_name, phase=0.0, expression=None):
     if p["spin"]:
         figure = f'<g transform="rotate({num(p["spin"])} {num(center[0])} {num(center[1])})">{figure}</g>'
     effects = _effects(p["extra"], pal, head, hf, ff, center)
-    # a soft shadow on the ground (none in the air poses, where the feet are well above it)
-    ground = "" if pose_name in ("djump", "die") and phase < 0.5 else \
-        ellipse(0, 0, 34, 6, PALETTE["ink"], line=False, opacity=0.25)
+    # a soft shadow under the feet, only in the poses made standing: the whole sprite rises with a jump, so a shadow
+    # drawn into it would float in the air
+    on_ground = pose_name in ("run", "idle", "stand", "attack1", "attack2", "dodge1", "dodge2", "ouch", "die")
+    ground = ellipse(0, 0, 34, 6, PALETTE["ink"], line=False, opacity=0.25) if on_ground else ""
     return ground + figure + effects
 
 
-def portrait(chara, palette, expression="normal"):
-    """Head and shoulders: the standing figure cut at the chest, chin near (0, 0); for cards and talk boxes."""
-    return draw_character(chara, palette, "stand", 0.0, expression)
+def portrait(chara, palette, expression="normal", scale=1.6):
+    """Head and shoulders: the standing figure enlarged `scale` times and cut at the chest, with the chin at (0, 0);
+    it fills 140 * scale pixels across, from 112 * scale above the chin to 40 * scale below (cards, talk boxes)."""
+    c = chara if isinstance(chara, dict) else CHARACTERS[chara]
+    k = c["height"]
+    chin = -(THIGH + SHIN + TORSO) * k - 2  # the neck of the standing pose, near enough for every build
+    ident = f"bust_{c['id']}_{palette}_{expression}".replace(" ", "_")
+    w, up, down = 70 * scale, 112 * scale, 40 * scale
+    clip = f'<clipPath id="{ident}"><rect x="{num(-w)}" y="{num(-up)}" width="{num(2 * w)}" height="{num(up + down)}"/></clipPath>'
+    body = draw_character(c, palette, "stand", 0.0, expression)
+    return clip + f'<g clip-path="url(#{ident})"><g transform="scale({num(scale)}) translate(0 {num(-chin)})">{body}</g></g>'
 
 
 # ------------------------------------------------------------------------------------------------ the stage sheets
@@ -459,7 +470,7 @@ def portrait(chara, palette, expression="normal"):
 # dodges have their own drawings (legs tucked), so the character never seems to stand on air. Landing plays
 # "idle", and a stage character never stands still: it shows the run cycle (RUN_TOO).
 STATE_FRAMES = [
-    ("run", 8, True), ("jump", 3, False), ("djump", 4, False),
+    ("run", 8, True), ("jump", 4, False), ("djump", 4, False),
     ("attack1", 2, False), ("attack2", 2, False), ("Aattack1", 2, False), ("Aattack2", 2, False),
     ("dodge1", 2, False), ("dodge2", 2, False), ("Ddodge1", 2, False), ("Ddodge2", 2, False),
     ("ouch", 2, False), ("cheese", 2, False), ("die", 4, False),
@@ -480,7 +491,9 @@ def build(out):
                 for i in range(count):
                     phase = i / count
                     name = f"{folder}/{state}_{i}"
-                    sheet.add(name, draw_character(cid, pal, state, phase), CELL, pivot=(0.4, FEET / CELL[1]))
+                    frame = sheet.add(name, draw_character(cid, pal, state, phase), CELL, pivot=(0.4, FEET / CELL[1]))
+                    if (cid, pal, state, i) == ("Chara_1", "A", "run", 0):
+                        sheet.alias("Sprites/Player", frame)  # the stage's character sprite before the art
                     keys.append({"sprite": name, "frameNumber": i, "normalizedTime": round(phase, 4)})
                 states.append({"name": state, "isLooping": looping, "keyframes": keys})
                 if state == "run":

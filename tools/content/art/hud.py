@@ -120,6 +120,31 @@ def record():
     return out + circle(0, 0, 54, PALETTE["gold"], width=4)
 
 
+def game_over_art():
+    """A record cracked in two, the music stopped: the picture in the game-over card."""
+    def half(sign):
+        d = (f"M0,-104 A104,104 0 0 {0 if sign < 0 else 1} 0,104 L{8 * sign},60 L{-6 * sign},20 L{10 * sign},-20 "
+             f"L{-4 * sign},-64 Z")
+        grooves = "".join(path(f"M0,{-r} A{r},{r} 0 0 {0 if sign < 0 else 1} 0,{r}", width=2, color=PALETTE["slate"])
+                          for r in (90, 76, 62))
+        label = path(f"M0,-44 A44,44 0 0 {0 if sign < 0 else 1} 0,44 Z", PALETTE["rose"], width=4)
+        return path(d, PALETTE["ink"], width=5) + grooves + label
+    notes = "".join(group(path("M0,0 L0,-34 L18,-28", width=5) + ellipse(-7, 0, 9, 7, PALETTE["lemon"], width=4), x, y,
+                          rotate=a) for x, y, a in ((-150, -30, -20), (160, 10, 25), (120, -90, 10)))
+    return group(half(-1), -16, 0, rotate=-8) + group(half(1), 16, 6, rotate=10) + notes
+
+
+def talk_box(w, h):
+    """The tutorial's talk box: a dark speech card with a light rim and a tail towards the speaker below."""
+    face = common.mix(PALETTE["dusk"], PALETTE["night"], 0.2)
+    out = rect(-w / 2 + 6, -h / 2 + 12, w - 12, h - 22, PALETTE["ink"], r=28, line=False, opacity=0.5)
+    out += poly([(-w / 2 + 120, h / 2 - 14), (-w / 2 + 96, h / 2 - 2), (-w / 2 + 170, h / 2 - 14)], face, width=5)
+    out += rect(-w / 2 + 4, -h / 2 + 4, w - 8, h - 20, face, r=26, width=5, opacity=0.95)
+    out += rect(-w / 2 + 14, -h / 2 + 14, w - 28, h - 40, "none", r=18, width=3).replace(
+        f'stroke="{INK}"', f'stroke="{PALETTE["violet"]}"')
+    return out
+
+
 RANKS = {"S": PALETTE["gold"], "A": PALETTE["rose"], "B": PALETTE["sky"], "C": PALETTE["mint"], "D": PALETTE["amber"],
          "E": PALETTE["stone"], "F": PALETTE["steel"]}
 
@@ -150,10 +175,12 @@ def build(out):
     sheet.add("Sprites/HUD/Jump", round_button(108, PALETTE["azure"], icon_jump(110)), (240, 244), (0.5, 0.5))
     sheet.add("Sprites/HUD/Button", wide_button(400, 120, PALETTE["teal"]), (400, 120), (0.5, 0.5))
     sheet.add("Sprites/HUD/Record", record(), (220, 220), (0.5, 0.5))
+    sheet.add("Sprites/HUD/GameOverArt", game_over_art(), (420, 260), (0.5, 0.5))
+    sheet.add("Sprites/HUD/TalkBox", talk_box(960, 220), (960, 220), (0.5, 0.5))
     for letter in RANKS:
         sheet.add(f"Sprites/HUD/Rank_{letter}", rank(letter), (340, 340), (0.5, 0.5))
     sheet.build()
     # the big panels are pictures of their own
     out.picture("Sprites/HUD/Panel", panel(1000, 600, PALETTE["violet"]), (1000, 600), (0.5, 0.5))
-    out.picture("Sprites/HUD/PanelTall", panel(1000, 820, PALETTE["violet"]), (1000, 820), (0.5, 0.5))
+    out.picture("Sprites/HUD/PanelTall", panel(1000, 760, PALETTE["violet"]), (1000, 760), (0.5, 0.5))
     out.picture("Sprites/HUD/ResultPanel", panel(1700, 960, PALETTE["teal"]), (1700, 960), (0.5, 0.5))

@@ -10,9 +10,11 @@ import math
 
 import common
 import characters
-from common import PALETTE, circle, ellipse, group, limb, path, poly, num, rect
+from common import LINE, PALETTE, circle, ellipse, group, limb, path, poly, num, rect
 
 PPU = 80
+# The fan is drawn with the characters' figure, so its drawing code and looks are sources of this group too.
+SOURCES = ["tools/content/art/characters.py", "content/art/characters.json"]
 
 
 def star(x, y, r_out, r_in, n, fill, rot=-90, width=None, opacity=None):
@@ -218,12 +220,11 @@ def camera_prop(x, y, flash=False):
 
 
 def fan(state, phase):
-    characters.CHARACTERS["Fan"] = FAN
     if state == "ninjarun":
-        figure = characters.draw_character("Fan", "A", "run", phase)
+        figure = characters.draw_character(FAN, "A", "run", phase)
         return figure + camera_prop(44, -128)
     k = min(3, int(phase * 4))
-    figure = characters.draw_character("Fan", "A", "cheese" if k >= 1 else "stand", 0.5 if k >= 2 else 0.0,
+    figure = characters.draw_character(FAN, "A", "cheese" if k >= 1 else "stand", 0.5 if k >= 2 else 0.0,
                                        expression="happy")
     return figure + camera_prop(30, -120, flash=(k == 0))
 
@@ -234,13 +235,36 @@ VERDICTS = {"Cool": PALETTE["cool"], "Good": PALETTE["good"], "Bad": PALETTE["ba
 
 
 def popup(word, scale, alpha=1.0):
-    size = 56
+    size = 72
     w = common.lettering_width(word, size)
     color = VERDICTS[word]
-    back = star(0, 0, 112, 70, 14, common.shade(color, 0.55), width=4, opacity=0.85) if word != "Bad" else \
-        ellipse(0, 0, 104, 44, common.shade(color, 0.6), width=4, opacity=0.8)
+    back = star(0, 0, 140, 88, 14, common.shade(color, 0.55), width=5, opacity=0.85) if word != "Bad" else \
+        ellipse(0, 0, 130, 56, common.shade(color, 0.6), width=5, opacity=0.8)
     letters = common.lettering(word, -w / 2, -size / 2, size, color)
     return group(back + letters, scale=scale, opacity=alpha)
+
+
+# ------------------------------------------------------------------------------------------------ the judge line
+
+def beam():
+    """The Cool line: a column of light rising from a ring on the ground, where a strike lands best."""
+    column = (f'<defs><linearGradient id="bmfade" x1="0" y1="1" x2="0" y2="0"><stop offset="0" stop-color="{PALETTE["cool"]}" '
+              f'stop-opacity="0.45"/><stop offset="1" stop-color="{PALETTE["cool"]}" stop-opacity="0"/></linearGradient></defs>'
+              f'<rect x="-26" y="-300" width="52" height="300" fill="url(#bmfade)"/>')
+    core = '<rect x="-5" y="-260" width="10" height="260" fill="{0}" opacity="0.35"/>'.format(PALETTE["paper"])
+    ring = ellipse(0, 0, 50, 11, "none", width=5).replace(f'stroke="{LINE["color"]}"', f'stroke="{PALETTE["cool"]}"')
+    ring += ellipse(0, 0, 30, 6, PALETTE["cool"], line=False, opacity=0.5)
+    return column + core + ring
+
+
+# ------------------------------------------------------------------------------------------------ the life pickup
+
+def health():
+    """A big heart with a plus, floating in a glow: the pickup that fills the life."""
+    d = "M0,36 C-60,-4 -52,-48 -24,-48 C-8,-48 0,-32 0,-24 C0,-32 8,-48 24,-48 C52,-48 60,-4 0,36 Z"
+    return circle(0, -6, 62, PALETTE["rose"], line=False, opacity=0.25) + path(d, PALETTE["enemy"]) + \
+        rect(-7, -26, 14, 40, PALETTE["paper"], r=4, width=3) + rect(-20, -13, 40, 14, PALETTE["paper"], r=4, width=3) + \
+        path("M-30,-30 Q-26,-40 -16,-40", width=5, color=PALETTE["paper"], opacity=0.8)
 
 
 # ------------------------------------------------------------------------------------------------ the photo
@@ -310,6 +334,8 @@ def build(out):
             controller["states"].append(s)
         out.json(f"Animators/{name}.controller.json", controller)
     sheet.add("Sprites/Stage/TrapBurst", trap_burst(), (200, 200), (0.5, 0.5))
+    sheet.add("Sprites/Stage/Health", health(), (140, 130), (0.5, 0.5))
+    sheet.add("Sprites/Stage/Beam", beam(), (120, 320), (0.5, 20 / 320))
     # the fan, who runs in beside the player and takes the photo
     fan_states = []
     for state, length, loop, count in (("ninjarun", 0.4, True, 4), ("ninjagood", 1.0, False, 4)):
@@ -332,7 +358,7 @@ def build(out):
         frames = []
         for i, (scale, alpha) in enumerate(((0.55, 0.9), (1.18, 1.0), (0.96, 1.0), (1.0, 1.0))):
             sprite = f"Sprites/Stage/{word}_{i}"
-            frame = sheet.add(sprite, popup(word, scale, alpha), (300, 180), (0.5, 0.5))
+            frame = sheet.add(sprite, popup(word, scale, alpha), (360, 220), (0.5, 0.3))  # above the head
             if i == 3:
                 sheet.alias(f"Sprites/{word}", frame)
             frames.append(sprite)

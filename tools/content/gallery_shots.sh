@@ -1,7 +1,7 @@
 #!/bin/sh
 # Takes the screenshots of docs/gallery.md with `cadence shot` (run from the checkout, after a build):
 #   sh tools/content/gallery_shots.sh [build/cadence]
-# The result screen is reached by replaying a perfect run of stage 0 recorded just before. Each shot gets a data
+# The stage and the result replay a perfect run of stage 0 recorded just before; the story is advanced by Return. Each shot gets a data
 # folder of its own, so no stored setting from one leaks into the next. pngquant keeps the committed files small.
 set -eu
 cadence=${1:-build/cadence}
@@ -33,5 +33,7 @@ shot hub --scene Hub --frame 120 --size 1280x720
 shot mode-selection --scene 06_ModeSelect --frame 120 --size 1280x720
 shot song-selection --scene SongSelect --frame 120 --size 1280x720
 shot shop --scene Shop --frame 60 --size 1280x720
-shot story --scene Story --frame 360 --size 1280x720
+# Mina's opening, two lines in: the street, Mina on stage smiling, the coach speaking.
+printf '300 tap Return\n420 tap Return\n' > "$work/story.input"
+shot story --scene Story --input "$work/story.input" --frame 560 --size 1280x720
 ls -l "$out"

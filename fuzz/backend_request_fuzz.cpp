@@ -1,5 +1,5 @@
 // Fuzzes the backend's request handling without a socket, on a SQLite store emptied before each input (one
-// database per process: opening a new file per input made the run a hundred times slower). An input
+// database per process: opening a new file per input made the run ten times slower). An input
 // is a run of requests separated by the byte 0x1e; each is a line "<path> <ticket>" and the body after
 // it. The ticket "$" is the session of the latest sign-in answered, "-" none, anything else is sent as
 // written; "$CODE" in a body is a good platform code. Every request gets an answer; on a healthy store

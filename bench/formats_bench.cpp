@@ -143,7 +143,7 @@ const std::vector<SaveFile>& bench_saves() {
       s.current_scene = "Chapter" + std::to_string(i % 9);
       s.current_conv = "Conversations/Chapter/Conversation" + std::to_string(i);
       s.current_conv_node = i % 40;
-      s.time_saved = save_time_now();
+      s.time_saved = save_time_local(std::chrono::system_clock::now());
       s.time_played = static_cast<float>(i) * 12.5f;
       while (s.log_text.size() < 5000) s.log_text += "Mina: 오늘 날씨 좋다! Let's run to the beat, line " + std::to_string(i) + ".\n";
       s.log_categories = {{"Default", s.log_text}, {"Mina", s.log_text.substr(0, 1000)}};

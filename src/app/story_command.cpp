@@ -67,6 +67,13 @@ void add_story_command(CLI::App& app, const GlobalOptions& options) {
   cmd->add_option("--choices", s->choices, "The answers, in order, as the index among the shown buttons: 0,2,1");
   cmd->add_option("--language", s->run.language, "A game language (Korean, English, Japanese, ...)");
   cmd->add_option("--input", s->input, "Play a scripted input instead of a bot")->check(CLI::ExistingFile);
+  cmd->add_option("--save-at", s->run.save_at_line,
+                  "After the log shows line LINE (from 1), save through the pause menu's save button, then go on")
+      ->check(CLI::PositiveNumber);
+  cmd->add_option("--load", s->run.load_slot,
+                  "Start by loading the save at place SLOT of the save list (0: the oldest); the transcript is what "
+                  "follows the saved log")
+      ->check(CLI::NonNegativeNumber);
   cmd->add_flag("--json", s->json, "Print the transcript as JSON");
   cmd->callback([&options, s] {
     int code = play_story(options, *s);

@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <regex>
 
 #include "app/commands.h"
+#include "app/flow_runner.h"
 #include "app/game_log.h"
 #include "desktop/audio/audio_device.h"
 #include "desktop/window.h"
@@ -59,15 +61,46 @@ std::unique_ptr<desktop::AudioDevice> attach_audio_device(Engine& engine) {
 struct WindowCommandOptions {
   std::string size = "1280x720";
   bool fullscreen = false;
-  int stage = 0, character = 0, skin = 0;
+  std::optional<int> stage;
+  int character = 0, skin = 0;
   bool offline = false;
+  // play --headless
+  bool headless = false, trace = false;
+  int frames = -1;
+  std::string bot = "perfect";
   // shot
   std::string scene = "Stage";
   int frame = 60;
   std::filesystem::path input, out;
 };
 
+// The whole flow without a window, from the first scene, on the 60 fps clock.
+int play_headless(const GlobalOptions& options, const WindowCommandOptions& o) {
+  FlowOptions flow;
+  if (!o.input.empty()) {
+    try {
+      flow.input = InputScript::load(o.input);
+    } catch (const std::exception& e) {
+      fail(e.what());
+    }
+  }
+  flow.trace = o.trace;
+  flow.max_frames = o.frames;
+  flow.bot = o.bot;
+  EngineConfig config = options.engine_config();
+  if (config.random_seed == 0) config.random_seed = flow.seed;
+  Engine engine(config);
+  GameLog log(engine.log(), engine.config().data_dir, options.verbose);
+  FlowResult result = run_flow(engine, flow, std::cout);
+  if (!result.error.empty()) fail(result.error);
+  std::cout << "ended after " << result.frames << " frames" << (result.quit ? " (quit)" : "") << "\n";
+  // A save sent in the last frames is on its way; let it land before the engine goes.
+  settle_requests(engine);
+  return 0;
+}
+
 int play(const GlobalOptions& options, const WindowCommandOptions& o) {
+  if (o.headless) return play_headless(options, o);
   desktop::WindowOptions wo;
   if (!parse_size(o.size, wo.width, wo.height)) fail("--size: expected WIDTHxHEIGHT, such as 1280x720");
   wo.fullscreen = o.fullscreen;
@@ -79,22 +112,26 @@ int play(const GlobalOptions& options, const WindowCommandOptions& o) {
   engine.log().info("window: " + window->gl_description());
   engine.app().screen_width = window->width();
   engine.app().screen_height = window->height();
-  if (!o.offline) {
-    // Signed in the way the title signs in, so the stage's score is saved and ranked; offline it plays all the same.
-    std::string why;
-    if (!sign_in_and_wait(engine, &why)) engine.log().warning("not signed in (" + why + "); playing offline");
+  // With no stage asked for the game starts at the logo and the title signs in; a stage asked for opens at once.
+  std::string first = engine.scenes().build_file(0);
+  if (o.stage) {
+    if (!o.offline) {
+      // Signed in the way the title signs in, so the stage's score is saved and ranked; offline it plays all the same.
+      std::string why;
+      if (!sign_in_and_wait(engine, &why)) engine.log().warning("not signed in (" + why + "); playing offline");
+    }
+    choose_stage(engine, *o.stage, o.character, o.skin);
+    first = engine.scenes().build_file(engine.scenes().build_index_of("Stage"));
   }
-  choose_stage(engine, o.stage, o.character, o.skin);
   auto audio = attach_audio_device(engine);
-  if (engine.scenes().build_count() == 0) fail("the build list names no scenes");
-  if (!engine.scenes().open(engine.config().content_dir / engine.scenes().build_file(0), LoadMode::Single, &error))
-    fail(error);
+  if (first.empty()) fail("the build list names no scenes");
+  if (!engine.scenes().open(engine.config().content_dir / first, LoadMode::Single, &error)) fail(error);
   desktop::WindowDriver driver(engine, *window);
   // With a card the frames follow its samples, so the scroll and the song never drift apart.
   if (audio) audio->drive(driver.now, driver.wait_until);
   desktop::pause_on_focus_loss(*window, engine, kPauseButton);
   driver.run();
-  if (!o.offline) settle_requests(engine);
+  settle_requests(engine);
   return 0;
 }
 
@@ -117,7 +154,7 @@ int shot(const GlobalOptions& options, const WindowCommandOptions& o) {
   if (!window) fail("cannot draw off-screen: " + error);
   engine.app().screen_width = window->width();
   engine.app().screen_height = window->height();
-  choose_stage(engine, o.stage, o.character, o.skin);
+  choose_stage(engine, o.stage.value_or(0), o.character, o.skin);
   int index = engine.scenes().build_index_of(o.scene);
   if (index < 0) fail("no scene \"" + o.scene + "\" in the build list");
   if (!engine.scenes().open(engine.config().content_dir / engine.scenes().build_file(index), LoadMode::Single, &error))
@@ -144,11 +181,22 @@ void add_window_commands(CLI::App& app, const GlobalOptions& options) {
     cmd->add_option("--character", o->character, "Character: 0 = Chara_1, 1 = Chara_2, ...");
     cmd->add_option("--skin", o->skin, "Palette 0 to 4")->check(CLI::Range(0, 4));
   };
-  auto* p = app.add_subcommand("play", "Play in a window, from the first scene of the build list");
+  auto* p = app.add_subcommand("play", "Play in a window from the logo (or one stage with --stage), or the whole flow "
+                                       "headless");
   p->add_option("--size", o->size, "Window size, WIDTHxHEIGHT");
   p->add_flag("--fullscreen", o->fullscreen, "Start full screen (F11 or Alt+Return switches)");
-  p->add_flag("--offline", o->offline, "Do not sign in first");
+  p->add_flag("--offline", o->offline, "With --stage: do not sign in first");
   add_choices(p);
+  p->add_flag("--headless", o->headless,
+              "No window: run the flow from the first scene on the 60 fps clock, printing each scene load and each "
+              "button press");
+  p->add_option("--input", o->input, "--headless: scripted input (frames counted from the start)")
+      ->check(CLI::ExistingFile);
+  p->add_flag("--trace", o->trace, "--headless: print every log line too");
+  p->add_option("--frames", o->frames, "--headless: stop after this many frames (default: when the script ends)")
+      ->check(CLI::NonNegativeNumber);
+  p->add_option("--bot", o->bot, "--headless: who plays the stages and reads the stories: perfect, sloppy or none")
+      ->check(CLI::IsMember({"perfect", "sloppy", "none"}));
   p->callback([&options, o] {
     if (int code = play(options, *o)) throw CLI::RuntimeError(code);
   });

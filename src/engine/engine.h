@@ -48,6 +48,8 @@ struct FrameHooks {
   std::function<void()> render;
   // Hands the frame's sounds to the sound output, after everything in the frame that may start or stop one.
   std::function<void()> sound_out;
+  // Told of every button press that runs the button's on_click (headless runs print them).
+  std::function<void(GameObject& button)> button_clicked;
 };
 
 class Engine {

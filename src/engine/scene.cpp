@@ -1,5 +1,6 @@
 #include "engine/scene.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,31 @@ Scene::~Scene() = default;
 std::vector<GameObject*> Scene::roots() const {
   std::vector<GameObject*> out;
   for (const auto& r : roots_) out.push_back(r.get());
+  return out;
+}
+
+GameObject* Scene::find(std::string_view path) const {
+  auto slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (const auto& r : roots_) {
+    if (r->name != head) continue;
+    GameObject* o = slash == std::string_view::npos ? r.get() : r->find_child(path.substr(slash + 1));
+    if (o && o->active_in_hierarchy()) return o;
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::objects(bool include_inactive) const {
+  std::vector<GameObject*> out;
+  std::vector<GameObject*> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!include_inactive && !o->active_in_hierarchy()) continue;
+    out.push_back(o);
+    for (size_t i = o->child_count(); i-- > 0;) stack.push_back(o->child(i));
+  }
   return out;
 }
 
@@ -225,11 +251,16 @@ void SceneManager::apply_pending() {
         }
         continue;
       }
-      if (r.async) r.async->progress_ = 0.9f;
     }
-    if (r.async && !r.async->allow_activation) {
-      held.push_back(std::move(r));
-      continue;
+    if (r.async) {
+      // Loading shows as a bar that fills over frames, not in one jump, so a loading screen has something to show.
+      const int pace = std::max(1, engine_.settings().get_int("SceneLoadFrames"));
+      ++r.frames_loading;
+      r.async->progress_ = std::min(0.9f, 0.9f * static_cast<float>(r.frames_loading) / static_cast<float>(pace));
+      if (r.frames_loading < pace || !r.async->allow_activation) {
+        held.push_back(std::move(r));
+        continue;
+      }
     }
     activate(r);
   }

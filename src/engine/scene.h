@@ -33,6 +33,17 @@ class Scene : public Object {
   GameObject* root(size_t i) const { return i < roots_.size() ? roots_[i].get() : nullptr; }
   std::vector<GameObject*> roots() const;
 
+  // Finding within this scene only (while a load holds two copies of one scene, each finds its own): the active
+  // object at a "/"-separated path from one of this scene's roots (a plain name is a root's), and the first
+  // component of type T in this scene's objects, depth first.
+  GameObject* find(std::string_view path) const;
+  template <class T>
+  T* find_object_of_type(bool include_inactive = false) const;
+  template <class T>
+  std::vector<T*> find_objects_of_type(bool include_inactive = false) const;
+  // Every object of the scene, depth first, each before its children.
+  std::vector<GameObject*> objects(bool include_inactive = false) const;
+
  private:
   friend class GameObject;
   friend class SceneManager;
@@ -43,8 +54,24 @@ class Scene : public Object {
   std::vector<std::unique_ptr<GameObject>> roots_;
 };
 
-// The progress of a background load. The scene is built while the frames go on; it becomes active only once
-// `allow_activation` is true (progress stops at 0.9 until then).
+template <class T>
+T* Scene::find_object_of_type(bool include_inactive) const {
+  for (GameObject* o : objects(include_inactive))
+    if (T* t = o->get_component<T>()) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::find_objects_of_type(bool include_inactive) const {
+  std::vector<T*> out;
+  for (GameObject* o : objects(include_inactive))
+    for (T* t : o->get_components<T>()) out.push_back(t);
+  return out;
+}
+
+// The progress of a background load. The scene is built while the frames go on; its progress rises by an even
+// step each frame up to 0.9 over the stored setting "SceneLoadFrames" frames (0 or absent: at once), and it
+// becomes active only once `allow_activation` is true (progress stops at 0.9 until then).
 class AsyncLoad {
  public:
   float progress() const { return progress_; }
@@ -118,6 +145,7 @@ class SceneManager {
     std::shared_ptr<AsyncLoad> async;
     std::vector<std::unique_ptr<GameObject>> built;  // background loads build before activation
     bool built_ok = false;
+    int frames_loading = 0;  // frames a background load has been under way
   };
   std::optional<Request> make_request(int build_index, std::string_view name, LoadMode mode);
   bool build(Request& r, std::string* error);

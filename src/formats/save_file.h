@@ -3,6 +3,7 @@
 // dictionaries, so that the runtime's BinaryFormatter reads our files and we read its files.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -25,8 +26,9 @@ struct SaveTime {
 // The largest tick count a DateTime may hold (9999-12-31 23:59:59.9999999).
 inline constexpr std::int64_t save_time_max_ticks = 3155378975999999999;
 
-// The present moment on the local clock, as the game stamps a save.
-SaveTime save_time_now();
+// A moment as the game stamps a save: its date and time on the local clock. The moment comes from the caller
+// (the game's calendar clock), so a test can stamp a save at a time of its choosing.
+SaveTime save_time_local(std::chrono::system_clock::time_point moment);
 
 // "2024-05-01T12:34:56.1234567": the ticks as a calendar time (the kind is not part of the text).
 std::string format_save_ticks(std::int64_t ticks);

@@ -37,10 +37,12 @@ void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) 
 
 }  // namespace
 
-SaveTime save_time_now() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, ticks_per_second>>>(now).count();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+SaveTime save_time_local(std::chrono::system_clock::time_point moment) {
+  const auto since_epoch = moment.time_since_epoch();
+  const auto ticks =
+      std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, ticks_per_second>>>(since_epoch).count();
+  // The offset in force at that moment, not now: a save stamped in summer reads as summer time.
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
   std::tm local{};
   localtime_r(&seconds, &local);
   return {unix_epoch_ticks + ticks + static_cast<std::int64_t>(local.tm_gmtoff) * ticks_per_second, DateTimeKind::Local};

@@ -2,6 +2,8 @@
 
 #include "engine/game_object.h"
 #include "engine/reflect.h"
+#include "engine/animation/state_machine_behaviour.h"
+#include "frontend/scene_flow.h"
 #include "frontend/scroll_snap_rect.h"
 #include "frontend/song_preview.h"
 
@@ -14,6 +16,24 @@ void register_frontend_types() {
   m.add<AudioSample>();
   m.add<AudioStart>();
   m.add<Level>();
+  m.add<LoadingSavior>();
+  m.add<LoadingSceneManager>();
+  m.add<SceneMove>();
+  m.add<CharaBtn>();
+  m.add<SceneMoverTimer>();
+  m.add<FakeLoading>();
+  m.add<SceneMgr>();
+  m.add<Scene>();
+  m.add<SceneRestart>();
+  m.add<SongSelect>();
+  m.add<ModeSelect>();
+  m.add<ModeAnimation>();
+  m.add<PopUP>();
+  m.add<EXIT>();
+  auto& behaviours = BehaviourRegistry::global();
+  behaviours.ensure<Logoend>();
+  behaviours.ensure<Titleend>();
+  behaviours.ensure<fadeout>();
 }
 
 }  // namespace cadence::frontend

@@ -1,4 +1,4 @@
-// The front end's registration: the paging scroll view and the song selection's previews.
+// The front end's registration: the scene flow, the paging scroll view and the song selection's previews.
 #pragma once
 
 namespace cadence::frontend {

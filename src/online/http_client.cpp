@@ -49,8 +49,9 @@ bool split_url(const std::string& url, std::string& origin, std::string& path) {
 // One worker thread and one connection per server: requests go out one at a time, in order.
 class HttpClient::Channel {
  public:
-  Channel(const std::string& origin, CompletionQueue& queue, int connect_timeout, int read_timeout)
-      : queue_(queue), client_(origin) {
+  Channel(const std::string& origin, CompletionQueue& queue, std::atomic<int>& on_wire, int connect_timeout,
+          int read_timeout)
+      : queue_(queue), on_wire_(on_wire), client_(origin) {
     client_.set_keep_alive(true);
     client_.set_tcp_nodelay(true);
     client_.set_connection_timeout(connect_timeout, 0);
@@ -96,6 +97,7 @@ class HttpClient::Channel {
       queue_.push(job.sent_frame, [done = std::move(job.done), response = std::move(response)] {
         if (done) done(response);
       });
+      --on_wire_;
     }
   }
 
@@ -125,6 +127,7 @@ class HttpClient::Channel {
   }
 
   CompletionQueue& queue_;
+  std::atomic<int>& on_wire_;
   httplib::Client client_;
   std::chrono::steady_clock::time_point last_used_{};
   std::thread worker_;
@@ -165,7 +168,8 @@ void HttpClient::request(std::string method, const std::string& url, std::string
     return;
   }
   auto& channel = channels_[origin];
-  if (!channel) channel = std::make_unique<Channel>(origin, queue_, connect_timeout, read_timeout);
+  if (!channel) channel = std::make_unique<Channel>(origin, queue_, on_wire_, connect_timeout, read_timeout);
+  ++on_wire_;
   channel->add(Job{std::move(method), std::move(path), std::move(body), std::move(headers), std::move(done), frame});
 }
 

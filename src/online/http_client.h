@@ -3,6 +3,7 @@
 // other), while a slow page elsewhere holds nothing up. Answers come back through a CompletionQueue.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -76,6 +77,10 @@ class HttpClient {
                                                const std::string& body, const Headers& headers)>;
   void set_transport(Transport transport) { transport_ = std::move(transport); }
 
+  // Requests sent and not answered yet (their answers not queued): a headless run waits for none to be left
+  // before each frame, so the frame an answer lands in does not depend on how fast the network is.
+  int on_the_wire() const { return on_wire_.load(); }
+
   // Seconds to wait for a connection and for an answer.
   int connect_timeout = 3;
   int read_timeout = 10;
@@ -91,6 +96,7 @@ class HttpClient {
   CompletionQueue& queue_;
   std::function<int64_t()> frame_;
   Transport transport_;
+  std::atomic<int> on_wire_{0};
   std::map<std::string, std::unique_ptr<Channel>> channels_;  // by scheme, host and port
 };
 

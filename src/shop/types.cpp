@@ -1,6 +1,7 @@
 #include "shop/types.h"
 
 #include "engine/reflect.h"
+#include "shop/chara_select.h"
 #include "shop/character_shop.h"
 #include "shop/inventory.h"
 #include "shop/palettes.h"
@@ -13,6 +14,10 @@ namespace cadence::shop {
 void register_shop_types() {
   auto m = TypeRegistry::global().module("shop");
   m.add<ShopSys>();
+  m.add<charaselectplus>();
+  m.add<SelectChar>();
+  m.add<CharaLast>();
+  m.add<Skip>();
   m.add<ShopSwitch>();
   m.add<BuyActive>();
   m.add<CharaShop>();

@@ -154,9 +154,13 @@ void ConversationManager::Start_Node() {
   runner::submit([self, node, epoch = epoch_, index = cur_node] {
     // Dropped when the conversation was reset, restarted or moved on before the step came round.
     if (!self || !node || !self->active || self->epoch_ != epoch || self->cur_node != index) return;
-    if (!node->executed_from_load &&
-        !runner::allow_once_per_frame(*node, node->game_object(), "Node " + node->game_object().path()))
-      return;
+    // A run the save loader started and that is still going (a replayed fade) belongs to the load: the
+    // conversation's own run starts the node afresh, and its finish advances the conversation.
+    if (node->executed_from_load) {
+      node->Stop_Node();
+      node->executed_from_load = false;
+    }
+    if (!runner::allow_once_per_frame(*node, node->game_object(), "Node " + node->game_object().path())) return;
     node->Run_Node();
   });
 }
@@ -187,8 +191,10 @@ void ConversationManager::Go_Back_One_Node() {
 
 void ConversationManager::Reset_Conversation() {
   ++epoch_;
+  // A node the save loader is running rebuilds the stage of the loaded story whatever this conversation does:
+  // stopping it would leave a replayed fade half done.
   for (auto& n : all_nodes)
-    if (n) n->Stop_Node();
+    if (n && !n->executed_from_load) n->Stop_Node();
   active = false;
   cur_node = 0;
 }

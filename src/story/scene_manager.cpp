@@ -5,6 +5,8 @@
 #include "story/stats.h"
 #include "story/ui_manager.h"
 #include "story/localization_manager.h"
+#include "story/save/save_file.h"
+#include "story/save/save_manager.h"
 
 namespace cadence::story {
 
@@ -281,6 +283,8 @@ void reset_story_state() {
   StatsManager::boolean_stats.entries.clear();
   StatsManager::string_stats.entries.clear();
   StatsManager::items.clear();
+  SaveManager::saved_games.clear();
+  SaveFile::forget_loads();
   UIManager::ui_manager = nullptr;
   Pause::pause = nullptr;
   LocalizationManager::Language = LocalizationManager::Supported_Languages.front();

@@ -8,7 +8,12 @@
 #include "story/dialogue.h"
 #include "story/helpers.h"
 #include "story/localization_manager.h"
+#include "story/save/save_file.h"
+#include "story/save/save_list.h"
+#include "story/save/save_manager.h"
 #include "story/scene_manager.h"
+#include "story/staging/actor_manager.h"
+#include "story/staging/story_audio.h"
 #include "story/stats.h"
 #include "story/ui_manager.h"
 
@@ -57,6 +62,36 @@ std::vector<std::string> stat_lines() {
   return out;
 }
 
+// Opens the save list and clicks the entry at `slot`, as the player would, and plays the frames of the load.
+std::string load_from_list(Engine& e, int slot) {
+  auto* list = e.scenes().active_scene()->find_object_of_type<UILoadSaveController>(true);
+  if (!list) return "the story scene has no save list";
+  list->Show_Save_List();
+  std::vector<GameObject*> entries = list->entries();
+  if (slot >= static_cast<int>(entries.size()))
+    return fmt::format("no save at place {} of the save list (it has {})", slot, entries.size());
+  Button* load = entries[static_cast<size_t>(slot)]->get_component<Button>();
+  if (!load) return "the save list's entries have no load button";
+  Ref<Scene> before = e.scenes().active_scene();
+  load->click();
+  for (int frame = 0; frame < 10 && (SaveFile::load_in_progress() || before); ++frame) e.step(frame_seconds);
+  // A refused load leaves the story where it was (its reason is in the log).
+  if (before) return fmt::format("the save at place {} of the save list could not be loaded", slot);
+  return {};
+}
+
+// What the pause menu's save button does, pressed with the menu open; the place of the new save, or -1.
+int save_through_pause_menu() {
+  Pause* pause = Pause::pause.get();
+  UIManager* ui = UIManager::ui_manager.get();
+  if (!pause || !ui || !ui->save_button) return -1;
+  const size_t before = SaveManager::saved_games.size();
+  pause->PauseGame();
+  ui->save_button->click();
+  pause->ResumeGame();
+  return SaveManager::saved_games.size() > before ? static_cast<int>(SaveManager::saved_games.size()) - 1 : -1;
+}
+
 bool any_conversation_active(Engine& e) {
   for (ConversationManager* c : e.find_objects_of_type<ConversationManager>(true))
     if (c->active) return true;
@@ -64,6 +99,29 @@ bool any_conversation_active(Engine& e) {
 }
 
 }  // namespace
+
+// What the stage shows: the actors on it (with their side and picture), the two picture slots and the music.
+std::string stage_line() {
+  static const char* sides[] = {"left", "right", "center", "custom"};
+  std::string out = "actors:";
+  for (auto& a : ActorManager::actors_on_scene) {
+    if (!a) continue;
+    out += " " + a->actor_name + "(" + sides[static_cast<int>(a->position)];
+    if (Image* i = a->cur_image.get()) out += " " + i->active_sprite().path();
+    if (a->game_object().transform().local_scale().x < 0) out += " flipped";
+    out += ")";
+  }
+  UIManager* ui = UIManager::ui_manager.get();
+  auto slot = [](const Ref<Image>& i) {
+    return i && i->game_object().active_in_hierarchy() && i->sprite ? i->sprite.path() : std::string("none");
+  };
+  out += " | background: " + (ui ? slot(ui->background) : std::string("none"));
+  out += " | foreground: " + (ui ? slot(ui->foreground) : std::string("none"));
+  AudioManager* desk = AudioManager::audio_manager.get();
+  AudioSource* music = desk ? desk->background_music_audio_source.get() : nullptr;
+  out += " | music: " + (music && music->is_playing() ? music->clip().path() : std::string("none"));
+  return out;
+}
 
 StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
   StoryRunResult result;
@@ -97,6 +155,14 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
     result.error = "the story scene has no VNSceneManager or UIManager";
     return result;
   }
+  std::map<std::string, size_t, std::less<>> seen;  // per log category: characters already reported
+  if (options.load_slot >= 0) {
+    result.error = load_from_list(e, options.load_slot);
+    if (!result.error.empty()) return result;
+    result.loaded_slot = options.load_slot;
+    // The saved log came back whole; what the run reports is what follows it.
+    for (auto& [category, text] : VNSceneManager::text_logs) seen[category] = text.size();
+  }
   if (options.bot == "autoplay") {
     if (auto* a = VNSceneManager::scene_manager->game_object().get_component<Autoplay>())
       a->auto_playing = true;
@@ -105,7 +171,6 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
     if (!result.error.empty()) return result;
   }
 
-  std::map<std::string, size_t, std::less<>> seen;  // per log category: characters already reported
   size_t next_answer = 0;
   bool choice_open = false;
   Handle last_node{};
@@ -133,7 +198,10 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
       return a->game_object().sibling_index() < b->game_object().sibling_index();
     });
     bool choice_now = !shown.empty() && dynamic_cast<ChoiceNode*>(node) != nullptr;
-    if (choice_now && !choice_open && !options.input && options.bot != "none") {
+    // After a load the bots wait for the rebuilt stage, as a player watches it come back (replayed fades play
+    // again from their start).
+    const bool settled = SaveFile::staging_settled();
+    if (choice_now && !choice_open && settled && !options.input && options.bot != "none") {
       StoryRunResult::Choice c;
       c.banner = ui->choice_text_banner ? ui->choice_text_banner->text : std::string();
       for (Button* b : shown) {
@@ -158,12 +226,12 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
       if (EventSystem* es = EventSystem::current()) es->click(shown[static_cast<size_t>(want)]->game_object());
     } else if (options.bot == "advance" && !options.input) {
       auto* line = dynamic_cast<DialogueNode*>(node);
-      if (line && line->done_printing) {
+      if (line && line->done_printing && settled) {
         e.input().press(Key::Return);
         submit_down = true;
       }
     }
-    choice_open = choice_now;
+    choice_open = choice_now && settled;
     e.step(frame_seconds);
 
     bool progressed = false;
@@ -177,6 +245,26 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
         done = nl + 1;
         progressed = true;
       }
+    }
+    if (options.save_at_line > 0 && result.saved_slot < 0 &&
+        static_cast<int>(result.log.size()) >= options.save_at_line) {
+      result.saved_slot = save_through_pause_menu();
+      if (result.saved_slot < 0) {
+        result.error = fmt::format("the save after line {} failed", options.save_at_line);
+        result.end = StoryRunResult::End::Error;
+        break;
+      }
+    }
+    if (VNSceneManager::scene_manager) {
+      std::string stage = stage_line();
+      if (result.staging.empty() || result.staging.back() != stage) result.staging.push_back(std::move(stage));
+    }
+    // A scene-loading node ended the story: the story scene, and its manager with it, is gone.
+    if (!VNSceneManager::scene_manager) {
+      Scene* next = e.scenes().active_scene();
+      result.next_scene = next ? next->name() : std::string();
+      result.end = StoryRunResult::End::Finished;
+      break;
     }
     conversation = VNSceneManager::current_conversation.get();
     node = conversation && conversation->active ? conversation->Get_Current_Node() : nullptr;
@@ -200,6 +288,10 @@ StoryRunResult run_story(Engine& e, const StoryRunOptions& options) {
     Node* n = c && c->active ? c->Get_Current_Node() : nullptr;
     result.stalled_at = n ? n->game_object().path() : std::string("(no conversation running)");
   }
+  if (options.save_at_line > 0 && result.saved_slot < 0 && result.error.empty()) {
+    result.error = fmt::format("line {} was never shown: nothing was saved", options.save_at_line);
+    result.end = StoryRunResult::End::Error;
+  }
   result.stats = stat_lines();
   return result;
 }
@@ -208,11 +300,15 @@ nlohmann::ordered_json StoryRunResult::to_json() const {
   nlohmann::ordered_json j;
   j["end"] = end == End::Finished ? "finished" : end == End::Stalled ? "stalled" : "error";
   if (!stalled_at.empty()) j["stalled_at"] = stalled_at;
+  if (!next_scene.empty()) j["next_scene"] = next_scene;
+  if (saved_slot >= 0) j["saved_slot"] = saved_slot;
+  if (loaded_slot >= 0) j["loaded_slot"] = loaded_slot;
   if (!error.empty()) j["error"] = error;
   j["log"] = log;
   j["choices"] = nlohmann::ordered_json::array();
   for (const Choice& c : choices) j["choices"].push_back({{"banner", c.banner}, {"offered", c.offered}, {"taken", c.taken}});
   j["stats"] = stats;
+  j["staging"] = staging;
   j["frames"] = frames;
   return j;
 }
@@ -222,7 +318,10 @@ std::string StoryRunResult::to_text() const {
   for (const std::string& l : transcript) out += l + "\n";
   out += "stats:\n";
   for (const std::string& s : stats) out += "  " + s + "\n";
+  if (!staging.empty()) out += "stage: " + staging.back() + "\n";
   if (end == End::Finished) out += "end: the story finished\n";
+  if (!next_scene.empty()) out += "next scene: " + next_scene + "\n";
+  if (saved_slot >= 0) out += fmt::format("saved: place {} of the save list\n", saved_slot);
   if (end == End::Stalled) out += "end: stalled at " + stalled_at + "\n";
   if (!error.empty()) out += "error: " + error + "\n";
   return out;

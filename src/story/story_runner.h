@@ -23,6 +23,11 @@ struct StoryRunOptions {
   std::string language;
   std::optional<InputScript> input;
   std::string scene = "Story";
+  // After the log has shown this many lines (counted from 1), save through the pause menu's save button and go
+  // on; 0: never.
+  int save_at_line = 0;
+  // Start by loading the save at this place of the save list (0: the oldest); -1: play from the start.
+  int load_slot = -1;
   int max_frames = 60 * 60 * 60;
   // Seconds of play with nothing happening (no new node, line or choice) before the run counts as stalled.
   double stall_seconds = 20;
@@ -42,12 +47,21 @@ struct StoryRunResult {
   // The log lines and the choices, in the order they happened, as the text output prints them.
   std::vector<std::string> transcript;
   std::string stalled_at;          // the path of the node nothing could advance
+  std::string next_scene;          // the scene the story ended by switching to, if it did
+  int saved_slot = -1;             // the save list place of the save --save-at made
+  int loaded_slot = -1;            // the save the run started from
+  // What the stage showed (actors, pictures, music), one line each time it changed.
+  std::vector<std::string> staging;
   std::string error;
   int frames = 0;
 
   nlohmann::ordered_json to_json() const;
   std::string to_text() const;
 };
+
+// What the stage shows now, in one line: the actors on it (side, picture, mirrored), the two picture slots and
+// the music playing.
+std::string stage_line();
 
 // Plays one story in `engine`, which must be freshly made on the game's content.
 StoryRunResult run_story(Engine& engine, const StoryRunOptions& options);

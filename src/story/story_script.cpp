@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -110,6 +111,14 @@ class Compiler {
   void close_choice();
   void used_stat(int n, const std::string& stat);
   void quoted_stats(int n, const std::string& text);
+  // The staging directives (actors, pictures, sound); false when the line is none of them.
+  bool staging(int n, const std::vector<std::string>& t);
+  bool actor_exists(int n, const std::string& name);
+  bool staging_clip_exists(int n, const std::string& path) { return resource_exists(n, "clip", path, {".wav", ".ogg", ".clip.json"}); }
+  bool resource_exists(int n, const std::string& what, const std::string& path, const std::vector<std::string>& exts);
+  std::string actors_folder();
+  // The scene names of the build list (each file's stem), read once.
+  const std::set<std::string>& scene_names();
   std::string root() const { return "Story" + std::to_string(story_); }
   std::string path_of(const std::string& conversation) const { return root() + "/" + conversation; }
   Conversation* current() { return conversations_.empty() ? nullptr : &conversations_.back(); }
@@ -121,12 +130,15 @@ class Compiler {
   BuildResult& result_;
   std::string file_;
   int story_ = -1;
+  std::optional<std::set<std::string>> scene_names_;
+  std::optional<std::string> actors_folder_;
   std::vector<Conversation> conversations_;
   std::vector<Reference> references_;
   std::set<std::string> set_stats_;
   std::string pending_label_;
   Texts* translations_ = nullptr;  // the item indented language lines add to
   std::map<std::string, Texts> speakers_;
+  std::map<std::string, std::string> speaker_beeps_;  // the talking beep of each speaker that has one
   std::vector<std::pair<std::string, Texts>> rows_;  // this file's game-table rows, in order
   std::vector<int> row_lines_;                       // the script line of each
   // The choice being written: its node and options.
@@ -162,6 +174,7 @@ void Compiler::compile_file(const fs::path& file) {
   references_.clear();
   set_stats_.clear();
   speakers_.clear();
+  speaker_beeps_.clear();
   rows_.clear();
   row_lines_.clear();
   pending_label_.clear();
@@ -254,7 +267,12 @@ void Compiler::line(int n, const std::string& raw) {
   }
   if (story_ < 0) return error(n, "the script starts with 'story N'");
   if (word == "speaker") {
-    if (t.size() != 2) return error(n, "expected 'speaker NAME'");
+    if (t.size() != 2 && !(t.size() == 4 && t[2] == "beep")) return error(n, "expected 'speaker NAME [beep Low|Mid|High]'");
+    if (t.size() == 4) {
+      std::string clip = "Story/Beeps/" + t[3];
+      if (!staging_clip_exists(n, clip)) return;
+      speaker_beeps_[t[1]] = clip;
+    }
     translations_ = &speakers_[t[1]];
     (*translations_)["English"] = t[1];
     return;
@@ -343,10 +361,307 @@ void Compiler::line(int n, const std::string& raw) {
     if (t.size() != 2 || (t[1] != "on" && t[1] != "off")) return error(n, "expected 'autoplay on' or 'autoplay off'");
     return add_node(n, json::array({{{"type", "SetAutoplayNode"}, {"set_autoplay_to", t[1] == "on"}}}));
   }
+  if (staging(n, t)) return;
+  if (word == "scene") {
+    if (t.size() < 2 || t.size() > 3 || (t.size() == 3 && t[2] != "async"))
+      return error(n, "expected 'scene NAME [async]'");
+    if (!scene_names().count(t[1])) return error(n, "no scene '" + t[1] + "' in the build list (content/build.json)");
+    return add_node(n, json::array({{{"type", "LoadSceneNode"}, {"level_to_load", t[1]}, {"async_loading", t.size() == 3}}}));
+  }
   // "Speaker: text"
   auto colon = text.find(':');
   if (colon != std::string::npos && colon > 0 && text.find(' ') > colon) return spoken(n, text.substr(0, colon), trim(text.substr(colon + 1)));
   error(n, "unknown line: '" + text + "'");
+}
+
+// The story scene's actor manager names the folder of the actor templates.
+std::string Compiler::actors_folder() {
+  if (actors_folder_) return *actors_folder_;
+  actors_folder_ = "Actors/";
+  try {
+    std::ifstream in(content_ / "scenes" / "Story.json");
+    json scene = json::parse(in);
+    for (auto& o : scene.at("objects"))
+      for (auto& c : o.value("components", json::array()))
+        if (c.value("type", "") == "ActorManager" || c.value("type", "") == "story.ActorManager")
+          actors_folder_ = c.value("actors_folder", std::string("Actors/"));
+  } catch (const std::exception&) {
+    // No story scene to read (a test's own content folder): the default folder.
+  }
+  return *actors_folder_;
+}
+
+bool Compiler::resource_exists(int n, const std::string& what, const std::string& path,
+                               const std::vector<std::string>& exts) {
+  for (const auto& e : exts)
+    if (fs::exists(content_ / "resources" / (path + e))) return true;
+  std::string tried;
+  for (const auto& e : exts) tried += (tried.empty() ? "" : ", ") + path + e;
+  error(n, "no " + what + " " + path + " (content/resources/" + tried + ")");
+  return false;
+}
+
+bool Compiler::actor_exists(int n, const std::string& name) {
+  return resource_exists(n, "actor template", actors_folder() + name, {".json"});
+}
+
+namespace {
+
+const std::vector<std::string> sprite_ext = {".sprite.json"};
+const std::vector<std::string> clip_ext = {".wav", ".ogg", ".clip.json"};
+
+// "left", "right", "center"/"centre": the actor's side; -1 for anything else.
+int side_of(const std::string& w) {
+  if (w == "left") return 0;
+  if (w == "right") return 1;
+  if (w == "center" || w == "centre") return 2;
+  return -1;
+}
+
+}  // namespace
+
+bool Compiler::staging(int n, const std::vector<std::string>& t) {
+  const std::string& word = t[0];
+  float number = 0;
+  // --- actors
+  if (word == "enter") {
+    // enter NAME left|right|center [slide|fade [SECONDS]|none]
+    if (t.size() < 3 || side_of(t[2]) < 0) return error(n, "expected 'enter ACTOR left|right|center [slide|fade [SECONDS]|none]'"), true;
+    if (!actor_exists(n, t[1])) return true;
+    json c = {{"type", "EnterActorNode"}, {"actor_name", t[1]}, {"destination", side_of(t[2])}, {"entrance_type", 0}};
+    size_t i = 3;
+    if (i < t.size()) {
+      if (t[i] == "slide") {
+        ++i;
+      } else if (t[i] == "none") {
+        c["entrance_type"] = 2;
+        ++i;
+      } else if (t[i] == "fade") {
+        c["entrance_type"] = 1;
+        ++i;
+        if (i < t.size() && parse_number(t[i], number)) {
+          c["fade_in_time"] = number;
+          ++i;
+        }
+      }
+    }
+    if (i != t.size()) return error(n, "unexpected '" + t[i] + "' in the entrance"), true;
+    add_node(n, json::array({c}));
+    return true;
+  }
+  if (word == "exit") {
+    // exit NAME|all [slide|fade [SECONDS]] [nowait]
+    if (t.size() < 2) return error(n, "expected 'exit ACTOR [slide|fade [SECONDS]]' or 'exit all [slide|fade] [nowait]'"), true;
+    bool all = t[1] == "all";
+    if (!all && !actor_exists(n, t[1])) return true;
+    json c = all ? json{{"type", "ExitAllActorsNode"}} : json{{"type", "ExitActorNode"}, {"actor_name", t[1]}};
+    for (size_t i = 2; i < t.size(); ++i) {
+      if (t[i] == "slide") {
+        c["slide_out"] = true;
+      } else if (t[i] == "fade") {
+        c["fade_out"] = true;
+        if (!all && i + 1 < t.size() && parse_number(t[i + 1], number)) c["fade_out_time"] = number, ++i;
+      } else if (all && t[i] == "nowait") {
+        c["wait_for_actors_to_exit"] = false;
+      } else {
+        return error(n, "unexpected '" + t[i] + "' in the exit"), true;
+      }
+    }
+    add_node(n, json::array({c}));
+    return true;
+  }
+  if (word == "move") {
+    if (t.size() < 3 || t.size() > 4 || (t[2] != "inwards" && t[2] != "outwards") || (t.size() == 4 && t[3] != "wait"))
+      return error(n, "expected 'move ACTOR inwards|outwards [wait]'"), true;
+    if (!actor_exists(n, t[1])) return true;
+    add_node(n, json::array({{{"type", t[2] == "inwards" ? "MoveActorInwardsNode" : "MoveActorOutwardsNode"},
+                              {"actor_name", t[1]},
+                              {"wait_until_actor_has_stopped", t.size() == 4}}}));
+    return true;
+  }
+  if (word == "side") {
+    if (t.size() != 3 || side_of(t[2]) < 0) return error(n, "expected 'side ACTOR left|right|center'"), true;
+    if (!actor_exists(n, t[1])) return true;
+    add_node(n, json::array({{{"type", "ChangeSideNode"}, {"actor", t[1]}, {"destination", side_of(t[2])}}}));
+    return true;
+  }
+  if (word == "expression") {
+    // expression NAME EXPRESSION [SECONDS|at once]
+    if (t.size() < 3) return error(n, "expected 'expression ACTOR EXPRESSION [SECONDS]'"), true;
+    if (!actor_exists(n, t[1])) return true;
+    std::string picture = actors_folder() + t[1] + "_" + t[2];
+    if (!resource_exists(n, "sprite", picture, sprite_ext)) return true;
+    json c = {{"type", "ChangeActorImageNode"}, {"actor_name", t[1]}, {"new_image", picture}};
+    if (t.size() == 4 && parse_number(t[3], number))
+      c["fade_out_time"] = number;
+    else if (t.size() == 5 && t[3] == "at" && t[4] == "once")
+      c["fade_in_new_image"] = false;
+    else if (t.size() != 3)
+      return error(n, "expected 'expression ACTOR EXPRESSION [SECONDS|at once]'"), true;
+    add_node(n, json::array({c}));
+    return true;
+  }
+  if (word == "darken" || word == "lighten") {
+    if (t.size() != 2) return error(n, "expected '" + word + " ACTOR' or '" + word + " all'"), true;
+    if (t[1] == "all") {
+      add_node(n, json::array({{{"type", word == "darken" ? "DarkenAllActorsNode" : "BrightenAllActorsNode"}}}));
+      return true;
+    }
+    if (!actor_exists(n, t[1])) return true;
+    add_node(n, json::array({word == "darken" ? json{{"type", "DarkenActorNode"}, {"actor", t[1]}}
+                                              : json{{"type", "BrightenActorNode"}, {"actor_name", t[1]}}}));
+    return true;
+  }
+  if (word == "flip" || word == "front" || word == "back") {
+    if (t.size() != 2) return error(n, "expected '" + word + " ACTOR'"), true;
+    if (!actor_exists(n, t[1])) return true;
+    const char* type = word == "flip" ? "FlipActorFacingNode" : word == "front" ? "BringActorForwardNode" : "BringActorBackwardNode";
+    add_node(n, json::array({{{"type", type}, {"actor_name", t[1]}}}));
+    return true;
+  }
+  if (word == "animate") {
+    if (t.size() != 3) return error(n, "expected 'animate ACTOR STATE'"), true;
+    if (!actor_exists(n, t[1])) return true;
+    add_node(n, json::array({{{"type", "PlayActorAnimationNode"}, {"actor_name", t[1]}, {"animation_name", t[2]}}}));
+    return true;
+  }
+  // --- pictures
+  if (word == "background" || word == "foreground") {
+    // background NAME|off [fade|fade-in|fade-out] [transparent [nowait]]
+    bool front = word == "foreground";
+    if (t.size() < 2) return error(n, "expected '" + word + " NAME [fade|fade-in|fade-out] [transparent [nowait]]' or '" + word + " off'"), true;
+    if (t[1] == "off") {
+      if (t.size() != 2) return error(n, "expected '" + word + " off'"), true;
+      add_node(n, json::array({{{"type", front ? "DisableForegroundNode" : "DisableBackgroundNode"}}}));
+      return true;
+    }
+    std::string picture = (front ? "Story/Images/" : "Story/Backgrounds/") + t[1];
+    if (!resource_exists(n, "sprite", picture, sprite_ext)) return true;
+    json c = {{"type", "SetBackground"}, {"sprite", picture}, {"set_foreground", front}};
+    for (size_t i = 2; i < t.size(); ++i) {
+      if (t[i] == "fade") {
+        c["fade_in"] = c["fade_out"] = true;
+      } else if (t[i] == "fade-in") {
+        c["fade_in"] = true;
+      } else if (t[i] == "fade-out") {
+        c["fade_out"] = true;
+      } else if (t[i] == "transparent") {
+        c["type"] = "SetBackgroundTransparent";
+      } else if (t[i] == "nowait" && c["type"] == "SetBackgroundTransparent") {
+        c["wait_for_all_fading"] = false;
+      } else {
+        return error(n, "unexpected '" + t[i] + "' (fade, fade-in, fade-out, transparent, nowait after transparent)"), true;
+      }
+    }
+    add_node(n, json::array({c}));
+    return true;
+  }
+  if (word == "image") {
+    // image NAME [behind] [at X Y] [size W H|fullscreen] [nofade]  /  image remove NAME [fade]
+    if (t.size() >= 3 && t[1] == "remove") {
+      json c = {{"type", "StaticImageNode"}, {"image_action", 1}, {"image_to_delete", t[2]}};
+      if (t.size() == 4 && t[3] == "fade")
+        c["fade_out_image"] = true;
+      else if (t.size() != 3)
+        return error(n, "expected 'image remove NAME [fade]'"), true;
+      add_node(n, json::array({c}));
+      return true;
+    }
+    if (t.size() < 2) return error(n, "expected 'image NAME [behind] [at X Y] [size W H|fullscreen] [nofade]'"), true;
+    std::string picture = "Story/Images/" + t[1];
+    if (!resource_exists(n, "sprite", picture, sprite_ext)) return true;
+    json c = {{"type", "StaticImageNode"}, {"image_to_place", picture}};
+    float x = 0, y = 0;
+    for (size_t i = 2; i < t.size(); ++i) {
+      if (t[i] == "behind") {
+        c["place_in_foreground"] = false;
+      } else if (t[i] == "nofade") {
+        c["fade_in_new_image"] = false;
+      } else if (t[i] == "fullscreen") {
+        c["size_option"] = 1;
+      } else if ((t[i] == "at" || t[i] == "size") && i + 2 < t.size() && parse_number(t[i + 1], x) &&
+                 parse_number(t[i + 2], y)) {
+        if (t[i] == "at")
+          c["image_coordinates"] = {x, y};
+        else
+          c["size_option"] = 2, c["custom_image_size"] = {x, y};
+        i += 2;
+      } else {
+        return error(n, "unexpected '" + t[i] + "' (behind, at X Y, size W H, fullscreen, nofade)"), true;
+      }
+    }
+    add_node(n, json::array({c}));
+    return true;
+  }
+  // --- sound
+  if (word == "music" || word == "ambience") {
+    // music NAME [fade SECONDS]
+    bool fade = t.size() == 4 && t[2] == "fade" && parse_number(t[3], number);
+    if (t.size() != 2 && !fade) return error(n, "expected '" + word + " NAME [fade SECONDS]'"), true;
+    std::string clip = (word == "music" ? "Story/Music/" : "Story/Ambience/") + t[1];
+    if (!resource_exists(n, "clip", clip, clip_ext)) return true;
+    json c = word == "music" ? json{{"type", "SetMusicNode"}, {"new_music", clip}, {"fadeOutPreviousMusic", fade}}
+                             : json{{"type", "AmbienceNode"}, {"new_ambience", clip}, {"fade_out_previous_ambience", fade}};
+    if (fade) c["fadeOutTime"] = number;
+    add_node(n, json::array({c}));
+    return true;
+  }
+  if (word == "change") {
+    // change music NAME [SECONDS]
+    if (t.size() < 3 || t.size() > 4 || t[1] != "music" || (t.size() == 4 && !parse_number(t[3], number)))
+      return error(n, "expected 'change music NAME [FADE_SECONDS]'"), true;
+    std::string clip = "Story/Music/" + t[2];
+    if (!resource_exists(n, "clip", clip, clip_ext)) return true;
+    json c = {{"type", "ChangeMusic"}};
+    if (t.size() == 4) c["fade_seconds"] = number;
+    add_node(n, json::array({c, {{"type", "AudioSource"}, {"clip", clip}, {"play_on_awake", false}, {"loop", true}}}));
+    return true;
+  }
+  if (word == "sound") {
+    if (t.size() != 2) return error(n, "expected 'sound NAME'"), true;
+    std::string clip = "Story/Sfx/" + t[1];
+    if (!resource_exists(n, "clip", clip, clip_ext)) return true;
+    add_node(n, json::array({{{"type", "PlaySoundEffectNode"}, {"use_audiosource_on_this_object", true}, {"sound_clip", clip}}}));
+    return true;
+  }
+  if (word == "voice") {
+    // voice PATH: a voice line, any clip under content/resources/
+    if (t.size() != 2) return error(n, "expected 'voice CLIP_PATH'"), true;
+    if (!resource_exists(n, "clip", t[1], clip_ext)) return true;
+    add_node(n, json::array({{{"type", "PlayVoiceNode"}, {"voice_clip", t[1]}}}));
+    return true;
+  }
+  if (word == "mix") {
+    // mix SNAPSHOT [SECONDS]: the story mixer moves to a snapshot (music, voice and effect levels)
+    if (t.size() < 2 || t.size() > 3 || (t.size() == 3 && !parse_number(t[2], number)))
+      return error(n, "expected 'mix SNAPSHOT [SECONDS]'"), true;
+    try {
+      std::ifstream in(content_ / "resources" / "Audio" / "Story.mixer.json");
+      json mixer = json::parse(in);
+      if (!mixer.value("snapshots", json::object()).contains(t[1]))
+        return error(n, "no snapshot '" + t[1] + "' in the story mixer (content/resources/Audio/Story.mixer.json)"), true;
+    } catch (const std::exception& e) {
+      return error(n, std::string("the story mixer (content/resources/Audio/Story.mixer.json) cannot be read: ") + e.what()), true;
+    }
+    add_node(n, json::array({{{"type", "ChangeAudioSnapshotNode"},
+                              {"toAudioSnapshot", {{"mixer", "Audio/Story"}, {"snapshot", t[1]}}},
+                              {"transitionTime", t.size() == 3 ? number : 0.f}}}));
+    return true;
+  }
+  return false;
+}
+
+const std::set<std::string>& Compiler::scene_names() {
+  if (scene_names_) return *scene_names_;
+  scene_names_.emplace();
+  try {
+    std::ifstream in(content_ / "build.json");
+    json list = json::parse(in);
+    for (auto& f : list.at("scenes")) scene_names_->insert(fs::path(f.get<std::string>()).stem().string());
+  } catch (const std::exception& e) {
+    result_.errors.push_back(std::string("build.json: ") + e.what());
+  }
+  return *scene_names_;
 }
 
 void Compiler::add_node(int n, json components) {
@@ -389,6 +704,7 @@ void Compiler::spoken(int n, const std::string& speaker, const std::string& text
                    {"actor", speaker},
                    {"textbox_title", speaker.empty() ? "-" : speaker},
                    {"text", text}};
+  if (auto beep = speaker_beeps_.find(speaker); beep != speaker_beeps_.end()) dialogue["talking_beeps"] = beep->second;
   json number = {{"type", "DialogueNumber"}, {"TalkNumber", key}, {"NameNumber", speaker.empty() ? std::string() : "speaker/" + speaker}};
   if (!speaker.empty() && !speakers_.count(speaker)) speakers_[speaker]["English"] = speaker;
   add_node(n, json::array({dialogue, number}));

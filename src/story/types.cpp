@@ -4,7 +4,11 @@
 #include "story/branching.h"
 #include "story/dialogue.h"
 #include "story/helpers.h"
+#include "story/save/feature_to_save.h"
+#include "story/save/save_file.h"
+#include "story/save/save_list.h"
 #include "story/scene_manager.h"
+#include "story/staging/staging_types.h"
 #include "story/stats.h"
 #include "story/ui_manager.h"
 
@@ -53,6 +57,13 @@ void register_story_types() {
   m.add<ConstantlyRotate>();
   m.add<SetActiveOnAwake>();
   m.add<Quit>();
+  m.add<FeatureToSave>();
+  m.add<UILoadSaveController>();
+  m.add<LoadSaveButton>();
+  m.add<CanSaveNode>();
+  // The pause menu's save button saves the running story.
+  Pause::save_writer() = [] { SaveFile().Save(); };
+  register_staging_types(m);
 }
 
 }  // namespace cadence::story

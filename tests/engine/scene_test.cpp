@@ -162,6 +162,29 @@ TEST(Scene, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
   EXPECT_EQ(missing->scene(), nullptr);
 }
 
+TEST(Scene, BackgroundLoadProgressRisesOverTheConfiguredFrames) {
+  for (bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    TestEngine e(CADENCE_TEST_DATA_DIR);
+    e->settings().set_int("SceneLoadFrames", 4);
+    e->scenes().load("title");
+    e.run(1);
+    auto op = e->scenes().load_async("stage");
+    op->allow_activation = allowed;
+    for (float expected : {0.225f, 0.45f, 0.675f}) {
+      e.run(1);
+      EXPECT_NEAR(op->progress(), expected, 1e-6);
+    }
+    EXPECT_FALSE(op->is_done());
+    EXPECT_EQ(scene_name(*e), "title");
+    e.run(1);
+    // The fourth frame reaches 0.9: activation follows at once when it is allowed, and waits when it is not.
+    EXPECT_EQ(op->is_done(), allowed);
+    EXPECT_EQ(scene_name(*e), allowed ? "stage" : "title");
+    EXPECT_FLOAT_EQ(op->progress(), allowed ? 1.f : 0.9f);
+  }
+}
+
 TEST(Scene, UnloadingAtTheEndOfTheFrameAndNeverTheLastScene) {
   TestEngine e(CADENCE_TEST_DATA_DIR);
   e->scenes().load("title");
@@ -237,6 +260,32 @@ TEST(Scene, FindingAcrossLoadedScenesByNamePathTagAndType) {
   ASSERT_NE(e->find_object_of_type<SceneProbe>(), nullptr);
   EXPECT_EQ(e->find_object_of_type<SceneProbe>()->label, "extra");
   EXPECT_EQ(e->find_object_of_type<SceneProbe>(true)->label, "title");
+}
+
+// A story save loads the story scene beside itself: each copy's lookups must stay in that copy.
+TEST(Scene, FindingWithinOneSceneKeepsTwoCopiesOfASceneApart) {
+  TestEngine e(CADENCE_TEST_DATA_DIR);
+  e->scenes().load("title");
+  e->scenes().load("title", LoadMode::Additive);
+  e.run(1);
+  ASSERT_EQ(e->scenes().scene_count(), 2u);
+  Scene& first = *e->scenes().scene_at(0);
+  Scene& second = *e->scenes().scene_at(1);
+  for (Scene* s : {&first, &second}) {
+    GameObject* start = s->find("Menu/Start");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->scene(), s);
+    ASSERT_NE(s->find("TitleCamera"), nullptr);
+    EXPECT_EQ(s->find("TitleCamera")->scene(), s);
+    SceneProbe* probe = s->find_object_of_type<SceneProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->game_object().scene(), s);
+    EXPECT_EQ(s->find("Menu/Locked"), nullptr);  // inactive, as across scenes
+    EXPECT_EQ(s->find("Start"), nullptr);        // a plain name is a root's
+  }
+  EXPECT_NE(first.find("Menu/Start"), second.find("Menu/Start"));
+  EXPECT_EQ(second.find_objects_of_type<SceneProbe>(true).size(), 2u);  // its own title and locked probes only
+  EXPECT_EQ(first.find_object_of_type<Health>(), nullptr);
 }
 
 TEST(Scene, TemplatesMakeIndependentCopiesWithTheirOwnReferencesAndOverrides) {

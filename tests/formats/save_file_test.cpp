@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -142,9 +144,18 @@ TEST(SaveTicks, CalendarTextBothWays) {
                           "2024-01-01T24:00:00", "2024-01-01T00:00:00.", "2024-01-01T00:00:00.12345678",
                           "2024-01-01T00:00:00Z"})
     EXPECT_FALSE(parse_save_ticks(bad, ticks)) << bad;
-  const SaveTime now = save_time_now();
+  const SaveTime now = save_time_local(std::chrono::system_clock::now());
   EXPECT_EQ(now.kind, DateTimeKind::Local);
   EXPECT_GT(now.ticks, 638000000000000000);  // after 2022
+  // A given moment reads as that moment's local calendar time, to the tick.
+  const auto moment = std::chrono::sys_days{std::chrono::year{2024} / 7 / 1} + std::chrono::hours{12} +
+                      std::chrono::milliseconds{250};
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(moment);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char expected[32];
+  std::strftime(expected, sizeof expected, "%Y-%m-%dT%H:%M:%S.2500000", &local);
+  EXPECT_EQ(format_save_ticks(save_time_local(moment).ticks), expected);
 }
 
 // ---- Damaged files ----------------------------------------------------------------------------

@@ -39,6 +39,7 @@ class ScriptFolder : public ::testing::Test {
     fs::create_directories(dir_ / "resources" / "LocalizeText");
     put("resources/LocalizeText/LocalizeMonkey.json", R"({"Data": [{"ID": "1", "English": "Touch to start"}]})");
     put("resources/Items/Key.json", R"({"object": {"name": "Key"}})");
+    put("build.json", R"({"scenes": ["scenes/Title.json", "scenes/Tutorial.json"]})");
   }
   ~ScriptFolder() override { fs::remove_all(dir_); }
   void put(const std::string& path, const std::string& text) { std::ofstream(dir_ / path) << text; }
@@ -70,6 +71,8 @@ TEST_F(ScriptFolder, TheCompilerNamesEachProblemByFileAndLine) {
       {"choice Empty: Nothing to pick", "stories/t.story:4: a choice with no options ('* Text -> ...' lines below it)", false},
       {"if gold >= 1 then jump Start", "stories/t.story:4: unknown condition 'gold >= 1' (use >, <, is true|false, == \"text\", != \"text\")", false},
       {"dance wildly", "stories/t.story:4: unknown line: 'dance wildly'", false},
+      {"scene Nowhere", "stories/t.story:4: no scene 'Nowhere' in the build list (content/build.json)", false},
+      {"scene Tutorial slowly", "stories/t.story:4: expected 'scene NAME [async]'", false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.body);
@@ -80,6 +83,68 @@ TEST_F(ScriptFolder, TheCompilerNamesEachProblemByFileAndLine) {
         << ::testing::PrintToString(r.errors) << ::testing::PrintToString(r.warnings);
     EXPECT_EQ(r.ok(), k.warning);
   }
+}
+
+TEST_F(ScriptFolder, StagingNamesThatDoNotExistAreErrorsNamingTheLine) {
+  fs::create_directories(dir_ / "resources" / "Actors");
+  put("resources/Actors/Mina.json", R"({"object": {"name": "Mina"}})");
+  struct Case {
+    std::string body, problem;
+  };
+  std::vector<Case> cases = {
+      {"enter Nobody left", "stories/t.story:4: no actor template Actors/Nobody (content/resources/Actors/Nobody.json)"},
+      {"expression Mina Furious",
+       "stories/t.story:4: no sprite Actors/Mina_Furious (content/resources/Actors/Mina_Furious.sprite.json)"},
+      {"background Moon", "stories/t.story:4: no sprite Story/Backgrounds/Moon (content/resources/Story/Backgrounds/Moon.sprite.json)"},
+      {"music Silence",
+       "stories/t.story:4: no clip Story/Music/Silence (content/resources/Story/Music/Silence.wav, Story/Music/Silence.ogg, "
+       "Story/Music/Silence.clip.json)"},
+      {"speaker A beep Whistle",
+       "stories/t.story:4: no clip Story/Beeps/Whistle (content/resources/Story/Beeps/Whistle.wav, Story/Beeps/Whistle.ogg, "
+       "Story/Beeps/Whistle.clip.json)"},
+      {"enter Mina upstairs", "stories/t.story:4: expected 'enter ACTOR left|right|center [slide|fade [SECONDS]|none]'"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.body);
+    put("stories/t.story", "story 7\nconversation Start\nA: hello\n" + k.body + "\n");
+    auto r = script::build(dir_);
+    EXPECT_NE(std::find(r.errors.begin(), r.errors.end(), k.problem), r.errors.end()) << ::testing::PrintToString(r.errors);
+  }
+}
+
+TEST_F(ScriptFolder, StagingDirectivesBecomeTheirNodes) {
+  fs::create_directories(dir_ / "resources" / "Actors");
+  fs::create_directories(dir_ / "resources" / "Story" / "Backgrounds");
+  fs::create_directories(dir_ / "resources" / "Story" / "Music");
+  fs::create_directories(dir_ / "resources" / "Audio");
+  put("resources/Actors/Mina.json", R"({"object": {"name": "Mina"}})");
+  put("resources/Actors/Mina_Happy.sprite.json", R"({"size": [1, 1]})");
+  put("resources/Story/Backgrounds/Cafe.sprite.json", R"({"size": [1, 1]})");
+  put("resources/Story/Music/Night.clip.json", R"({"length": 1})");
+  put("resources/Audio/Story.mixer.json", R"({"parameters": {}, "groups": [], "snapshots": {"Muffled": {}}})");
+  fs::create_directories(dir_ / "resources" / "Story" / "Beeps");
+  put("resources/Story/Beeps/Low.clip.json", R"({"length": 0.03})");
+  put("stories/t.story",
+      "story 7\nspeaker A beep Low\nconversation Start\nenter Mina right fade 0.5\nexpression Mina Happy at once\nflip Mina\n"
+      "background Cafe fade transparent nowait\nchange music Night 2\nmix Muffled 1\nexit all slide nowait\n"
+      "scene Tutorial async\nA: hello\n");
+  auto r = script::build(dir_);
+  ASSERT_TRUE(r.ok()) << ::testing::PrintToString(r.errors);
+  auto doc = nlohmann::json::parse(r.files.at("resources/Stories/Story7.json"));
+  std::vector<std::string> types;
+  for (auto& child : doc["object"]["children"][0]["children"]) types.push_back(child["components"][0]["type"]);
+  EXPECT_EQ(types, (std::vector<std::string>{"EnterActorNode", "ChangeActorImageNode", "FlipActorFacingNode",
+                                             "SetBackgroundTransparent", "ChangeMusic", "ChangeAudioSnapshotNode",
+                                             "ExitAllActorsNode", "LoadSceneNode", "DialogueNode"}));
+  auto& nodes = doc["object"]["children"][0]["children"];
+  EXPECT_EQ(nodes[0]["components"][0]["destination"], 1);
+  EXPECT_EQ(nodes[0]["components"][0]["fade_in_time"], 0.5);
+  EXPECT_EQ(nodes[1]["components"][0]["fade_in_new_image"], false);
+  EXPECT_EQ(nodes[3]["components"][0]["wait_for_all_fading"], false);
+  EXPECT_EQ(nodes[4]["components"][1]["clip"], "Story/Music/Night");
+  EXPECT_EQ(nodes[6]["components"][0]["wait_for_actors_to_exit"], false);
+  EXPECT_EQ(nodes[7]["components"][0]["async_loading"], true);
+  EXPECT_EQ(nodes[8]["components"][0]["talking_beeps"], "Story/Beeps/Low");
 }
 
 TEST_F(ScriptFolder, InsertingALineRenumbersNoOtherLine) {
@@ -127,6 +192,40 @@ TEST(StoryTranscripts, TheOpeningOfStory201) {
                               "<b>Mina</b>: <b>Always.</b>",
                           }));
   EXPECT_EQ(r.stats, (std::vector<std::string>{"rhythm = 2", "items:"}));
+  EXPECT_EQ(r.next_scene, "Tutorial");
+}
+
+bool any_has(const std::vector<std::string>& lines, const std::string& piece) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; });
+}
+
+TEST(StoryTranscripts, TheWrittenStoriesStageTheirCastPicturesAndMusic) {
+  struct Case {
+    int story;
+    std::vector<int> choices;
+    std::vector<std::string> seen;
+  };
+  std::vector<Case> cases = {
+      {201, {}, {"Mina(left Story/Actors/Mina_Normal)", "Mina(left Story/Actors/Mina_Happy)",
+                 "Mina(left Story/Actors/Mina_Surprised flipped)", "background: Story/Backgrounds/Street",
+                 "music: Story/Music/Cafe"}},
+      {202, {}, {"Jun(right", "Story/Actors/Jun_Happy", "background: Story/Backgrounds/Rooftop",
+                 "foreground: Story/Images/Rain", "music: Story/Music/Tension"}},
+      {203, {}, {"Sora(center", "Sora(left Story/Actors/Sora_Sad)", "background: Story/Backgrounds/Studio",
+                 "music: Story/Music/Night"}},
+      {1, {0}, {"Owner(right Story/Actors/Owner_Normal)", "Mina(left", "Owner(right Story/Actors/Owner_Happy)",
+                "background: Story/Backgrounds/Cafe ", "background: Story/Backgrounds/CafeNight", "music: Story/Music/Cafe",
+                "music: Story/Music/Night"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.story);
+    StoryRunOptions o;
+    o.story = k.story;
+    o.choices = k.choices;
+    auto r = play(o);
+    ASSERT_EQ(r.end, StoryRunResult::End::Finished) << r.to_text();
+    for (const std::string& piece : k.seen) EXPECT_TRUE(any_has(r.staging, piece)) << piece;
+  }
 }
 
 TEST(StoryTranscripts, StatsAreQuotedInTheLinesOfEachKind) {
@@ -155,6 +254,10 @@ TEST(StoryTranscripts, EveryOpeningEndsWithEveryBotThatPlays) {
       auto r = play(o);
       EXPECT_EQ(r.end, StoryRunResult::End::Finished) << r.to_text();
       EXPECT_GE(r.log.size(), 4u);
+      // The openings lead into the tutorial; the first episode back to the hub. Each staged its cast, which has
+      // left by the end.
+      EXPECT_TRUE(r.error.empty()) << r.error;
+      EXPECT_EQ(r.next_scene, story == 1 ? "Hub" : "Tutorial");
     }
 }
 
@@ -212,7 +315,7 @@ TEST(StoryTranscripts, ANodeNothingAdvancesIsReportedByItsPath) {
   o.stall_seconds = 2;
   auto r = play(o);
   EXPECT_EQ(r.end, StoryRunResult::End::Stalled);
-  EXPECT_EQ(r.stalled_at, "Story202/Start/000");
+  EXPECT_EQ(r.stalled_at, "Story202/Start/004");  // the first line, after the staging of the scene
 }
 
 }  // namespace

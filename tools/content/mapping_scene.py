@@ -24,6 +24,11 @@ for o in stage["objects"]:
         for c in o["components"]:
             if c["type"] == "ReSpwan":
                 c["charPrefabs"] = ["Characters/Mapper"] * len(c["charPrefabs"])
+    if o["name"] == "Flow":  # a restart and the back history name this scene's own build index
+        for c in o["components"]:
+            for key in ("scenenumber", "NowSceneNumber"):
+                if key in c:
+                    c[key] = 13
 # Stage 0's music marker stands at beat 8 (slot 16 at two slots a beat); a marker dropped at the first moment
 # lands at the on-time line, -4.3 under the scroller.
 stage["objects"].append({"name": "Chart", "components": [

@@ -120,6 +120,11 @@ for o in stage["objects"]:
     if o["name"] == "Stage":
         objects.append(tutorial_level)  # the tutorial's own level instead of the chosen song's
         continue
+    if o["name"] == "Flow":  # a restart and the back history name this scene's own build index
+        for c in o["components"]:
+            for key in ("scenenumber", "NowSceneNumber"):
+                if key in c:
+                    c[key] = 12
     objects.append(o)
 
 # The sensors the markers meet: the player's talk box at the run line, the guide's a little ahead.

@@ -154,6 +154,9 @@ class Builder {
         uv = {0, from_far_side ? 1 - a : 0, 1, a};
       }
     }
+    // A negative scale mirrors the picture (an actor facing the other way), not only its rectangle.
+    if (v.frame.scale.x < 0) uv = {uv.x + uv.width, uv.y, -uv.width, uv.height};
+    if (v.frame.scale.y < 0) uv = {uv.x, uv.y + uv.height, uv.width, -uv.height};
     add(rect_quad(r, uv, color, sprite, v));
   }
 

@@ -104,6 +104,29 @@ RectFrame child_frame(const RectFrame& parent, const GameObject& object) {
   return parent;
 }
 
+Vec3 ui_local_position(const GameObject& object) {
+  Vec3 p = object.transform().local_position();
+  if (auto* rt = object.get_component<RectTransform>()) return {rt->anchored_position.x, rt->anchored_position.y, p.z};
+  return p;
+}
+
+void set_ui_local_position(GameObject& object, Vec3 position) {
+  auto* rt = object.get_component<RectTransform>();
+  if (!rt) {
+    object.transform().set_local_position(position);
+    return;
+  }
+  if (rt->anchor_min != Vec2{0.5f, 0.5f} || rt->anchor_max != Vec2{0.5f, 0.5f}) {
+    Vec2 size = rt->size();
+    rt->anchor_min = rt->anchor_max = {0.5f, 0.5f};
+    rt->size_delta = size;
+  }
+  rt->pivot = {0.5f, 0.5f};
+  rt->anchored_position = {position.x, position.y};
+  Vec3 p = object.transform().local_position();
+  object.transform().set_local_position({p.x, p.y, position.z});
+}
+
 RectTransform& ensure_rect_transform(GameObject& object) {
   if (auto* rt = object.get_component<RectTransform>()) return *rt;
   return object.add_component<RectTransform>();

@@ -62,6 +62,14 @@ class RectTransform : public Component {
 RectFrame frame_of(const GameObject& object);
 // The frame `object` gets when its parent's frame is `parent` (the traversal of the event system uses it).
 RectFrame child_frame(const RectFrame& parent, const GameObject& object);
+// The "local position" of an element inside its parent, as the story staging places actors and pictures: the
+// anchored position of a rectangle whose anchors and pivot sit at the middle, so (0, 0) is the parent's centre and
+// x, y are in the parent's units; z is the transform's. An object without a rectangle uses its transform. Mirroring
+// is the transform's scale (a negative x flips the drawing), not the rectangle.
+Vec3 ui_local_position(const GameObject& object);
+// Places the element there, centring its anchors and pivot first (its size is kept).
+void set_ui_local_position(GameObject& object, Vec3 position);
+
 // The object's rectangle, added if it has none (widgets call this when they wake).
 RectTransform& ensure_rect_transform(GameObject& object);
 

@@ -23,7 +23,9 @@ void Selectable::select() {
 void Button::reflect(Reflect<Button>& r) { r.name("Button").base<Selectable>().field("on_click", &Button::on_click); }
 
 void Button::click() {
-  if (is_interactable()) on_click.invoke();
+  if (!is_interactable()) return;
+  if (auto& seen = engine().hooks.button_clicked) seen(game_object());
+  on_click.invoke();
 }
 
 // --- Toggle

@@ -265,6 +265,26 @@ TEST_F(CanvasDrawing, SlicedImagesKeepTheirCornersAndFilledImagesCutTheirPicture
   EXPECT_TRUE(build().items.empty());
 }
 
+// An actor facing the other way: a negative x scale keeps its place on screen and samples its picture from the
+// right edge, so the drawing is mirrored.
+TEST_F(CanvasDrawing, ANegativeScaleMirrorsThePictureInPlace) {
+  GameObject& actor = make_box(canvas, "Actor", {100, 0, 200, 400});
+  actor.add_component<Image>().sprite = make_sprite({200, 400}, {0.5f, 0.5f});
+  set_ui_local_position(actor, {-200, 0, 0});
+  DrawList list = build();
+  ASSERT_EQ(list.items.size(), 1u);
+  const Rect facing = bounds(list.quads[0]);
+  EXPECT_FLOAT_EQ(list.quads[0].uv[0].x, 0.f);
+  actor.transform().set_local_scale({-1, 1, 1});
+  list = build();
+  ASSERT_EQ(list.items.size(), 1u);
+  const DrawQuad& q = list.quads[0];
+  EXPECT_EQ(Rect::from_min_max(q.corners[0], q.corners[2]), facing);
+  EXPECT_FLOAT_EQ(q.uv[0].x, 1.f) << "its lower-left corner shows the picture's lower-right";
+  EXPECT_FLOAT_EQ(q.uv[1].x, 0.f);
+  EXPECT_FLOAT_EQ(q.uv[0].y, 0.f);
+}
+
 // Every character as wide as its size, so positions are easy to work out.
 struct SquareMeasurer : TextMeasurer {
   float width(const Font*, int size, std::string_view text) const override {

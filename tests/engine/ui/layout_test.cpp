@@ -164,3 +164,31 @@ TEST(Image, NativeSizeAndKeptAspect) {
 }
 
 }  // namespace
+
+// The story's "local position": measured from the parent's centre, whatever anchors the element had, its size
+// kept; a negative x scale mirrors the element about its own centre without moving it.
+TEST(Layout, LocalPositionIsTheAnchoredPositionFromTheParentsCentre) {
+  TestEngine e;
+  GameObject& canvas = make_canvas();
+  GameObject& layer = make_box(canvas, "Actors", {0, 0, 1280, 720});
+  GameObject& actor = make_box(layer, "Actor", {10, 10, 200, 400});  // corner anchors to begin with
+  set_ui_local_position(actor, {-320, 50, 2});
+  auto& rt = *actor.get_component<RectTransform>();
+  EXPECT_EQ(rt.anchor_min, (Vec2{0.5f, 0.5f}));
+  EXPECT_EQ(rt.pivot, (Vec2{0.5f, 0.5f}));
+  expect_rect(rt.world_rect(), {640 - 320 - 100, 360 + 50 - 200, 200, 400});
+  Vec3 p = ui_local_position(actor);
+  EXPECT_EQ(p.x, -320);
+  EXPECT_EQ(p.y, 50);
+  EXPECT_EQ(p.z, 2);
+
+  actor.transform().set_local_scale({-1, 1, 1});
+  expect_rect(rt.world_rect(), {640 - 320 - 100, 360 + 50 - 200, 200, 400});
+  EXPECT_LT(rt.frame().scale.x, 0) << "drawn mirrored";
+  EXPECT_EQ(ui_local_position(actor).x, -320);
+
+  GameObject& plain = e->create_object("Plain", &layer);  // no rectangle: the transform's position
+  set_ui_local_position(plain, {5, 6, 7});
+  EXPECT_EQ(plain.transform().local_position(), (Vec3{5, 6, 7}));
+  EXPECT_EQ(ui_local_position(plain), (Vec3{5, 6, 7}));
+}

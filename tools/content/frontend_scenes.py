@@ -1,0 +1,547 @@
+#!/usr/bin/env python3
+"""Writes the front end's scenes and wires the flow into the scenes it passes through.
+
+Written whole: content/scenes/Logo.json, Title.json, FirstChoice.json, 03_CharaSelect.json (the loading screen),
+Hub.json and 06_ModeSelect.json, the logo's animator, and flat placeholder sprites for the UI/ names they use
+(only where no sprite of that name exists, so drawn art is never overwritten).
+Patched in place (what this script added before is replaced, nothing else is touched): the song selection's
+back button and per-page start buttons, the options' back button, and the stage's restart index, back history,
+pause-panel restart and back, and the result's way back to the song selection.
+
+Every text comes from the game's text table (content/resources/LocalizeText/LocalizeMonkey.json) through
+TextLocalize; the rows this script needs are merged into the table by ID. After running it, run
+tools/content/tutorial_scene.py and tools/content/mapping_scene.py (they derive from the stage scene) and commit
+everything written.
+"""
+import json
+import pathlib
+
+root = pathlib.Path(__file__).resolve().parents[2]
+scenes = root / "content/scenes"
+resources = root / "content/resources"
+
+# Build indexes the flow addresses (content/build.json).
+LOGO, TITLE, FIRST_CHOICE, LOADING, STORY, HUB, MODE_SELECT, STAGE, SONG_SELECT, OPTIONS = range(10)
+TUTORIAL, MAPPING = 12, 13
+
+# The text table's rows this front end adds (ID: English, Korean); the other thirteen languages read English.
+ROWS = {
+    "600": ("Choose your first character", "첫 캐릭터를 고르세요"),
+    "601": ("Confirm", "확인"),
+    "602": ("Mina", "미나"),
+    "603": ("Jun", "준"),
+    "604": ("Sora", "소라"),
+    "605": ("Play", "플레이"),
+    "606": ("Choose a mode", "모드를 고르세요"),
+    "607": ("Version", "버전"),
+    "608": ("A new version is available.", "새 버전이 나왔습니다."),
+    "609": ("Guest", "게스트"),
+    "610": ("Google Play", "구글 플레이"),
+    "611": ("App Store", "앱 스토어"),
+    "612": ("Tip: hit on the beat for a Cool.", "팁: 박자에 맞춰 치면 Cool!"),
+    "613": ("Tip: Escape takes you back.", "팁: Esc 키로 뒤로 갈 수 있어요."),
+    "614": ("Tip: new characters wait in the shop.", "팁: 상점에서 새 캐릭터를 만나 보세요."),
+    "615": ("This record comes from a newer version of the game.", "이 기록은 더 새로운 버전의 게임에서 만들어졌습니다."),
+    "616": ("Disagree", "거부"),
+    "617": ("Song selection", "곡 선택"),
+    "618": ("Story selection", "스토리 선택"),
+    "619": ("Restart", "처음부터"),
+    "620": ("Sound", "소리"),
+    "621": ("Controls", "조작"),
+    "622": ("Sound on/off", "소리 켜기/끄기"),
+    "623": ("Buttons", "버튼"),
+    "624": ("Layout 1", "배치 1"),
+    "625": ("Layout 2", "배치 2"),
+    "626": ("Layout 3", "배치 3"),
+    "627": ("Background", "배경"),
+    "628": ("Song's", "곡 배경"),
+    "629": ("Plain", "단색"),
+    "630": ("Contact us", "문의하기"),
+    "631": ("Photo", "사진"),
+}
+# Rows already in the table that these screens use.
+TOUCH, LOST, LOADING_TEXT, STORY_TEXT, STAGE_TEXT, SHOP, OPTIONS_TEXT = "1", "2", "3", "4", "5", "6", "8"
+BACK, QUIT_ASK, YES, NO, CONSENT, AGREE = "13", "17", "18", "19", "25", "26"
+LANGUAGES = ["Korean", "English", "Japanese", "ChineseSimplified", "ChineseTraditional", "German", "Spanish",
+             "French", "Vietnamese", "Thai", "Russian", "Italian", "Portuguese", "Turkish", "Indonesian"]
+
+# Flat placeholders (size, colour) for the agreed UI/ names, until the art replaces them.
+SPRITES = {
+    "UI/Logo": ([640, 320], "#f0c040"),
+    "UI/TitleBack": ([1920, 1080], "#182038"),
+    "UI/TitleLogo": ([1000, 300], "#f0c040"),
+    "UI/Panel": ([1200, 800], "#283048"),
+    "UI/Button": ([400, 110], "#4070c0"),
+    "UI/BackButton": ([200, 100], "#606878"),
+    "UI/PopupPanel": ([1100, 500], "#202838"),
+    "UI/LoadingBack": ([1920, 1080], "#101420"),
+    "UI/LoadingBarFrame": ([1200, 60], "#303848"),
+    "UI/LoadingBarFill": ([1180, 40], "#40c0a0"),
+    "UI/HubBack": ([1920, 1080], "#1c2a3a"),
+    "UI/ModeStage": ([700, 500], "#c05040"),
+    "UI/ModeStory": ([700, 500], "#4060c0"),
+    "UI/ArrowLeft": ([120, 160], "#a0a8b8"),
+    "UI/ArrowRight": ([120, 160], "#a0a8b8"),
+    "UI/PageDotOn": ([40, 40], "#f0f0f0"),
+}
+CARD_COLOURS = ["#e06080", "#60a0e0", "#80c060", "#e0a040", "#a070d0", "#40c0c0", "#d06040", "#9090a0", "#c0c040"]
+for n, colour in enumerate(CARD_COLOURS, 1):
+    SPRITES[f"UI/CharaCard_{n}"] = ([300, 420], colour)
+
+
+def rect(x, y, w, h):
+    return {"type": "RectTransform", "anchor_min": [0.5, 0.5], "anchor_max": [0.5, 0.5],
+            "anchored_position": [x, y], "size_delta": [w, h]}
+
+
+def node(name, components, children=None, active=True):
+    o = {"name": name, "components": components}
+    if children:
+        o["children"] = children
+    if not active:
+        o["active"] = False
+    return o
+
+
+def call(target, component, operation, arg=None):
+    c = {"target": target, "component": component, "operation": operation}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def text(name, row, x, y, w, h, size=48, colour=None):
+    t = {"type": "Text", "text": "", "font_size": size, "alignment": 4}
+    if colour:
+        t["color"] = colour
+    return node(name, [rect(x, y, w, h), t, {"type": "TextLocalize", "_ID": row}])
+
+
+def plain_text(name, value, x, y, w, h, size=40):
+    """A text that is data, not words (a version number, an id)."""
+    return node(name, [rect(x, y, w, h), {"type": "Text", "text": value, "font_size": size, "alignment": 4}])
+
+
+def image(name, x, y, w, h, sprite=None, colour=None, children=None, active=True, extra=None):
+    img = {"type": "Image"}
+    if sprite:
+        img["sprite"] = sprite
+    if colour:
+        img["color"] = colour
+    comps = [rect(x, y, w, h), img] + (extra or [])
+    return node(name, comps, children, active)
+
+
+def button(name, x, y, w, h, on_click, row=None, sprite="UI/Button", size=44, extra=None, children=None):
+    kids = [text("Label", row, 0, 0, w, h, size)] if row else []
+    kids += children or []
+    return image(name, x, y, w, h, sprite, children=kids,
+                 extra=[{"type": "Button", "on_click": on_click}] + (extra or []))
+
+
+def canvas(children):
+    return node("Canvas", [rect(0, 0, 1920, 1080), {"type": "Canvas", "reference_resolution": [1920, 1080]}],
+                children)
+
+
+def keepers():
+    """The holders of state between scenes: the first of each kept, later copies inert."""
+    return [node("OptionMgr", [{"type": "OptionMgr", "masterMixer": "Audio/Master"}]),
+            node("CharaMgr", [{"type": "CharaMgr"}]),
+            node("EventSystem", [{"type": "EventSystem"}])]
+
+
+def back_button(target="Flow"):
+    return button("Back", -830, 460, 200, 100, [call(target, "SceneMgr", "ExitClick")], BACK, "UI/BackButton", 36)
+
+
+def write_scene(name, objects):
+    (scenes / f"{name}.json").write_text(json.dumps({"objects": objects}, ensure_ascii=False, indent=1) + "\n")
+
+
+# --- Whole scenes
+
+def logo():
+    # The logo shows for two seconds; leaving its state hands over to the title.
+    controller = {"default": "logo",
+                  "states": [{"name": "logo", "length": 2.0, "transitions": [{"to": "done", "on_end": True}],
+                              "behaviours": [{"type": "Logoend"}]},
+                             {"name": "done", "length": 1.0, "loop": True}]}
+    (resources / "Animators/Logo.controller.json").write_text(json.dumps(controller, indent=1) + "\n")
+    write_scene("Logo", keepers() + [canvas([
+        image("Back", 0, 0, 1920, 1080, colour="#000000"),
+        image("Logo", 0, 0, 640, 320, "UI/Logo", extra=[{"type": "Animator", "controller": "Animators/Logo"}]),
+    ])])
+
+
+def consent_panel():
+    return image("Consent", 0, 0, 1200, 600, "UI/PopupPanel", active=False, children=[
+        text("Message", CONSENT, 0, 120, 1100, 240, 40),
+        button("Agree", -250, -180, 360, 110, [call("GDPR", "GDPRPOPUP", "GDPRgetAgree")], AGREE),
+        button("Disagree", 250, -180, 360, 110, [call("GDPR", "GDPRPOPUP", "GDPRgetDisagree")], "616"),
+    ])
+
+
+def title():
+    badges = [text("Google", "610", 0, -40, 400, 60, 32), text("AppStore", "611", 0, -40, 400, 60, 32),
+              text("Guest", "609", 0, -40, 400, 60, 32)]
+    for b in badges:
+        b["active"] = False
+    account = node("Account", [rect(700, -440, 460, 140),
+                               {"type": "UserId", "usernumber": "Canvas/Touch/Account/Id",
+                                "platform": ["Canvas/Touch/Account/Google", "Canvas/Touch/Account/AppStore",
+                                             "Canvas/Touch/Account/Guest"]}],
+                   [plain_text("Id", "", 0, 30, 460, 60, 28)] + badges)
+    write_scene("Title", keepers() + [
+        node("GDPR", [{"type": "GDPRPOPUP", "GDPRPOP": "Canvas/Consent"}]),
+        node("Title", [{"type": "StartBtn", "lostpopup": "Canvas/LostPopup"},
+                       {"type": "LoadingSavior", "loadingSavior": "Canvas/Spinner", "Loading": "Canvas/Loading",
+                        "Touch": "Canvas/Touch"},
+                       {"type": "GameUpdate", "CurVersion": "1.0.0", "newVersionAvailable": "Canvas/NewVersion"}]),
+        canvas([
+            image("Back", 0, 0, 1920, 1080, "UI/TitleBack"),
+            image("TitleLogo", 0, 200, 1000, 300, "UI/TitleLogo"),
+            image("Spinner", 0, -200, 40, 40, "UI/PageDotOn"),
+            text("Loading", LOADING_TEXT, 0, -280, 800, 80, 44),
+            # The whole screen is the start button once signed in; the account panel shows with it.
+            image("Touch", 0, 0, 1920, 1080, colour="#00000000",
+                  extra=[{"type": "Button", "on_click": [call("Title", "StartBtn", "StartClick")]}],
+                  children=[text("Prompt", TOUCH, 0, -260, 900, 100, 56), account]),
+            text("VersionLabel", "607", -800, -480, 200, 60, 28),
+            plain_text("VersionNumber", "1.0.0", -650, -480, 160, 60, 28),
+            image("NewVersion", 0, 420, 900, 100, "UI/PopupPanel", active=False,
+                  children=[text("Message", "608", 0, 0, 880, 90, 36)]),
+            image("LostPopup", 0, 0, 1100, 400, "UI/PopupPanel", active=False,
+                  children=[text("Message", LOST, 0, 0, 1000, 200, 48)]),
+            consent_panel(),
+        ])])
+
+
+def first_choice():
+    cards = []
+    for i, (pick, row) in enumerate([("GetKunoichi", "602"), ("GetJageck", "603"), ("Getxiepai", "604")]):
+        cards.append(button(f"Chara_{i + 1}", -420 + 420 * i, 20, 300, 420,
+                            [call("FirstChoicePanel", "charaselectplus", pick)], sprite=f"UI/CharaCard_{i + 1}",
+                            children=[text("Name", row, 0, -250, 300, 70, 44),
+                                      image("Chosen", 0, 240, 300, 24, "UI/PageDotOn", active=False)]))
+    panel = image("FirstChoice", 0, 0, 1500, 950, "UI/Panel", active=False, children=[
+        text("Heading", "600", 0, 400, 1200, 100, 60),
+        *cards,
+        button("Confirm", 0, -380, 420, 110,
+               [call("FirstChoicePanel", "charaselectplus", "Click"),
+                call("Canvas/FirstChoice/Confirm", "CharaBtn", "StartClick", "Story")], "601",
+               extra=[{"type": "CharaBtn"}]),
+    ])
+    write_scene("FirstChoice", keepers() + [
+        node("FirstChoicePanel", [{"type": "charaselectplus", "confirm": "Canvas/FirstChoice/Confirm",
+                                   "marks": [f"Canvas/FirstChoice/Chara_{i}/Chosen" for i in (1, 2, 3)]},
+                                  {"type": "Skip", "CharaSelect": "Canvas/FirstChoice"}]),
+        canvas([image("Back", 0, 0, 1920, 1080, "UI/HubBack"), panel]),
+    ])
+
+
+def loading():
+    write_scene("03_CharaSelect", keepers() + [
+        node("Loader", [{"type": "LoadingSceneManager", "progressBar": "Canvas/BarFrame/Bar"}]),
+        canvas([
+            image("Back", 0, 0, 1920, 1080, "UI/LoadingBack"),
+            text("Loading", LOADING_TEXT, 0, 80, 800, 100, 56),
+            image("BarFrame", 0, -60, 1200, 60, "UI/LoadingBarFrame", children=[
+                node("Bar", [rect(0, 0, 1180, 40), {"type": "Image", "sprite": "UI/LoadingBarFill",
+                                                    "fill_method": 0, "fill_amount": 0}])]),
+        ])])
+
+
+def hub():
+    characters = [image(f"Chara_{n}", 0, 0, 300, 420, f"UI/CharaCard_{n}", active=False) for n in range(1, 10)]
+    tips = [image(f"Tip{i}", 0, -420, 1100, 90, "UI/PopupPanel", active=False,
+                  children=[text("Line", row, 0, 0, 1080, 80, 36)]) for i, row in enumerate(["612", "613", "614"], 1)]
+    moves = lambda scene: [call("Flow", "SceneMove", "Scenemove", scene)]
+    write_scene("Hub", keepers() + [
+        node("Flow", [{"type": "SceneMgr", "NowSceneNumber": HUB}, {"type": "SceneMove"},
+                      {"type": "EXIT", "exitpop": "Canvas/ExitPopup"},
+                      {"type": "GameVer", "Gamever": 0, "errorpop": "Canvas/VersionError",
+                       "youridtext": "Canvas/VersionError/YourId"},
+                      {"type": "PopUP", "Popup": [f"Canvas/Tips/Tip{i}" for i in (1, 2, 3)],
+                       "popup1time": 1, "popup2time": 4, "popup3time": 4, "poupclosetime": 4}]),
+        canvas([
+            image("Back", 0, 0, 1920, 1080, "UI/HubBack"),
+            node("Character", [rect(-480, 40, 300, 420), {"type": "CharaLast"}], characters),
+            button("Play", 380, 260, 560, 130, moves("06_ModeSelect"), "605", size=56),
+            button("Story", 380, 90, 560, 120, moves("StorySelect"), "618"),
+            button("Shop", 380, -60, 560, 120, moves("Shop"), SHOP),
+            button("Options", 380, -210, 560, 120, moves("Options"), OPTIONS_TEXT),
+            node("Tips", [rect(0, 0, 1920, 1080)], tips),
+            image("ExitPopup", 0, 0, 1000, 460, "UI/PopupPanel", active=False, children=[
+                text("Message", QUIT_ASK, 0, 100, 900, 120, 52),
+                button("Yes", -220, -120, 320, 110, [call("Flow", "EXIT", "GameQuit")], YES),
+                button("No", 220, -120, 320, 110, [call("Flow", "EXIT", "CloseExit")], NO),
+            ]),
+            image("VersionError", 0, 0, 1200, 420, "UI/PopupPanel", active=False, children=[
+                text("Message", "615", 0, 80, 1100, 160, 40),
+                plain_text("YourId", "", 0, -100, 1100, 80, 32),
+            ]),
+        ])])
+
+
+def mode_select():
+    modes = []
+    for name, sprite, row, scene in [("Stage", "UI/ModeStage", STAGE_TEXT, "SongSelect"),
+                                     ("Story", "UI/ModeStory", STORY_TEXT, "StorySelect")]:
+        # Each card starts low and glides up to the centre while it is on show.
+        modes.append(button(name, 0, -260, 700, 500, [call("Flow", "SceneMove", "Scenemove", scene)], row, sprite, 72,
+                            extra=[{"type": "ModeAnimation", "center": "Canvas/Center"}]))
+    write_scene("06_ModeSelect", keepers() + [
+        node("Flow", [{"type": "SceneMgr", "NowSceneNumber": MODE_SELECT}, {"type": "SceneMove"}]),
+        canvas([
+            image("Back", 0, 0, 1920, 1080, "UI/HubBack"),
+            text("Heading", "606", 0, 440, 1200, 100, 60),
+            node("Center", [rect(0, -20, 10, 10)]),
+            node("Modes", [rect(0, 0, 1920, 1080),
+                           {"type": "ModeSelect", "previousButton": "Canvas/Prev", "nextButton": "Canvas/Next"}],
+                 modes),
+            button("Prev", -600, -20, 120, 160, [call("Canvas/Modes", "ModeSelect", "ChangeMode", -1)],
+                   sprite="UI/ArrowLeft"),
+            button("Next", 600, -20, 120, 160, [call("Canvas/Modes", "ModeSelect", "ChangeMode", 1)],
+                   sprite="UI/ArrowRight"),
+            back_button(),
+        ])])
+
+
+# --- Patches of scenes others made: what this script adds is named here and replaced on every run. The files keep
+# their own layout: Options and the song selection are written the way they are laid out (format()), the stage
+# scene is edited in place so nothing but the additions changes.
+
+def format(v, ind=0):
+    """JSON laid out as the hand-made scenes are: numbers' lists and one-key objects on one line."""
+    pad, end = "  " * (ind + 1), "  " * ind
+    if isinstance(v, dict):
+        if not v:
+            return "{}"
+        if len(v) == 1 and not isinstance(next(iter(v.values())), (dict, list)):
+            k, x = next(iter(v.items()))
+            return "{" + json.dumps(k, ensure_ascii=False) + ": " + format(x) + "}"
+        return "{\n" + ",\n".join(pad + json.dumps(k, ensure_ascii=False) + ": " + format(x, ind + 1)
+                                   for k, x in v.items()) + "\n" + end + "}"
+    if isinstance(v, list):
+        if not v:
+            return "[]"
+        if all(isinstance(x, (int, float)) and not isinstance(x, bool) for x in v):
+            return "[" + ", ".join(json.dumps(x) for x in v) + "]"
+        return "[\n" + ",\n".join(pad + format(x, ind + 1) for x in v) + "\n" + end + "]"
+    return json.dumps(v, ensure_ascii=False)
+
+
+def brace_end(text, start):
+    """The index just past the object or list opening at text[start]."""
+    depth, i, in_string = 0, start, False
+    while True:
+        ch = text[i]
+        if in_string:
+            if ch == "\\":
+                i += 1
+            elif ch == '"':
+                in_string = False
+        elif ch == '"':
+            in_string = True
+        elif ch in "{[":
+            depth += 1
+        elif ch in "}]":
+            depth -= 1
+            if depth == 0:
+                return i + 1
+        i += 1
+
+
+def remove_object(text, indent, name):
+    """Removes the object named `name` written at `indent` spaces (with the comma before it), if there."""
+    marker = "\n" + " " * indent + "{\n" + " " * (indent + 2) + json.dumps("name") + ": " + json.dumps(name) + ","
+    at = text.find(marker)
+    if at < 0:
+        return text
+    start = at + 1 + indent
+    end = brace_end(text, start)
+    comma = text.rfind(",", 0, at)
+    return text[:comma] + text[end:]
+
+
+def insert_after(text, anchor, indent, obj):
+    at = text.index(anchor) + len(anchor)
+    return text[:at] + ",\n" + " " * indent + format(obj, indent // 2) + text[at:]
+
+
+def find(o, name):
+    if o["name"] == name:
+        return o
+    for c in o.get("children", []):
+        r = find(c, name)
+        if r:
+            return r
+    return None
+
+
+def top(objects, name):
+    return next(o for o in objects if o["name"] == name)
+
+
+def replace_child(parent, child):
+    kids = [c for c in parent.get("children", []) if c["name"] != child["name"]]
+    parent["children"] = kids + [child]
+
+
+def replace_top(objects, obj):
+    objects[:] = [o for o in objects if o["name"] != obj["name"]] + [obj]
+
+
+# Labels of the scenes others made, by object path, and the rows they show.
+OPTIONS_LABELS = {
+    "Canvas/Heading": OPTIONS_TEXT, "Canvas/TabBar/Tab0/Label": "620", "Canvas/TabBar/Tab1/Label": "621",
+    "Canvas/TabBar/Tab2/Label": "11", "Canvas/SoundPanel/MusicLabel": "9", "Canvas/SoundPanel/SFXLabel": "10",
+    "Canvas/SoundPanel/Mute/Label": "622", "Canvas/ControlsPanel/LayoutLabel": "623",
+    "Canvas/ControlsPanel/Layout0/Label": "624", "Canvas/ControlsPanel/Layout1/Label": "625",
+    "Canvas/ControlsPanel/Layout2/Label": "626", "Canvas/ControlsPanel/BackgroundLabel": "627",
+    "Canvas/ControlsPanel/Background0/Label": "628", "Canvas/ControlsPanel/Background1/Label": "629",
+    "Canvas/Save/Label": "12", "Canvas/Contact/Label": "630", "Canvas/Consent/Message": CONSENT,
+    "Canvas/Consent/Agree/Label": AGREE, "Canvas/Consent/Disagree/Label": "616",
+}
+STAGE_TEXTS = [('"text": "Paused"', "14"), ('"text": "Resume"', "15"), ('"text": "Game Over"', "20"),
+               ('"text": "Photo"', "631"), ('"text": "Back"', BACK)]
+
+
+def by_path(objects, path):
+    names = path.split("/")
+    o = top(objects, names[0])
+    for n in names[1:]:
+        o = next(c for c in o["children"] if c["name"] == n)
+    return o
+
+
+def localise(o, row):
+    """Makes a text element show row `row` of the text table."""
+    o["components"] = [c for c in o["components"] if c["type"] != "TextLocalize"]
+    o["components"].append({"type": "TextLocalize", "_ID": row})
+
+
+def song_select():
+    path = scenes / "SongSelect.json"
+    doc = json.loads(path.read_text())
+    objects = doc["objects"]
+    replace_top(objects, node("Flow", [{"type": "SceneMgr", "NowSceneNumber": SONG_SELECT},
+                                       {"type": "frontend.SongSelect"}, {"type": "CharaBtn"}]))
+    c = top(objects, "Canvas")
+    c["children"] = [k for k in c["children"] if k["name"] != "Play"]  # each page has its own start button
+    replace_child(c, back_button())
+    heading = find(c, "Heading")
+    heading["components"] = [heading["components"][0], {"type": "Text", "text": "", "font_size": 64, "alignment": 4},
+                             {"type": "TextLocalize", "_ID": "617"}]
+    pages = find(c, "Content")["children"]
+    for n, page in enumerate(pages):
+        replace_child(page, button("Start", 0, -180, 360, 100, [
+            call("Canvas/Song image", "ScrollSnapRect", "LastPosition"),
+            call("UIJudgement", "UIJudgement", "SoundStop"),
+            call("Flow", "frontend.SongSelect", "Click", n),
+            call("Flow", "CharaBtn", "StartClick", "Stage"),
+        ], "605"))
+    path.write_text(format(doc) + "\n")
+
+
+def options():
+    path = scenes / "Options.json"
+    doc = json.loads(path.read_text())
+    objects = doc["objects"]
+    replace_top(objects, node("Flow", [{"type": "SceneMgr", "NowSceneNumber": OPTIONS}]))
+    replace_child(top(objects, "Canvas"), back_button())
+    for label, row in OPTIONS_LABELS.items():
+        localise(by_path(objects, label), row)
+    path.write_text(format(doc) + "\n")
+
+
+def stage():
+    path = scenes / "Stage.json"
+    text = path.read_text()
+    # The restart index and the back history; the derived scenes (tutorial, mapping) set their own index.
+    flow = node("Flow", [{"type": "frontend.Scene", "scenenumber": STAGE}, {"type": "SceneRestart"},
+                         {"type": "SceneMgr", "NowSceneNumber": STAGE}])
+    text = remove_object(text, 4, "Flow")
+    end = text.rindex("\n  ]\n}")
+    text = text[:end] + ",\n    " + format(flow, 2) + text[end:]
+    # The pause panel's restart and back, after its resume button.
+    for name in ("Restart", "Back"):
+        text = remove_object(text, 12, name)
+    resume_end = brace_end(text, text.index("{", text.index('"name": "Resume"') - 40))
+    # The resume button gets the buttons' look (a plain white image left its white label unreadable).
+    resume_start = text.index("{", text.index('"name": "Resume"') - 40)
+    resume = text[resume_start:resume_end].replace('{"type": "Image"}', '{"type": "Image", "sprite": "UI/Button"}', 1)
+    text = text[:resume_start] + resume + text[resume_end:]
+    resume_end = resume_start + len(resume)
+    anchor = text[:resume_end]
+    restart = button("Restart", 0, -250, 400, 120, [call("Flow", "SceneRestart", "RestartCilck")], "619")
+    back = button("Back", 0, -400, 400, 120, [call("Flow", "SceneMgr", "ExitClick")], BACK)
+    text = insert_after(anchor, anchor, 12, back) + text[resume_end:]
+    text = insert_after(text[:resume_end], text[:resume_end], 12, restart) + text[resume_end:]
+    # The result's way back: to the scene before (the song selection, on the page it was left on).
+    goto = text.index('"name": "GotoSelect"')
+    button_at = text.rindex("{", goto, text.index('"type": "Button"', goto))
+    button_end = brace_end(text, button_at)
+    text = text[:button_at] + format({"type": "Button", "on_click": [call("Flow", "SceneMgr", "ExitClick")]}, 10) + \
+        text[button_end:]
+    # The words on the stage's panels, each a text component written on one line: the row follows it.
+    for shown, row in STAGE_TEXTS:
+        at = 0
+        while (at := text.find(shown, at)) >= 0:
+            line_start = text.rindex("\n", 0, at) + 1
+            line_end = text.index("\n", at)
+            line = text[line_start:line_end]
+            indent = line[:len(line) - len(line.lstrip())]
+            localised = '{"type": "TextLocalize", "_ID": ' + json.dumps(row) + "}"
+            next_line = text[line_end + 1:text.index("\n", line_end + 1)].strip()
+            if not next_line.startswith(localised):
+                if line.endswith("},"):
+                    text = text[:line_end] + "\n" + indent + localised + "," + text[line_end:]
+                else:
+                    text = text[:line_end] + ",\n" + indent + localised + text[line_end:]
+            at = line_end
+    json.loads(text)  # still one valid scene
+    path.write_text(text)
+
+
+# --- Text rows and placeholder sprites
+
+def text_rows():
+    path = resources / "LocalizeText/LocalizeMonkey.json"
+    table = json.loads(path.read_text())
+    rows = [r for r in table["Data"] if r["ID"] not in ROWS]
+    block = []
+    for row_id, (english, korean) in ROWS.items():
+        r = {"ID": row_id}
+        for lang in LANGUAGES:
+            r[lang] = korean if lang == "Korean" else english
+        block.append(r)
+    # The block goes in ID order among the numbered rows.
+    at = next((i for i, r in enumerate(rows) if r["ID"].isdigit() and int(r["ID"]) > int(min(ROWS, key=int))),
+              len(rows))
+    table["Data"] = rows[:at] + block + rows[at:]
+    path.write_text(json.dumps(table, ensure_ascii=False, indent=1) + "\n")
+
+
+def sprites():
+    for name, (size, colour) in SPRITES.items():
+        path = resources / f"{name}.sprite.json"
+        if path.exists():
+            continue
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(json.dumps({"size": size, "pivot": [0.5, 0.5], "color": colour}) + "\n")
+
+
+sprites()
+text_rows()
+logo()
+title()
+first_choice()
+loading()
+hub()
+mode_select()
+song_select()
+options()
+stage()
+print("front-end scenes written; now run tools/content/tutorial_scene.py and tools/content/mapping_scene.py")

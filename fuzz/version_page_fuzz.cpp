@@ -5,8 +5,6 @@
 // Every reader asks once and finishes: the notice shows exactly when the two texts differ, the text kept is the
 // body, the previous text (GameUpdate on a failure) or the failure's text (the variant when unreachable), and the
 // comparison's log line names both texts as they are.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "online/http_client.h"
 #include "online/network.h"
 #include "online/version_check.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 using namespace cadence;
@@ -39,10 +38,7 @@ struct Page {
 
 struct Game {
   Game() {
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    data = base / ("cadence-fuzz-version-" + std::to_string(::getpid()));
-    fs::create_directories(data);
-    engine = std::make_unique<Engine>(EngineConfig{CADENCE_CONTENT_DIR, data, 1});
+    engine = std::make_unique<Engine>(EngineConfig{CADENCE_CONTENT_DIR, data.path(), 1});
     engine->log().set_stderr_silenced(true);
     engine->settings().set_string("BackendUrl", kBackend);
     Network::instance().http().set_transport(
@@ -53,7 +49,7 @@ struct Game {
           return page.response;
         });
   }
-  fs::path data;
+  ScratchFolder data{"version"};  // before the engine, so removed after it
   std::unique_ptr<Engine> engine;
   Page page;
 };

@@ -1,6 +1,7 @@
 // Drawing the stage: the engine's building of the draw list on its own, and a whole frame drawn with OpenGL on the
 // off-screen driver at 1920×1080 (Mesa's software GL on machines without a GPU), timed frame by frame so the median
-// and the 99th percentile show.
+// and the 99th percentile show; and a story line in rich text broken into lines with the real font measurer (bold
+// and plain pieces, Korean and Thai with Latin digits, measured in the faces that draw them).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "desktop/window.h"
 #include "engine/engine.h"
 #include "engine/render/draw_list.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
 #include "desktop/screen_space.h"
 #include "stage/bots.h"
 #include "stage/runner.h"
@@ -29,6 +32,34 @@ EngineConfig bench_config() {
   auto dir = std::filesystem::temp_directory_path() / "cadence-desktop-bench";
   return EngineConfig{CADENCE_CONTENT_DIR, dir, 1};
 }
+
+void BM_WrapRichTextWithFonts(benchmark::State& state) {
+  Engine engine(bench_config());
+  desktop::WindowOptions o;
+  o.offscreen = true;
+  o.width = 640;
+  o.height = 360;
+  std::string error;
+  auto window = desktop::Window::open(o, &error);
+  if (!window) {
+    state.SkipWithError(("no off-screen OpenGL: " + error).c_str());
+    return;
+  }
+  GameObject& box = engine.create_object("Line");
+  auto& text = box.add_component<Text>();
+  const char* lines[] = {"<b>Mina</b>: I saved you a seat by the window, the <i>rain</i> is lovely tonight and 3 songs are left.",
+                         "<b>미나</b>: 창가 자리를 맡아 뒀어, 오늘 밤 <i>비</i>가 참 예쁘다. 남은 노래는 3곡이야.",
+                         "<b>มินา</b>: ฉันจองที่นั่งริมหน้าต่างไว้ให้แล้ว คืนนี้<i>ฝน</i>สวยมาก เหลืออีก 3 เพลง"};
+  text.text = lines[state.range(0)];
+  size_t count = 0;
+  for (auto _ : state) {
+    auto broken = text.lines(40, 900);
+    count += broken.size();
+    benchmark::DoNotOptimize(broken);
+  }
+  state.counters["lines"] = static_cast<double>(count) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WrapRichTextWithFonts)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // Stage 0 ten seconds in, with the bot playing: obstacles on screen, the HUD counting.
 void into_stage(Engine& engine) {

@@ -1,8 +1,11 @@
 // Backend throughput and latency on loopback: sign-ins (with the ten info blocks the game asks for) and
-// "UserDataSave" calls, from 1, 8 and 64 concurrent clients, each with its own keep-alive connection, on the
-// SQLite store and on 1, 2 and 4 processes sharing one PostgreSQL database. The servers are the real
-// cadence-backend program in child processes, so their CPU time can be read on its own: the "per_server_core"
-// figures are requests per second of backend CPU time.
+// "UserDataSave" calls, from 1, 8, 64 and 1,000 concurrent clients, each with its own keep-alive connection, on
+// the SQLite store and on 1, 2 and 4 processes sharing one PostgreSQL database. Flat out, each client sends its
+// next request as soon as the last is answered; paced, 1,000 clients each send one every half second, as players
+// do, and a request's latency counts from when it was due, so a server that falls behind cannot hide it (paced
+// "server-time" calls, which write nothing, show the server without the store's disk syncs). The
+// servers are the real cadence-backend program in child processes, so their CPU time can be read on its own: the
+// "per_server_core" figures are requests per second of backend CPU time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <httplib.h>
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -107,8 +111,10 @@ class Deployment {
       ::dup2(fd, 1);
       ::dup2(fd, 2);
       std::string config = (dir_ / "backend.json").string(), port_text = std::to_string(port);
-      ::execl(CADENCE_BACKEND_BIN, CADENCE_BACKEND_BIN, "--config", config.c_str(), "--port", port_text.c_str(),
-              static_cast<char*>(nullptr));
+      // CADENCE_BACKEND_BIN in the environment measures another build of the server (an older one, say).
+      const char* other = std::getenv("CADENCE_BACKEND_BIN");
+      const char* program = other ? other : CADENCE_BACKEND_BIN;
+      ::execl(program, program, "--config", config.c_str(), "--port", port_text.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     pids_.push_back(pid);
@@ -148,10 +154,11 @@ std::string record_text(int n) {
   return r.dump();
 }
 
-enum class Op { SignIn, Save };
+// ServerTime reads the session and writes nothing: beside the two others it shows what the disk's syncs add.
+enum class Op { SignIn, Save, ServerTime };
 
-// Runs `clients` connections flat out for a few seconds and reports rate and latency.
-void run_load(benchmark::State& state, Op op, Deployment& s) {
+// Flat out (period zero), or each client's requests `period` apart.
+void run_load(benchmark::State& state, Op op, Deployment& s, std::chrono::milliseconds period = {}) {
   if (!s.error().empty()) {
     state.SkipWithError(s.error().c_str());
     return;
@@ -161,7 +168,9 @@ void run_load(benchmark::State& state, Op op, Deployment& s) {
   static std::atomic<int> run_id{0};
   int run = run_id++;
   for (auto _ : state) {
-    std::vector<std::vector<double>> latencies(clients);
+    // From when each request was due, and (paced) from when it was sent: the two differ by how late the client
+    // thread itself woke, which on a busy machine is not the server's doing.
+    std::vector<std::vector<double>> latencies(clients), from_send(clients);
     std::vector<std::thread> threads;
     std::atomic<int> ready{0}, failures{0};
     std::atomic<bool> go{false};
@@ -170,6 +179,9 @@ void run_load(benchmark::State& state, Op op, Deployment& s) {
         httplib::Client client("127.0.0.1", s.port_for(c));
         client.set_keep_alive(true);
         client.set_tcp_nodelay(true);
+        // A crowd of clients may wait long for their first answer from a server that holds a thread per
+        // connection; that wait is what is measured, not a failure.
+        client.set_read_timeout(120, 0);
         std::string id = "bench-" + std::to_string(run) + "-" + std::to_string(c);
         json login = {{"custom_id", id}, {"create_account", true}, {"info_request", kAllInfo}};
         std::string login_body = login.dump();
@@ -185,21 +197,31 @@ void run_load(benchmark::State& state, Op op, Deployment& s) {
         httplib::Headers headers{{"X-Session-Ticket", json::parse(first->body)["session_ticket"].get<std::string>()}};
         std::string save_body = json{{"function_name", "UserDataSave"}, {"argument", record_text(c)}}.dump();
         auto& mine = latencies[c];
-        mine.reserve(100000);
+        mine.reserve(clients > 64 ? 10000 : 100000);
         ++ready;
-        while (!go) std::this_thread::yield();
-        auto end = Clock::now() + duration;
+        go.wait(false);  // asleep, not spinning: a thousand spinning clients would starve the server
+        const auto start = Clock::now();
+        const auto end = start + duration;
+        // Paced clients are spread evenly over one period.
+        auto due = start + period * c / clients;
         while (Clock::now() < end) {
-          auto t0 = Clock::now();
+          if (period.count() > 0) std::this_thread::sleep_until(due);
+          const auto sent = Clock::now();
+          auto t0 = period.count() > 0 ? due : sent;
+          due += period;
           auto r = op == Op::SignIn ? client.Post("/v1/login/custom-id", login_body, "application/json")
-                                    : client.Post("/v1/function", headers, save_body, "application/json");
+                   : op == Op::Save ? client.Post("/v1/function", headers, save_body, "application/json")
+                                    : client.Post("/v1/server-time", headers, "{}", "application/json");
           if (!r || r->status != 200) {
             if (failures++ == 0)
               fprintf(stderr, "first failure: %s\n",
                       r ? (std::to_string(r->status) + " " + r->body).c_str() : httplib::to_string(r.error()).c_str());
             continue;
           }
-          mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+          const auto answered = Clock::now();
+          mine.push_back(std::chrono::duration<double, std::milli>(answered - t0).count());
+          if (period.count() > 0)
+            from_send[c].push_back(std::chrono::duration<double, std::milli>(answered - sent).count());
         }
       });
     }
@@ -207,11 +229,17 @@ void run_load(benchmark::State& state, Op op, Deployment& s) {
     double cpu0 = s.cpu_seconds_of_all();
     auto t0 = Clock::now();
     go = true;
+    go.notify_all();
     for (auto& t : threads) t.join();
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     double cpu = s.cpu_seconds_of_all() - cpu0;
     std::vector<double> all;
     for (auto& v : latencies) all.insert(all.end(), v.begin(), v.end());
+    std::vector<double> service;
+    for (auto& v : from_send) service.insert(service.end(), v.begin(), v.end());
+    std::sort(service.begin(), service.end());
+    if (!service.empty())
+      state.counters["p99_from_send_ms"] = service[std::min(service.size() - 1, service.size() * 99 / 100)];
     std::sort(all.begin(), all.end());
     auto pct = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))]; };
     state.SetIterationTime(wall);
@@ -240,6 +268,14 @@ Deployment& postgres_backend(int processes) {
 
 void BM_SignIn(benchmark::State& state) { run_load(state, Op::SignIn, sqlite_backend()); }
 void BM_UserDataSave(benchmark::State& state) { run_load(state, Op::Save, sqlite_backend()); }
+constexpr std::chrono::milliseconds kPlayerPeriod{500};
+void BM_SignIn_Paced(benchmark::State& state) { run_load(state, Op::SignIn, sqlite_backend(), kPlayerPeriod); }
+void BM_UserDataSave_Paced(benchmark::State& state) {
+  run_load(state, Op::Save, sqlite_backend(), kPlayerPeriod);
+}
+void BM_ServerTime_Paced(benchmark::State& state) {
+  run_load(state, Op::ServerTime, sqlite_backend(), kPlayerPeriod);
+}
 // Arguments: clients, backend processes on one PostgreSQL database.
 void BM_SignIn_Postgres(benchmark::State& state) {
   run_load(state, Op::SignIn, postgres_backend(static_cast<int>(state.range(1))));
@@ -248,8 +284,11 @@ void BM_UserDataSave_Postgres(benchmark::State& state) {
   run_load(state, Op::Save, postgres_backend(static_cast<int>(state.range(1))));
 }
 
-BENCHMARK(BM_SignIn)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_UserDataSave)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SignIn)->Arg(1)->Arg(8)->Arg(64)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_UserDataSave)->Arg(1)->Arg(8)->Arg(64)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SignIn_Paced)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_UserDataSave_Paced)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ServerTime_Paced)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_SignIn_Postgres)
     ->ArgsProduct({{1, 64}, {1, 2, 4}})
     ->ArgNames({"clients", "processes"})

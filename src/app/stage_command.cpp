@@ -77,6 +77,9 @@ void add_stage_command(CLI::App& app, const GlobalOptions& options) {
   cmd->add_option("--seed", s->run.seed, "Seed of the sloppy bot's mistakes");
   cmd->add_option("--record", s->record, "Write the run's input (frame and key per line) to this file");
   cmd->add_option("--replay", s->replay, "Play the input of a recorded run instead of a bot")->check(CLI::ExistingFile);
+  cmd->add_option("--scene", s->run.scene,
+                  "The stage scene to play (default Stage; Mapping: a mapping run, each press charted into "
+                  "charts/Mapped.level in the data folder)");
   cmd->add_flag("--json", s->json, "Print the result as JSON");
   cmd->add_flag("--online", s->online,
                 "Sign in first, as the title does, so the run's score is stored in the record and ranked (offline, the "

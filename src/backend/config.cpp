@@ -73,8 +73,18 @@ BackendConfig BackendConfig::from_json(const json& j, const std::filesystem::pat
   if (c.threads < 1 || c.threads > 1024) throw ConfigError("\"threads\" must be 1 to 1024");
   take(j, "session_seconds", c.session_seconds, "a whole number");
   if (c.session_seconds < 60) throw ConfigError("\"session_seconds\" must be at least 60");
+  take(j, "io_threads", c.io_threads, "a whole number");
+  if (c.io_threads < 1 || c.io_threads > 64) throw ConfigError("\"io_threads\" must be 1 to 64");
   take(j, "keep_alive_seconds", c.keep_alive_seconds, "a whole number");
   if (c.keep_alive_seconds < 1 || c.keep_alive_seconds > 300) throw ConfigError("\"keep_alive_seconds\" must be 1 to 300");
+  for (auto [key, field] : {std::pair{"header_seconds", &c.header_seconds}, std::pair{"body_seconds", &c.body_seconds},
+                            std::pair{"write_seconds", &c.write_seconds}}) {
+    take(j, key, *field, "a whole number");
+    if (*field < 1 || *field > 300) throw ConfigError(std::string("\"") + key + "\" must be 1 to 300");
+  }
+  take(j, "max_header_bytes", c.max_header_bytes, "a whole number");
+  if (c.max_header_bytes < 1024 || c.max_header_bytes > 1024 * 1024)
+    throw ConfigError("\"max_header_bytes\" must be 1024 to 1048576");
   take(j, "max_body_bytes", c.max_body_bytes, "a whole number");
   take(j, "max_record_bytes", c.max_record_bytes, "a whole number");
   if (c.max_record_bytes > c.max_body_bytes) throw ConfigError("\"max_record_bytes\" cannot exceed \"max_body_bytes\"");

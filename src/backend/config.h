@@ -32,11 +32,18 @@ struct BackendConfig {
   std::string postgres_password;  // never logged
   int postgres_connections = 16;  // per process
   std::string title_id = "CADENCE";
-  int threads = 64;  // request threads; a keep-alive connection holds one while it is open
+  // Requests handled at once (the worker pool); an open connection holds no worker while it waits or reads.
+  int threads = 64;
+  int io_threads = 2;  // threads that accept, read and write connections; they never wait on the store
   int64_t session_seconds = 24 * 3600;
-  // How long an idle connection is kept open. Stopping the server waits for idle connections this long.
-  int keep_alive_seconds = 5;
-  size_t max_body_bytes = 256 * 1024;   // larger requests are refused before they are read
+  int keep_alive_seconds = 5;  // how long an idle connection is kept open
+  // Read deadlines, whole seconds: a request's header must be complete this long after its first byte arrives,
+  // its body this long after its header; an answer must be taken by the client within `write_seconds`.
+  int header_seconds = 10;
+  int body_seconds = 30;
+  int write_seconds = 30;
+  size_t max_header_bytes = 8 * 1024;  // request line and header fields together
+  size_t max_body_bytes = 256 * 1024;  // larger bodies are refused as soon as their size is known or passed
   size_t max_record_bytes = 64 * 1024;  // largest stored player record
   std::string latest_version;           // the body of GET /versioncheck, exactly
   std::string platform_secret;          // empty: platform sign-in is refused

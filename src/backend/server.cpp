@@ -1,12 +1,5 @@
 #include "backend/server.h"
 
-#include <httplib.h>
-
-#include <sys/socket.h>
-
-#include <chrono>
-#include <stdexcept>
-
 #include "backend/postgres_store.h"
 #include "backend/sqlite_store.h"
 #include "formats/json_unique.h"
@@ -16,34 +9,6 @@ namespace cadence::backend {
 using nlohmann::json;
 
 namespace {
-
-// The library listens with a backlog of 5, which drops the connections of a crowd of players arriving at once
-// (they come back only after the kernel's retry seconds). Linux lets a listening socket be given a new backlog.
-class Listener : public httplib::Server {
- public:
-  void widen_backlog(int backlog) {
-    if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, backlog);
-  }
-};
-
-void answer(httplib::Response& res, int status, const json& body) {
-  res.status = status;
-  res.body = body.dump();  // set_content would copy it
-  res.headers.erase("Content-Type");
-  res.set_header("Content-Type", "application/json");
-}
-
-void answer_error(httplib::Response& res, const ApiError& e) { answer(res, e.status, e.to_json()); }
-
-// The session header as it came. The library's get_header_value hands back a C string, which would end a ticket
-// at a NUL and accept what follows it; repeated headers combine into one comma-separated value, as HTTP reads
-// them, which is no ticket.
-std::string ticket_header(const httplib::Request& req) {
-  auto [first, last] = req.headers.equal_range(std::string(api::kTicketHeader));
-  std::string value;
-  for (auto it = first; it != last; ++it) value += (it == first ? "" : ",") + it->second;
-  return value;
-}
 
 // Runs one operation on the request's body and turns whatever it throws into an error answer; nothing
 // escapes to the HTTP layer.
@@ -120,85 +85,17 @@ std::optional<Answer> post_request(BackendService& service, std::string_view pat
   return std::nullopt;
 }
 
-BackendServer::BackendServer(std::shared_ptr<BackendService> service)
-    : service_(std::move(service)), http_(std::make_unique<Listener>()) {
-  auto& http = *http_;
-  const BackendConfig& config = service_->config();
-  int threads = config.threads;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  // Small JSON answers: without no-delay each would wait on the peer's delayed acknowledgement.
-  http.set_tcp_nodelay(true);
-  http.set_keep_alive_max_count(100000);
-  http.set_keep_alive_timeout(config.keep_alive_seconds);
-  http.set_read_timeout(10);
-  http.set_write_timeout(10);
-  http.set_payload_max_length(config.max_body_bytes);
-  http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    if (res.status == 413)
-      answer_error(res, ApiError(413, api::Error::RequestTooLarge, "the request body is too large"));
-    else if (res.status == 404)
-      answer_error(res, ApiError(404, api::Error::NotFound, "no such path"));
-    else
-      answer_error(res, ApiError(res.status, api::Error::InvalidRequest, "the request could not be read"));
-  });
+HttpAnswer error_answer(const ApiError& error) { return {error.status, "application/json", error.to_json().dump()}; }
 
-  BackendService* svc = service_.get();
-  for (const Route& route : kRoutes) {
-    http.Post(route.path, [svc, &route](const httplib::Request& req, httplib::Response& res) {
-      Answer a = run_route(*svc, route, ticket_header(req), req.body);
-      answer(res, a.status, a.body);
-    });
+HttpAnswer route_request(BackendService& service, std::string_view method, std::string_view path,
+                         const std::string& ticket, const std::string& body) {
+  if (method == "POST") {
+    if (auto a = post_request(service, path, ticket, body)) return {a->status, "application/json", a->body.dump()};
+  } else if (method == "GET" || method == "HEAD") {
+    if (path == api::kHealth) return {200, "application/json", json{{"ok", true}}.dump()};
+    if (path == api::kVersionCheck) return {200, "text/plain; charset=utf-8", service.latest_version()};
   }
-  http.Get(api::kHealth, [](const httplib::Request&, httplib::Response& res) { answer(res, 200, {{"ok", true}}); });
-  http.Get(api::kVersionCheck, [svc](const httplib::Request&, httplib::Response& res) {
-    res.status = 200;
-    res.set_content(svc->latest_version(), "text/plain; charset=utf-8");
-  });
-}
-
-BackendServer::~BackendServer() { stop(); }
-
-void BackendServer::bind() {
-  const BackendConfig& config = service_->config();
-  if (config.port == 0) {
-    port_ = http_->bind_to_any_port(config.host);
-    if (port_ <= 0) throw std::runtime_error("cannot listen on " + config.host);
-  } else {
-    if (!http_->bind_to_port(config.host, config.port))
-      throw std::runtime_error("cannot listen on " + config.host + ":" + std::to_string(config.port));
-    port_ = config.port;
-  }
-  static_cast<Listener&>(*http_).widen_backlog(1024);
-}
-
-void BackendServer::start() {
-  bind();
-  listening_done_ = false;
-  thread_ = std::thread([this] {
-    http_->listen_after_bind();
-    listening_done_ = true;
-  });
-  // The library's stop() does nothing until its accept loop runs, so a stop right after start would leave that
-  // loop running for ever: wait for it here.
-  while (!http_->is_running() && !listening_done_) std::this_thread::sleep_for(std::chrono::microseconds(100));
-}
-
-void BackendServer::run() {
-  bind();
-  http_->listen_after_bind();
-}
-
-void BackendServer::stop() {
-  if (http_) http_->stop();
-  if (thread_.joinable()) thread_.join();
-}
-
-std::string BackendServer::url() const {
-  std::string host = service_->config().host;
-  if (host == "0.0.0.0" || host.empty()) host = "127.0.0.1";
-  if (host.find(':') != std::string::npos) host = "[" + host + "]";
-  return "http://" + host + ":" + std::to_string(port_);
+  return error_answer(ApiError(404, api::Error::NotFound, "no such path"));
 }
 
 }  // namespace cadence::backend

@@ -1,19 +1,14 @@
-// The backend's HTTP side: cpp-httplib routes onto BackendService, on a thread of its own, so the same server
-// runs as the `cadence-backend` program and inside the game when no backend address is configured.
+// The backend's HTTP side: an event-driven HTTP/1.1 server (Boost.Beast over Asio) that routes requests onto
+// BackendService, so the same server runs as the `cadence-backend` program and inside the game when no backend
+// address is configured. Open connections cost memory only; requests run on a bounded pool of workers.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "backend/service.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace cadence::backend {
 
@@ -24,11 +19,11 @@ class BackendServer {
   BackendServer(const BackendServer&) = delete;
   BackendServer& operator=(const BackendServer&) = delete;
 
-  // Binds the configured host and port (port 0: a free one) and serves on a background thread.
+  // Binds the configured host and port (port 0: a free one) and serves on background threads.
   // Throws std::runtime_error when the address cannot be bound.
   void start();
-  // Binds and serves on the calling thread until stop() (the standalone program).
-  void run();
+  // Stops accepting, closes idle and half-read connections, lets the requests being handled send their answers,
+  // and returns once every thread is done.
   void stop();
 
   // The port actually bound.
@@ -38,11 +33,9 @@ class BackendServer {
   BackendService& service() { return *service_; }
 
  private:
-  void bind();
+  class Running;
   std::shared_ptr<BackendService> service_;
-  std::unique_ptr<httplib::Server> http_;
-  std::thread thread_;
-  std::atomic<bool> listening_done_{false};
+  std::unique_ptr<Running> running_;
   int port_ = 0;
 };
 
@@ -57,6 +50,20 @@ struct Answer {
 // error answer. Null for a path that is no route.
 std::optional<Answer> post_request(BackendService& service, std::string_view path, const std::string& ticket,
                                    const std::string& body);
+
+// What goes back on the wire for one HTTP request: status, content type and body.
+struct HttpAnswer {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+};
+
+// Answers one HTTP request through the routes: the POST operations as post_request does, the health and version
+// pages, and NotFound for anything else.
+HttpAnswer route_request(BackendService& service, std::string_view method, std::string_view path,
+                         const std::string& ticket, const std::string& body);
+// The answer for a request refused before it reached a route (too large, unreadable).
+HttpAnswer error_answer(const ApiError& error);
 
 // A service over a SQLite store at the configured database path.
 std::shared_ptr<BackendService> make_sqlite_service(BackendConfig config, BackendService::Clock clock = {});

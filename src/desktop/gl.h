@@ -37,6 +37,7 @@ struct Gl {
   X(PFNGLFINISHPROC, Finish)                                                                                      \
   X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                                          \
   X(PFNGLGENBUFFERSPROC, GenBuffers)                                                                              \
+  X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                                                      \
   X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                                    \
   X(PFNGLGENTEXTURESPROC, GenTextures)                                                                            \
   X(PFNGLGETERRORPROC, GetError)                                                                                  \

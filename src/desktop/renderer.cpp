@@ -156,16 +156,21 @@ bool Renderer::init(std::string* error) {
   return true;
 }
 
-GLuint Renderer::upload(void* rgba, int width, int height, bool smooth) {
+GLuint Renderer::upload(void* rgba, int width, int height, bool smooth, bool mipmapped) {
   GLuint id = 0;
   gl_.GenTextures(1, &id);
   gl_.BindTexture(GL_TEXTURE_2D, id);
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  // OpenGL ES 2 cannot mipmap pictures whose sides are not powers of two, and sheets seldom are: there the pictures
+  // are only filtered linearly.
+  const bool mipmaps = mipmapped && smooth && !gl_.es;
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : smooth ? GL_LINEAR : GL_NEAREST);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (mipmaps) gl_.GenerateMipmap(GL_TEXTURE_2D);
   return id;
 }
 
@@ -233,7 +238,10 @@ const Renderer::Texture* Renderer::image(const std::string& file) {
     std::copy_n(static_cast<uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch, rgba->w * 4,
                 packed.data() + static_cast<size_t>(y) * rgba->w * 4);
   SDL_UnlockSurface(rgba);
-  t.id = upload(packed.data(), rgba->w, rgba->h, true);
+  // Sprites drawn smaller than their pictures (a phone-sized sheet on a 768-line screen) read from the mipmaps, so
+  // their thin outlines stay whole instead of breaking into stray pixels; the sheets' gutters keep the first few
+  // levels from mixing neighbouring frames.
+  t.id = upload(packed.data(), rgba->w, rgba->h, true, true);
   t.width = rgba->w;
   t.height = rgba->h;
   SDL_FreeSurface(rgba);
@@ -258,17 +266,15 @@ void Renderer::quad(const DrawQuad& q, const std::optional<Rect>& extra_clip) {
   push_quad(q.corners, uv, q.color, tex->id, clip);
 }
 
-const Renderer::Texture* Renderer::text_texture(const TextRun& t) {
-  int px = std::max(1, static_cast<int>(std::lround(t.size)));
-  FontFace face = fonts_.face_for(t.font, t.text);
-  auto key = std::make_tuple(face.file, face.index, px, t.text);
+const Renderer::Texture* Renderer::text_texture(const FontFace& face, int px, std::string_view text) {
+  auto key = std::make_tuple(face.file, face.index, face.synthetic, px, std::string(text));
   if (auto it = texts_.find(key); it != texts_.end()) {
     it->second.used = frame_;
     return &it->second;
   }
-  TTF_Font* font = fonts_.open(t.font, t.text, px);
+  TTF_Font* font = fonts_.open_face(face, px, text);
   if (!font) return nullptr;
-  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, t.text.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, std::get<4>(key).c_str(), SDL_Color{255, 255, 255, 255});
   SDL_Surface* rgba = glyphs ? SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
   if (glyphs) SDL_FreeSurface(glyphs);
   if (!rgba) return nullptr;
@@ -284,19 +290,28 @@ const Renderer::Texture* Renderer::text_texture(const TextRun& t) {
   tex.height = rgba->h;
   tex.used = frame_;
   SDL_FreeSurface(rgba);
-  return &texts_.emplace(key, tex).first->second;
+  return &texts_.emplace(std::move(key), tex).first->second;
 }
 
 void Renderer::text(const TextRun& t) {
-  const Texture* tex = text_texture(t);
-  if (!tex) return;
-  float w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
-  // The glyphs sit in the middle of the line box, which the layout may have made taller or shorter.
-  float top = t.top_left.y - (t.line_height - h) * 0.5f;
-  float left = std::round(t.top_left.x), bottom = std::round(top - h);
-  const Vec2 corners[4] = {{left, bottom}, {left + w, bottom}, {left + w, bottom + h}, {left, bottom + h}};
-  const Vec2 uv[4] = {{0, texture_v(0)}, {1, texture_v(0)}, {1, texture_v(1)}, {0, texture_v(1)}};
-  push_quad(corners, uv, t.color, tex->id, t.clip);
+  int px = std::max(1, static_cast<int>(std::lround(t.size)));
+  const auto pieces = fonts_.pieces(t.font, t.text, t.bold, t.italic);
+  float left = std::round(t.top_left.x), baseline = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Texture* tex = text_texture(pieces[i].face, px, pieces[i].text);
+    TTF_Font* font = fonts_.open_face(pieces[i].face, px, pieces[i].text);
+    if (!tex || !font) continue;
+    float w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
+    float ascent = static_cast<float>(TTF_FontAscent(font));
+    // The first face's glyphs sit in the middle of the line box, which the layout may have made taller or
+    // shorter; the pieces another face draws share its baseline.
+    if (i == 0) baseline = t.top_left.y - (t.line_height - h) * 0.5f - ascent;
+    float bottom = std::round(baseline + ascent - h);
+    const Vec2 corners[4] = {{left, bottom}, {left + w, bottom}, {left + w, bottom + h}, {left, bottom + h}};
+    const Vec2 uv[4] = {{0, texture_v(0)}, {1, texture_v(0)}, {1, texture_v(1)}, {0, texture_v(1)}};
+    push_quad(corners, uv, t.color, tex->id, t.clip);
+    left += w;
+  }
 }
 
 void Renderer::fullscreen(GLuint program, GLuint source, Target* into, int width, int height) {

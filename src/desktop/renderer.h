@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -60,8 +61,9 @@ class Renderer {
   void quad(const DrawQuad& q, const std::optional<Rect>& extra_clip);
   void text(const TextRun& t);
   const Texture* image(const std::string& file);
-  const Texture* text_texture(const TextRun& t);
-  GLuint upload(void* rgba, int width, int height, bool smooth);
+  const Texture* text_texture(const FontFace& face, int px, std::string_view text);
+  // A texture from RGBA rows (null: uninitialised); smooth filters linearly, mipmapped also builds its mipmaps.
+  GLuint upload(void* rgba, int width, int height, bool smooth, bool mipmapped = false);
   void fullscreen(GLuint program, GLuint source, Target* into, int width, int height);
   void drop_unused_texts();
 
@@ -80,7 +82,7 @@ class Renderer {
   uint64_t frame_ = 0;
   std::map<std::string, Texture> images_;
   std::set<std::string> failed_images_, unknown_filters_;
-  std::map<std::tuple<std::string, int, int, std::string>, Texture> texts_;
+  std::map<std::tuple<std::string, int, int, int, std::string>, Texture> texts_;  // face, style, size, text
 };
 
 }  // namespace cadence::desktop

@@ -1,6 +1,7 @@
 #include "engine/types.h"
 
 #include "engine/animation/animator.h"
+#include "engine/animation/scroll_loop.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_2d.h"
@@ -41,6 +42,7 @@ void register_engine_types() {
   m.add<SpriteRenderer>();
   m.add<AudioSource>();
   m.add<Animator>();
+  m.add<ScrollLoop>();
   // Physics
   m.add<Rigidbody>();
   m.add<Collider>();

@@ -82,9 +82,6 @@ void LoadingSceneManager::LoadScene(const std::string& name) {
 }
 
 void LoadingSceneManager::start() {
-  // The bar is a filled image whatever the scene says: a scene file's "type" key names the component, so it
-  // cannot set the image's kind.
-  if (Image* bar = progressBar.get()) bar->type = ImageType::Filled;
   engine().tweens().kill_all();
   show(0);
   start_routine(LoadSceneRoutine());

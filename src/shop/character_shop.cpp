@@ -34,6 +34,23 @@ void show_only(const std::vector<Ref<GameObject>>& objects, int index) {
     if (GameObject* o = objects[i].get()) o->set_active(static_cast<int>(i) == index);
 }
 
+void bind_tabs(const std::array<Ref<Toggle>, 9>& tabs) {
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    Toggle* tab = tabs[i].get();
+    if (!tab) continue;
+    tab->on_value_changed.add_listener([tabs, i](const bool& on) {
+      if (on) {
+        for (size_t j = 0; j < tabs.size(); ++j)
+          if (Toggle* other = tabs[j].get(); other && j != i) other->set_is_on_without_notify(false);
+        return;
+      }
+      for (const auto& t : tabs)
+        if (t && t->is_on()) return;
+      if (Toggle* self = tabs[i].get()) self->set_is_on_without_notify(true);
+    });
+  }
+}
+
 void ShopSwitch::reflect(Reflect<ShopSwitch>& r) {
   r.name("ShopSwitch")
       .field("Startshop", &ShopSwitch::Startshop)
@@ -60,6 +77,7 @@ void ShopSwitch::reflect(Reflect<ShopSwitch>& r) {
 
 void ShopSwitch::start() {
   Startshop = true;
+  bind_tabs(Char);
   for (int n = 1; n <= 9; ++n)
     if (Button* b = chara[n - 1].get()) b->interactable = !character_owned(n);
   if (CharaMgr* m = CharaMgr::instance.get())

@@ -32,6 +32,10 @@ class ShopSys : public Component {
 void show_gauge(const std::vector<Ref<GameObject>>& segments, int value);
 // Shows entry i of each list exactly when i is `index`.
 void show_only(const std::vector<Ref<GameObject>>& objects, int index);
+// Makes a row of character tabs behave as one choice. Each tab's own calls (its character, gauges) run from its
+// value event when it comes on; the tab it replaces goes off quietly, so its calls do not run after and undo the
+// choice; and the tab on show cannot be switched off, only replaced.
+void bind_tabs(const std::array<Ref<Toggle>, 9>& tabs);
 
 class ShopSwitch : public Component {
  public:

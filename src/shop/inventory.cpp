@@ -20,7 +20,8 @@ void InventoryManager::reflect(Reflect<InventoryManager>& r) {
       .field("OKButton", &InventoryManager::OKButton)
       .field("LifeGauge", &InventoryManager::LifeGauge)
       .field("AutoGauge", &InventoryManager::AutoGauge)
-      .field("RangeGauge", &InventoryManager::RangeGauge);
+      .field("RangeGauge", &InventoryManager::RangeGauge)
+      .field("Palettes", &InventoryManager::Palettes);
   for (size_t i = 0; i < 9; ++i) r.field(fmt::format("Char0{}", i + 1), &InventoryManager::Char, i);
   for (size_t i = 0; i < 9; ++i) r.field(fmt::format("ButtonDisabler{}", i + 1), &InventoryManager::ButtonDisabler, i);
   for (size_t i = 0; i < 9; ++i) r.field(fmt::format("chara0{}", i + 1), &InventoryManager::chara, i);
@@ -38,6 +39,7 @@ void InventoryManager::awake() {
 }
 
 void InventoryManager::start() {
+  bind_tabs(Char);
   for (int n = 1; n <= 9; ++n) {
     bool owned = character_owned(n);
     if (!owned)
@@ -56,7 +58,7 @@ void InventoryManager::setnumber(int a) {
   ButtonNumber = a;
   if (CharaMgr* m = CharaMgr::instance.get()) m->charanumber = a;
   engine().log().info(std::to_string(a), game_object());
-  for (auto* list : {&Sprites, &Selected, &Preview}) show_only(*list, a);
+  for (auto* list : {&Sprites, &Selected, &Preview, &Palettes}) show_only(*list, a);
 }
 
 void InventoryManager::SetLife(int b) {

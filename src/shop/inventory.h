@@ -19,6 +19,9 @@ class InventoryManager : public Component {
   std::vector<Ref<GameObject>> Sprites, Selected, Preview;
   Ref<GameObject> OKButton;
   std::vector<Ref<GameObject>> LifeGauge, AutoGauge, RangeGauge;
+  // The palette panel of each character: only the one of the character looked at is on show, since every panel
+  // on show decides each frame whether the palette looked at may be confirmed.
+  std::vector<Ref<GameObject>> Palettes;
   int ButtonNumber = 0, LifeNumber = 0, AutoNumber = 0, RangeNumber = 0;
   std::array<Ref<Toggle>, 9> Char{};
   std::array<Ref<GameObject>, 9> ButtonDisabler{};

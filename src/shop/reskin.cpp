@@ -117,6 +117,18 @@ const K* current_keyframe(const std::vector<ReskinState<K>>& states, const Anima
   return &keys[index];
 }
 
+Ref<SpriteRenderer> own_renderer(GameObject& o) {
+  SpriteRenderer* r = o.get_component<SpriteRenderer>();
+  return r ? Ref<SpriteRenderer>(*r) : Ref<SpriteRenderer>();
+}
+
+// The object's own animator; else the nearest parent's, so that several skins (children of one animated model,
+// one shown at a time) follow the one animator the character's controller plays.
+Ref<Animator> driving_animator(GameObject& o) {
+  Animator* a = o.get_component_in_parent<Animator>();
+  return a ? Ref<Animator>(*a) : Ref<Animator>();
+}
+
 void set_sprite(SpriteRenderer& r, const Resource<Sprite>& s) {
   if (!(r.sprite == s)) r.sprite = s;
 }
@@ -175,7 +187,11 @@ std::shared_ptr<AnimatorReskinDynamic> AnimatorReskinDynamic::from_file(const st
       j, out->states, [&](const nlohmann::json& k, const std::string& where, KeyframeDynamic& key) {
         auto it = k.find("sprites");
         if (it == k.end() || !it->is_array()) return r.fail(where, "\"sprites\" is missing or not a list");
-        // Fewer than alternateCount is kept (those alternatives show the animation's own sprite), not refused.
+        // Every keyframe holds every alternative: a short list would leave some index showing nothing of the
+        // reskin, which SetIndex cannot know.
+        if (it->size() < static_cast<size_t>(out->alternateCount))
+          return r.fail(where + ".sprites", fmt::format("{} sprites for alternateCount {}", it->size(),
+                                                        out->alternateCount));
         for (size_t i = 0; i < it->size(); ++i) {
           Resource<Sprite> s;
           if (!r.sprite((*it)[i], fmt::format("{}.sprites[{}]", where, i), s)) return false;
@@ -191,8 +207,8 @@ void Reskin::reflect(Reflect<Reskin>& r) {
 }
 
 void Reskin::start() {
-  spriteRenderer = game_object().get_component<SpriteRenderer>() ? Ref<SpriteRenderer>(*game_object().get_component<SpriteRenderer>()) : Ref<SpriteRenderer>();
-  animator = game_object().get_component<Animator>() ? Ref<Animator>(*game_object().get_component<Animator>()) : Ref<Animator>();
+  spriteRenderer = own_renderer(game_object());
+  animator = driving_animator(game_object());
   isActive = static_cast<bool>(reskinAsset);
 }
 
@@ -218,8 +234,8 @@ void ReskinDynamic::reflect(Reflect<ReskinDynamic>& r) {
 }
 
 void ReskinDynamic::start() {
-  spriteRenderer = game_object().get_component<SpriteRenderer>() ? Ref<SpriteRenderer>(*game_object().get_component<SpriteRenderer>()) : Ref<SpriteRenderer>();
-  animator = game_object().get_component<Animator>() ? Ref<Animator>(*game_object().get_component<Animator>()) : Ref<Animator>();
+  spriteRenderer = own_renderer(game_object());
+  animator = driving_animator(game_object());
   isActive = static_cast<bool>(reskinAsset);
 }
 
@@ -239,6 +255,7 @@ void ReskinDynamic::late_update() {
   if (!a || !r) return;
   const KeyframeDynamic* k = current_keyframe(reskinAsset->states, *a, normalizedTime, keyframeIndex);
   if (!k) return;
+  // Files are checked when they load; an asset made in code may still be short.
   if (alternateIndex < 0 || static_cast<size_t>(alternateIndex) >= k->sprites.size()) {
     if (!warned_short_) {
       warned_short_ = true;

@@ -1,7 +1,8 @@
 // Sprite reskins: an asset that lists, for each state of one animator controller, the keyframes of that state and
 // the sprite to show from each keyframe's start on, so one controller drives differently drawn characters or
 // palettes without copies of its clips. `Reskin` shows one sprite per keyframe, `ReskinDynamic` one of several
-// alternatives (a facing, a colour) chosen by an index. Both run after the animation each frame.
+// alternatives (a facing, a colour) chosen by an index. Both run after the animation each frame, following their
+// object's animator or, without one, the nearest parent's (skins under one animated model).
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,8 @@ struct AnimatorReskin : BaseAnimatorReskin {
 };
 
 // A ".reskin-dynamic.json" file: as above with "alternateCount", "dynamicSpriteSource" ("SameTexture" or
-// "SeparateTextures", not used at run time) and each keyframe's "sprites", one per alternative.
+// "SeparateTextures", not used at run time) and each keyframe's "sprites", one per alternative (a keyframe with
+// fewer than alternateCount refuses the file).
 struct AnimatorReskinDynamic : BaseAnimatorReskin {
   static constexpr const char* kind = "dynamic reskin";
   static std::vector<std::string> extensions() { return {".reskin-dynamic.json"}; }

@@ -7,7 +7,6 @@
 #include "shop/palettes.h"
 #include "shop/reskin.h"
 #include "shop/skin_draw.h"
-#include "shop/story_select.h"
 
 namespace cadence::shop {
 
@@ -49,9 +48,6 @@ void register_shop_types() {
   m.add<Switching>();
   m.add<Reskin>();
   m.add<ReskinDynamic>();
-  m.add<StorySelect>();
-  m.add<Required>();
-  m.add<DialogMusicInfo>();
 }
 
 }  // namespace cadence::shop

@@ -1,5 +1,8 @@
 #include "stage/character_info.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "player/user_data.h"
 #include "stage/main_sys.h"
 #include "stage/pool/object_pooling.h"
@@ -106,6 +109,28 @@ void CharacterInfo::update() {
     engine().log().info(i == 0 ? "안이동" : "이동", game_object());
     break;
   }
+}
+
+void LifeHearts::reflect(Reflect<LifeHearts>& r) {
+  r.name("LifeHearts").field("hearts", &LifeHearts::hearts).field("full", &LifeHearts::full).field("empty", &LifeHearts::empty);
+}
+
+void LifeHearts::update() {
+  if (!info_) {
+    CharacterInfo* found = engine().find_object_of_type<CharacterInfo>();
+    if (!found) return;
+    info_ = found;
+    shown_ = static_cast<int>(std::min<float>(std::ceil(std::max(found->Life, 0.f)), static_cast<float>(hearts.size())));
+    for (size_t i = 0; i < hearts.size(); ++i)
+      if (Image* h = hearts[i].get()) h->game_object().set_active(static_cast<int>(i) < shown_);
+  }
+  const CharacterInfo* info = info_.get();
+  if (!info) return;
+  for (int i = 0; i < shown_; ++i)
+    if (Image* h = hearts[static_cast<size_t>(i)].get()) {
+      const Resource<Sprite>& want = info->Life > static_cast<float>(i) ? full : empty;
+      if (!(h->sprite == want)) h->sprite = want;
+    }
 }
 
 }  // namespace cadence::stage

@@ -115,3 +115,86 @@ void MapTool::fixed_update() {
 }
 
 }  // namespace cadence::stage
+
+namespace cadence::stage {
+
+void MapToolPanel::reflect(Reflect<MapToolPanel>& r) {
+  r.name("MapToolPanel")
+      .field("tool", &MapToolPanel::tool)
+      .field("kindKeys", &MapToolPanel::kindKeys)
+      .field("clearKey", &MapToolPanel::clearKey)
+      .field("saveKey", &MapToolPanel::saveKey)
+      .field("loadKey", &MapToolPanel::loadKey)
+      .field("layoutText", &MapToolPanel::layoutText)
+      .operation("Place", &MapToolPanel::Place)
+      .operation("Clear", &MapToolPanel::Clear)
+      .operation("Save", &MapToolPanel::Save)
+      .operation("Load", &MapToolPanel::Load);
+}
+
+void MapToolPanel::start() {
+  auto key = [this](const std::string& name, const std::string& field) -> std::optional<Key> {
+    if (name.empty()) return std::nullopt;
+    auto k = key_from_name(name);
+    if (!k)
+      engine().log().warning(fmt::format("MapToolPanel.{}: \"{}\" is no key name; that key does nothing", field,
+                                         name),
+                             game_object());
+    return k;
+  };
+  kind_keys_.clear();
+  for (size_t i = 0; i < kindKeys.size(); ++i) kind_keys_.push_back(key(kindKeys[i], fmt::format("kindKeys[{}]", i)));
+  clear_key_ = key(clearKey, "clearKey");
+  save_key_ = key(saveKey, "saveKey");
+  load_key_ = key(loadKey, "loadKey");
+  show("");
+}
+
+void MapToolPanel::update() {
+  const Input& in = engine().input();
+  for (size_t kind = 0; kind < kind_keys_.size(); ++kind)
+    if (kind_keys_[kind] && in.key_down(*kind_keys_[kind])) Place(static_cast<int>(kind));
+  if (clear_key_ && in.key_down(*clear_key_)) Clear();
+  if (save_key_ && in.key_down(*save_key_)) Save();
+  if (load_key_ && in.key_down(*load_key_)) Load();
+}
+
+void MapToolPanel::Place(int kind) {
+  if (MapTool* t = tool.get()) {
+    const size_t before = t->_level.blockList.size();
+    t->ButtonCreateBlock(kind);
+    show(t->_level.blockList.size() == before ? fmt::format("no block kind {}", kind) : "");
+  }
+}
+
+void MapToolPanel::Clear() {
+  if (MapTool* t = tool.get()) {
+    t->ButtonClear();
+    show("cleared");
+  }
+}
+
+void MapToolPanel::Save() {
+  if (MapTool* t = tool.get()) show(t->save() ? "saved" : "not saved: see the log");
+}
+
+void MapToolPanel::Load() {
+  if (MapTool* t = tool.get()) show(t->load() ? "loaded" : "not loaded: see the log; the layout is as it was");
+}
+
+void MapToolPanel::show(const std::string& outcome) {
+  Text* text = layoutText.get();
+  MapTool* t = tool.get();
+  if (!text || !t) return;
+  const std::string file = (t->maps_folder() / (t->_fileName + ".json")).string();
+  std::string out = fmt::format("{} ({}): {} blocks", t->_fileName, file, t->_level.blockList.size());
+  if (!outcome.empty()) out += ", " + outcome;
+  // The last blocks placed, as `cadence map NAME show` lists them: x and kind.
+  constexpr size_t shown = 12;
+  const auto& blocks = t->_level.blockList;
+  for (size_t i = blocks.size() > shown ? blocks.size() - shown : 0; i < blocks.size(); ++i)
+    out += fmt::format("\n{} {}", 9 * i, formats::block_type_name(blocks[i].type));
+  text->text = out;
+}
+
+}  // namespace cadence::stage

@@ -1,12 +1,15 @@
 // The map tool: lays out a level as a row of block kinds, one block per beat (9 units apart), sliding left while
-// it runs, and keeps such layouts as compact map files in the data folder's "maps" folder.
+// it runs, and keeps such layouts as compact map files in the data folder's "maps" folder; and the controls of its
+// design scene.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/ui/text.h"
 #include "formats/level_map.h"
 
 namespace cadence::stage {
@@ -43,6 +46,30 @@ class MapTool : public Component {
   // The map file of `_fileName`, or empty (logged) for a name that is empty or would leave the maps folder.
   std::filesystem::path map_file(const char* action) const;
   void place(formats::BlockModel::Type type);
+};
+
+// The design scene's controls: a key for each block kind, keys to clear, save and load, the same operations for
+// the scene's buttons, and a text that shows the layout (as `cadence map ... show` prints it) and what the last
+// save or load did.
+class MapToolPanel : public Component {
+ public:
+  Ref<MapTool> tool;
+  std::vector<std::string> kindKeys;  // key names (as in input files), by block kind; "" for none
+  std::string clearKey, saveKey, loadKey;
+  Ref<Text> layoutText;
+
+  static void reflect(Reflect<MapToolPanel>& r);
+  void start() override;
+  void update() override;
+  void Place(int kind);
+  void Clear();
+  void Save();
+  void Load();
+
+ private:
+  void show(const std::string& outcome);
+  std::vector<std::optional<Key>> kind_keys_;
+  std::optional<Key> clear_key_, save_key_, load_key_;
 };
 
 }  // namespace cadence::stage

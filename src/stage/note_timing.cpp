@@ -70,10 +70,14 @@ void TimingManager::CheckTiming() {
       if (x < timingBoxs[j].first || x > timingBoxs[j].second) continue;
       if (auto* note = n->get_component<Note>()) note->HideNote();
       boxNoteList.erase(boxNoteList.begin() + static_cast<std::ptrdiff_t>(i));
-      if (j < std::size(verdicts)) engine().log().info(verdicts[j], game_object());
+      lastVerdict = j < std::size(verdicts) ? verdicts[j] : "";
+      if (!lastVerdict.empty()) engine().log().info(lastVerdict, game_object());
+      ++judged;
       return;
     }
   }
+  lastVerdict = "Miss";
+  ++judged;
   engine().log().info("Miss", game_object());
 }
 
@@ -110,6 +114,23 @@ void PlayerController::start() { theTimingManager = engine().find_object_of_type
 void PlayerController::update() {
   if (!engine().input().key_down(Key::Space)) return;
   if (TimingManager* t = theTimingManager.get()) t->CheckTiming();
+}
+
+void RectFollower::late_update() {
+  const Vec3 p = game_object().transform().local_position();
+  ensure_rect_transform(game_object()).anchored_position = {p.x, p.y};
+}
+
+void VerdictText::reflect(Reflect<VerdictText>& r) {
+  r.name("VerdictText").field("timing", &VerdictText::timing);
+}
+
+void VerdictText::update() {
+  TimingManager* t = timing.get();
+  Text* text = game_object().get_component<Text>();
+  if (!t || !text || t->judged == shown_) return;
+  shown_ = t->judged;
+  text->text = t->lastVerdict;
 }
 
 }  // namespace cadence::stage

@@ -16,6 +16,7 @@
 #include "engine/physics/physics_2d.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace cadence::stage {
 
@@ -46,6 +47,10 @@ class TimingManager : public Component {
   Ref<GameObject> center;
   std::vector<Ref<RectTransform>> timingRect;  // narrowest first
   std::vector<std::pair<float, float>> timingBoxs;
+  // What the last press was judged (as logged; empty for a box past the fourth) and how many presses were judged,
+  // for the bed's scene to show.
+  std::string lastVerdict;
+  int judged = 0;
 
   static void reflect(Reflect<TimingManager>& r);
   void start() override;
@@ -80,6 +85,26 @@ class PlayerController : public Component {
   static void reflect(Reflect<PlayerController>& r);
   void start() override;
   void update() override;
+};
+
+// Draws an object of the bed where the bed moves it: its user-interface rectangle is placed at its transform's
+// local position after every frame, since the bed judges in transform space and a canvas draws by rectangles.
+class RectFollower : public Component {
+ public:
+  static void reflect(Reflect<RectFollower>& r) { r.name("RectFollower"); }
+  void awake() override { late_update(); }
+  void late_update() override;
+};
+
+// Shows the bed's last verdict in the text on its own object, as the log has it.
+class VerdictText : public Component {
+ public:
+  Ref<TimingManager> timing;
+  static void reflect(Reflect<VerdictText>& r);
+  void update() override;
+
+ private:
+  int shown_ = 0;
 };
 
 // A designer's note on the bed.

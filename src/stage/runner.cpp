@@ -8,6 +8,7 @@
 #include "stage/bots.h"
 #include "stage/main_sys.h"
 #include "stage/player_control.h"
+#include "stage/player_mapper.h"
 #include "stage/result.h"
 #include "stage/state/judgement.h"
 
@@ -85,7 +86,8 @@ RunResult run_stage(Engine& e, const RunOptions& options) {
     result.error = fmt::format("there is no stage {}", options.stage);
     return result;
   }
-  if (!e.find_object_of_type<PlayerControl>()) {
+  // A mapping run's character is the mapping controller.
+  if (!e.find_object_of_type<PlayerControl>() && !e.find_object_of_type<PlayerMapper>()) {
     result.error = fmt::format("there is no character {}", static_cast<int>(record.CurrentCharacter));
     return result;
   }

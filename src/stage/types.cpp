@@ -32,11 +32,14 @@ void register_stage_types() {
   m.add<PlayerMapper>();
   m.add<MapChart>();
   m.add<MapTool>();
+  m.add<MapToolPanel>();
   m.add<NoteManager>();
   m.add<TimingManager>();
   m.add<Note>();
   m.add<CenterFlame>();
   m.add<PlayerController>();
+  m.add<RectFollower>();
+  m.add<VerdictText>();
   m.add<note>();
   m.add<Green>();
   m.add<Red>();
@@ -60,6 +63,7 @@ void register_stage_types() {
   m.add<SoundChanger>();
   m.add<debugsound>();
   m.add<CharacterInfo>();
+  m.add<LifeHearts>();
   m.add<ScoreCounter>();
   m.add<MyScore>();
   m.add<Cool>();

@@ -1,6 +1,7 @@
 // Every talk and tutorial type, known to scene and controller files by its name.
 #include "talk/types.h"
 
+#include "talk/story_select.h"
 #include "talk/talk_box.h"
 #include "talk/tutorial.h"
 
@@ -20,6 +21,9 @@ void register_talk_types() {
   m.add<Tutora>();
   m.add<TutorialHelper>();
   m.add<TutorialClose>();
+  m.add<StorySelect>();
+  m.add<Required>();
+  m.add<DialogMusicInfo>();
   BehaviourRegistry::global().ensure<GotoTutorial>();
 }
 

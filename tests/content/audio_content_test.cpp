@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -109,6 +110,10 @@ TEST(AudioManifest, EverySourceAndOutputMatchesItsHash) {
   for (const auto& s : m["songs"]) check_sources(s["sources"]);
   check_outputs(m["effects"]["files"]);
   check_sources(m["effects"]["sources"]);
+  check_outputs(m["story_music"]);
+  for (const auto& s : m["story_music"]) check_sources(s["sources"]);
+  check_outputs(m["story_sounds"]["files"]);
+  check_sources(m["story_sounds"]["sources"]);
   // Every score has its song in the manifest.
   for (const auto& f : fs::directory_iterator(content_dir / "music")) {
     if (f.path().extension() != ".score") continue;
@@ -117,7 +122,13 @@ TEST(AudioManifest, EverySourceAndOutputMatchesItsHash) {
                             [&](const nlohmann::json& s) { return s["sources"].contains(source); }))
         << source << " has no song in the manifest";
   }
-  for (const char* dir : {"Songs", "Sounds"}) {
+  for (const auto& f : fs::directory_iterator(content_dir / "music" / "story")) {
+    const std::string source = "content/music/story/" + f.path().filename().string();
+    EXPECT_TRUE(std::any_of(m["story_music"].begin(), m["story_music"].end(),
+                            [&](const nlohmann::json& s) { return s["sources"].contains(source); }))
+        << source << " has no loop in the manifest";
+  }
+  for (const char* dir : {"Songs", "Sounds", "Story/Music", "Story/Ambience", "Story/Beeps", "Story/Sfx"}) {
     for (const auto& f : fs::directory_iterator(content_dir / "resources" / dir)) {
       if (f.path().extension() != ".ogg" && f.path().extension() != ".wav") continue;
       EXPECT_TRUE(listed.count(fs::weakly_canonical(f.path()))) << f.path() << " is not made by the build";
@@ -158,6 +169,76 @@ TEST(AudioManifest, NothingClipsSongsSitAtTheTargetAndCuesCutThrough) {
   EXPECT_GE(cues, 6);  // the standard and the alternative attack, dodge and jump
 }
 
+// The story's clips by their agreed names: real sounds (no silent descriptions left), music and ambience loops of
+// 30 to 60 s, the music on its beat (the loop lasts its bars exactly) and at the songs' loudness, ambience under it,
+// beeps short and under the stage's cues, and every loop's end as loud as its start, so it runs on without a fade or
+// a gap at the seam.
+TEST(StoryAudio, EveryAgreedClipIsARealSoundThatLoopsOrStaysShort) {
+  auto m = manifest();
+  std::map<std::string, nlohmann::json> built;
+  for (const auto& e : m["story_music"]) built[e["name"]] = e;
+  for (const auto& e : m["story_sounds"]["files"]) built[e["name"]] = e;
+  const double target = m["loudness_target_lufs"];
+  Resources resources(content_dir / "resources");
+  struct Clip {
+    const char* name;
+    enum { Music, Ambience, Beep, Effect } kind;
+  };
+  const Clip clips[] = {{"Story/Music/Cafe", Clip::Music},        {"Story/Music/Night", Clip::Music},
+                        {"Story/Music/Tension", Clip::Music},     {"Story/Ambience/Crowd", Clip::Ambience},
+                        {"Story/Ambience/Rain", Clip::Ambience},  {"Story/Beeps/Low", Clip::Beep},
+                        {"Story/Beeps/Mid", Clip::Beep},          {"Story/Beeps/High", Clip::Beep},
+                        {"Story/Sfx/Door", Clip::Effect},         {"Story/Sfx/Chime", Clip::Effect},
+                        {"Story/Sfx/Steps", Clip::Effect}};
+  for (const Clip& c : clips) {
+    SCOPED_TRACE(c.name);
+    const bool loop = c.kind == Clip::Music || c.kind == Clip::Ambience;
+    std::string error;
+    const fs::path file = resources.locate(c.name, AudioClip::extensions(), error);
+    ASSERT_FALSE(file.empty()) << error;
+    EXPECT_EQ(file.extension(), loop ? ".ogg" : ".wav");
+    EXPECT_FALSE(fs::exists(content_dir / "resources" / (std::string(c.name) + ".clip.json"))) << "a placeholder";
+    ASSERT_TRUE(built.count(c.name)) << "not made by build_audio.py";
+    const auto& e = built[c.name];
+    EXPECT_LT(e["sample_peak_dbfs"].get<double>(), 0);
+
+    auto clip = AudioClip::from_file(file, error);
+    ASSERT_TRUE(clip) << error;
+    clip->load_samples(&error);
+    ASSERT_TRUE(clip->has_sound()) << error;
+    if (!loop) {
+      EXPECT_LT(clip->length, c.kind == Clip::Beep ? 0.15 : 3.0);
+      if (c.kind == Clip::Beep) {
+        EXPECT_LE(e["momentary_max_lufs"].get<double>(), -16) << "louder than a voice needs";
+      }
+      continue;
+    }
+    EXPECT_GE(clip->length, 30);
+    EXPECT_LE(clip->length, 60);
+    if (c.kind == Clip::Music) {
+      EXPECT_NEAR(clip->length, e["bars"].get<double>() * 4 * 60 / e["tempo"].get<double>(), 0.001);
+      EXPECT_NEAR(e["loudness_lufs"].get<double>(), target, 1.0);
+    } else {
+      EXPECT_LE(e["loudness_lufs"].get<double>(), target - 8) << "ambience drowns the music";
+    }
+    // The loudness of the last and the first 100 ms.
+    const int64_t window = clip->frequency / 10;
+    auto rms = [&](int64_t from) {
+      double sum = 0;
+      for (int64_t i = from; i < from + window; ++i)
+        for (int ch = 0; ch < clip->channels; ++ch) {
+          const double v = clip->pcm[static_cast<size_t>(i * clip->channels + ch)];
+          sum += v * v;
+        }
+      return std::sqrt(sum / static_cast<double>(window * clip->channels));
+    };
+    const double end = rms(clip->samples - window), start = rms(0);
+    EXPECT_GT(end, 0.001) << "the loop fades out";
+    EXPECT_GT(start, 0.001) << "the loop starts in silence";
+    EXPECT_LT(std::abs(20 * std::log10(end / start)), 12) << "a jump in loudness at the seam";
+  }
+}
+
 // A song is long enough for its level (the music runs to the end marker), its clip description says the same
 // length, and the song selection's preview cut lies inside it.
 TEST(AudioManifest, SongsLastTheirLevelsAndPreviewsLieInside) {
@@ -178,7 +259,8 @@ TEST(AudioManifest, SongsLastTheirLevelsAndPreviewsLieInside) {
   }
 }
 
-// Every clip a scene or template names ("Songs/..", "Sounds/..") is a resource the game finds.
+// Every clip a scene or template names ("Songs/..", "Sounds/..", the story's "Story/Music/.." and the like) is a
+// resource the game finds.
 TEST(AudioContent, EveryClipTheContentNamesExists) {
   Resources resources(content_dir / "resources");
   int named = 0;
@@ -186,7 +268,8 @@ TEST(AudioContent, EveryClipTheContentNamesExists) {
                                                                          const fs::path& file) {
     if (j.is_string()) {
       const std::string v = j;
-      if (v.starts_with("Songs/") || v.starts_with("Sounds/")) {
+      if (v.starts_with("Songs/") || v.starts_with("Sounds/") || v.starts_with("Story/Music/") ||
+          v.starts_with("Story/Ambience/") || v.starts_with("Story/Beeps/") || v.starts_with("Story/Sfx/")) {
         ++named;
         std::string error;
         EXPECT_FALSE(resources.locate(v, AudioClip::extensions(), error).empty()) << file << ": " << error;

@@ -83,6 +83,40 @@ TEST_F(SpriteImages, TheAtlasRectanglePicksItsPartTheRightWayUp) {
   EXPECT_TRUE(close_to(pic.at({c.x - 60, c.y - 60}), {255, 255, 255}, 2));
 }
 
+// A picture drawn at an eighth of its size reads from its mipmaps: a fine black-and-white check becomes an even
+// grey, where sampling the full-size picture alone lands on whole black or white squares (the picture sits a
+// quarter pixel off the grid so that each screen pixel samples inside one square).
+TEST_F(SpriteImages, APictureDrawnMuchSmallerAveragesItsDetailInsteadOfPickingPixels) {
+  constexpr float quarter_pixel = 0.0025f;  // in world units
+  std::filesystem::create_directories(dir);
+  const int side = 256;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(s, nullptr);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const Uint8 v = ((x / 4 + y / 4) % 2) ? 255 : 0;  // squares of 4 x 4 pixels
+      static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, v, v, v, 255);
+    }
+  ASSERT_EQ(IMG_SavePNG(s, (dir / "check.png").string().c_str()), 0);
+  SDL_FreeSurface(s);
+  open(400, 400);
+  auto& cam = e->create_object("Camera").add_component<Camera>();
+  cam.game_object().transform().set_position({0, 0, -10});
+  cam.orthographic = true;
+  cam.orthographic_size = 2;  // 100 screen pixels per world unit
+  auto check = sprite("check.png", {});
+  auto bigger = std::make_shared<Sprite>(*check);
+  bigger->size = {side, side};
+  bigger->pixels_per_unit = 800;  // 256 picture pixels over 0.32 units: 32 screen pixels, an eighth
+  show(Resource<Sprite>(bigger, "Test/check"), {quarter_pixel, quarter_pixel, 0});
+  Picture pic = draw();
+  int far_from_grey = 0;
+  for (int y = 190; y < 210; ++y)
+    for (int x = 190; x < 210; ++x)
+      if (std::abs(pic.at({static_cast<float>(x), static_cast<float>(y)}).r - 128) > 48) ++far_from_grey;
+  EXPECT_EQ(far_from_grey, 0);
+}
+
 TEST_F(SpriteImages, AMissingPictureDrawsFlatInTheSpritesColourAndIsReportedOnce) {
   open(400, 400);
   auto& cam = e->create_object("Camera").add_component<Camera>();

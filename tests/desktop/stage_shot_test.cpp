@@ -2,6 +2,9 @@
 // the touch buttons scaled with the canvas on three screen shapes (and clicked through the window's own events),
 // a key press reaching the player on the next frame, and the grey filter of the game-over screen.
 #include <SDL.h>
+#include <SDL_image.h>
+
+#include <array>
 
 #include "desktop_fixture.h"
 #include "engine/render/camera.h"
@@ -22,7 +25,9 @@ Rgb rgb_of(Color c) {
 
 bool white_ink(Rgb c) { return c.r > 160 && c.g > 160 && c.b > 160; }
 
-// The middle of a sprite renderer's picture on screen, and its colour.
+// A point of a sprite renderer's picture on screen, and the colour it must show there: the middle of a flat
+// sprite; for one with a picture, an opaque pixel of its atlas rect near the middle whose neighbours share its
+// colour (so filtering cannot change it), which lands where it does only if the rect is sampled the right way up.
 struct Shown {
   Vec2 centre;
   Rgb colour;
@@ -30,10 +35,44 @@ struct Shown {
 Shown shown(const SpriteRenderer& r) {
   Vec3 corners[4];
   EXPECT_TRUE(r.world_corners(corners));
-  Vec3 mid = (corners[0] + corners[2]) * 0.5f;
-  Vec3 s = Camera::main()->world_to_screen(mid);
   Color c = r.color;
-  c.r *= r.sprite->color.r, c.g *= r.sprite->color.g, c.b *= r.sprite->color.b;
+  Vec2 uv{0.5f, 0.5f};
+  if (!r.sprite->image.empty()) {
+    SDL_Surface* loaded = IMG_Load(r.sprite->image.c_str());
+    EXPECT_NE(loaded, nullptr) << r.sprite->image;
+    if (!loaded) return {};
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    auto texel = [&](int x, int y) {  // x, y from the picture's lower left
+      const uint8_t* p = static_cast<uint8_t*>(img->pixels) + (img->h - 1 - y) * img->pitch + x * 4;
+      return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const Vec4 rect = r.sprite->rect;
+    const int x0 = static_cast<int>(rect.x), y0 = static_cast<int>(rect.y), w = static_cast<int>(rect.z),
+              h = static_cast<int>(rect.w);
+    bool found = false;
+    for (int ring = 0; ring < w / 2 && !found; ++ring)
+      for (int dy = -ring; dy <= ring && !found; ++dy)
+        for (int dx = -ring; dx <= ring && !found; ++dx) {
+          const int x = x0 + w / 2 + dx, y = y0 + h / 2 + dy;
+          if (x < x0 + 3 || y < y0 + 3 || x >= x0 + w - 3 || y >= y0 + h - 3) continue;
+          const auto t = texel(x, y);
+          bool flat = t[3] == 255;
+          for (int ny = -3; ny <= 3 && flat; ++ny)
+            for (int nx = -3; nx <= 3 && flat; ++nx) flat = texel(x + nx, y + ny) == t;
+          if (!flat) continue;
+          found = true;
+          uv = {(static_cast<float>(x - x0) + 0.5f) / static_cast<float>(w),
+                (static_cast<float>(y - y0) + 0.5f) / static_cast<float>(h)};
+          c.r *= t[0] / 255.f, c.g *= t[1] / 255.f, c.b *= t[2] / 255.f;
+        }
+    SDL_FreeSurface(img);
+    EXPECT_TRUE(found) << r.sprite->image << " has no flat patch to look at";
+  } else {
+    c.r *= r.sprite->color.r, c.g *= r.sprite->color.g, c.b *= r.sprite->color.b;
+  }
+  Vec3 at = corners[0] + (corners[1] - corners[0]) * uv.x + (corners[3] - corners[0]) * uv.y;
+  Vec3 s = Camera::main()->world_to_screen(at);
   return {{s.x, s.y}, rgb_of(c)};
 }
 
@@ -104,9 +143,9 @@ TEST_P(ScreenShapes, TheButtonsScaleWithTheCanvasAndAClickLandsOnTheOneUnderIt) 
   GameObject* attack = e->find("Canvas/AttackButton");
   Rect r = attack->get_component<RectTransform>()->world_rect();
   EXPECT_NEAR(r.width, 240 * scale, 0.01f);
-  // Inside the button (below its label) it is green; just to its left it is not.
-  Rgb inside = pic.at({r.x + r.width * 0.5f, r.y + r.height * 0.15f});
-  Rgb outside = pic.at({r.x - 6, r.y + r.height * 0.15f});
+  // Inside the button (its face, left of the icon) it is green; just to its left it is not.
+  Rgb inside = pic.at({r.x + r.width * 0.2f, r.y + r.height * 0.5f});
+  Rgb outside = pic.at({r.x - 6, r.y + r.height * 0.5f});
   EXPECT_GT(inside.g, inside.r + 40);
   EXPECT_GT(inside.g, inside.b + 40);
   EXPECT_LT(outside.g, outside.r + 20);

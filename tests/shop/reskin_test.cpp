@@ -56,6 +56,10 @@ class ReskinFixture : public ::testing::Test {
         "alternateCount": 2, "dynamicSpriteSource": "SeparateTextures", "states": [
         {"name": "loop4", "isLooping": true, "keyframes": [
           {"sprites": ["Sprites/k0", "Sprites/alt0"], "normalizedTime": 0},
+          {"sprites": ["Sprites/k1", "Sprites/alt1"], "normalizedTime": 0.5}]}]})");
+    write("resources/Reskins/Short.reskin-dynamic.json", R"({"alternateCount": 2, "states": [
+        {"name": "loop4", "isLooping": true, "keyframes": [
+          {"sprites": ["Sprites/k0", "Sprites/alt0"], "normalizedTime": 0},
           {"sprites": ["Sprites/k1"], "normalizedTime": 0.5}]}]})");
     write("resources/Reskins/BadTime.reskin.json", R"({"states": [{"name": "loop4", "keyframes": [
         {"sprite": "Sprites/k0", "normalizedTime": "soon"}]}]})");
@@ -118,6 +122,29 @@ TEST_F(ReskinFixture, InactiveWithoutAnAssetUntilOneIsSet) {
   EXPECT_FALSE(reskin.isActive);
 }
 
+// A character's palettes are sibling skins under the one animated model: the shown skin follows the model's
+// animator, while the animator's own renderer is left alone.
+TEST_F(ReskinFixture, ASkinWithoutAnAnimatorFollowsItsParentsAnimator) {
+  GameObject& shown = e->create_object("Skin_A");
+  GameObject& hidden = e->create_object("Skin_B");
+  ASSERT_TRUE(shown.set_parent(&animator->game_object()));
+  ASSERT_TRUE(hidden.set_parent(&animator->game_object()));
+  hidden.set_active(false);
+  for (GameObject* skin : {&shown, &hidden}) {
+    skin->add_component<SpriteRenderer>().sprite = e->resources().load<Sprite>("Sprites/alt1");
+    skin->add_component<Reskin>().reskinAsset = e->resources().load<AnimatorReskin>("Reskins/Test");
+  }
+  renderer->sprite = e->resources().load<Sprite>("Sprites/alt3");
+  EXPECT_EQ(shown_at("loop4", 2.6f), "alt3") << "the model's own renderer has no reskin";
+  EXPECT_EQ(shown.get_component<SpriteRenderer>()->sprite.name(), "k2");
+  EXPECT_EQ(shown_at("loop4", 0.8f), "alt3");
+  EXPECT_EQ(shown.get_component<SpriteRenderer>()->sprite.name(), "k3");
+  EXPECT_EQ(hidden.get_component<SpriteRenderer>()->sprite.name(), "alt1");
+  hidden.set_active(true);
+  shown_at("loop4", 0.3f);
+  EXPECT_EQ(hidden.get_component<SpriteRenderer>()->sprite.name(), "k1");
+}
+
 TEST_F(ReskinFixture, DynamicShowsTheChosenAlternativeAndIgnoresIndicesOutOfRange) {
   auto& reskin = renderer->game_object().add_component<ReskinDynamic>();
   reskin.reskinAsset = e->resources().load<AnimatorReskinDynamic>("Reskins/Test");
@@ -130,11 +157,25 @@ TEST_F(ReskinFixture, DynamicShowsTheChosenAlternativeAndIgnoresIndicesOutOfRang
   }
   reskin.SetIndex(1);
   EXPECT_EQ(shown_at("loop4", 0.2f), "alt0");
-  // The second keyframe lists one sprite only: the animation's own sprite stays, with one warning.
+  EXPECT_EQ(shown_at("loop4", 0.7f), "alt1");
+
+  // An asset made in code whose second keyframe lists one sprite only: the animation's own sprite stays, with
+  // one warning.
+  auto made = std::make_shared<AnimatorReskinDynamic>(*reskin.reskinAsset);
+  made->states[0].keyframes[1].sprites.resize(1);
+  reskin.SetReskin(Resource<AnimatorReskinDynamic>(made, "Reskins/Made"));
   renderer->sprite = e->resources().load<Sprite>("Sprites/alt3");
   EXPECT_EQ(shown_at("loop4", 0.7f), "alt3");
   EXPECT_EQ(shown_at("loop4", 0.8f), "alt3");
   EXPECT_EQ(e.log().count(LogLevel::Warning), 1);
+}
+
+TEST_F(ReskinFixture, AKeyframeWithoutEveryAlternativeIsRefusedWhenTheAssetLoads) {
+  std::string error;
+  EXPECT_FALSE(e->resources().load<AnimatorReskinDynamic>("Reskins/Short", &error));
+  EXPECT_NE(error.find("Reskins/Short.reskin-dynamic.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("states[0].keyframes[1].sprites: 1 sprites for alternateCount 2"), std::string::npos)
+      << error;
 }
 
 TEST_F(ReskinFixture, ABadAssetIsRefusedNamingItsFileAndField) {

@@ -50,5 +50,79 @@ TEST(ShopScene, TakeConfirmAndDrawThroughTheScenesButtons) {
   EXPECT_EQ(f.record().CurrentCharacter, player::Character::Chara_1);
 }
 
+// Clicks an element the way a player does, through the scene's event system, and runs the frame.
+void click(ShopFixture& f, const std::string& path) {
+  ASSERT_NE(f.e->find(path), nullptr) << path;
+  f.e->input().click_object(path);
+  f.e.run(1);
+}
+
+// Which of `list`1 … `list``count` is on show (the search finds active objects only): 0 for several, -1 for none.
+int shown_of(ShopFixture& f, const std::string& list, int count) {
+  int shown = -1;
+  for (int i = 1; i <= count; ++i)
+    if (GameObject* o = f.e->find(list + std::to_string(i)); o && o->active_self()) shown = shown == -1 ? i : 0;
+  return shown;
+}
+
+TEST(ShopScene, TheTabsChooseThroughTheirValueEventAndOneStaysOn) {
+  ShopFixture f;
+  f.record().Chara01 = true;
+  f.record().CurrentCharacter = player::Character::Chara_1;
+  ASSERT_TRUE(f.e->scenes().load("Shop"));
+  f.e.run(2);
+  auto* shop = f.e->find_object_of_type<ShopSwitch>();
+  ASSERT_NE(shop, nullptr);
+  const std::string tabs = "ShopCanvas/ShopSwitch/Tabs/Tab";
+  auto tab_on = [&](int c) { return f.e->find(tabs + std::to_string(c))->get_component<Toggle>()->is_on(); };
+  EXPECT_EQ(shown_of(f, "ShopCanvas/ShopSwitch/Preview/Preview", 9), 1) << "the shop opens on the first tab";
+
+  for (int c : {3, 7, 3}) {
+    click(f, tabs + std::to_string(c));
+    EXPECT_EQ(shop->ButtonNumber, c - 1);
+    EXPECT_EQ(shown_of(f, "ShopCanvas/ShopSwitch/Preview/Preview", 9), c);
+    EXPECT_EQ(shown_of(f, "ShopCanvas/ShopSwitch/Sprites/Sprite", 9), c);
+    for (int other = 1; other <= 9; ++other) EXPECT_EQ(tab_on(other), other == c) << c << " " << other;
+    int life = 0;
+    for (const auto& segment : shop->LifeGauge) life += segment->active_self();
+    EXPECT_EQ(life, shop->LifeNumber);
+    EXPECT_GT(shop->LifeNumber, 0);
+  }
+  // Clicking the tab on show leaves it on, on the same character.
+  click(f, tabs + "3");
+  EXPECT_TRUE(tab_on(3));
+  EXPECT_EQ(shop->ButtonNumber, 2);
+}
+
+// Each character's tab brings up that character's palette panel and no other, so the confirm button follows
+// that character's palettes; the pager and the confirm button, clicked, make it the current choice.
+TEST(ShopScene, EveryCharactersTabShowsItsOwnPalettePanel) {
+  ShopFixture f;
+  std::initializer_list<int> owned = {0 + 1, 5 + 2, 10 + 3, 15 + 4, 20 + 0, 25 + 1, 30 + 2, 35 + 3, 40 + 4};
+  f.own_skins(owned);  // character c owns palette c mod 5 only
+  for (int c = 1; c <= 9; ++c) *character_flag(f.record(), c) = true;
+  f.record().CurrentCharacter = player::Character::Chara_1;
+  ASSERT_TRUE(f.e->scenes().load("Shop"));
+  f.e.run(2);
+  const std::string inv = "InventoryManager/";
+  for (int c : {2, 3, 4, 5, 6, 7, 8, 9, 1}) {
+    SCOPED_TRACE(c);
+    click(f, inv + "Tabs/Tab" + std::to_string(c));
+    f.e.run(2);
+    EXPECT_EQ(shown_of(f, inv + "Palettes/Panel", 9), c);
+    EXPECT_EQ(f.mgr().charanumber, c - 1);
+    EXPECT_EQ(f.mgr().skinnumber, 0);
+    const int palette = c % 5;
+    EXPECT_EQ(f.mgr().PaletteOK, palette == 0);
+    for (int step = 0; step < palette; ++step) click(f, inv + "Palettes/Panel" + std::to_string(c) + "/Pager/Next");
+    f.e.run(2);
+    EXPECT_EQ(f.mgr().skinnumber, palette);
+    EXPECT_TRUE(f.mgr().PaletteOK);
+    click(f, inv + "OK");
+    EXPECT_EQ(static_cast<int>(f.record().CurrentCharacter), c - 1);
+    EXPECT_EQ(static_cast<int>(f.record().CurrentSkin), palette);
+  }
+}
+
 }  // namespace
 }  // namespace cadence::shop::testing

@@ -5,6 +5,7 @@
 #include "formats/atomic_file.h"
 #include "stage/types.h"
 #include "stage/map_tool.h"
+#include "engine/ui/text.h"
 #include "test_engine.h"
 
 using namespace cadence;
@@ -129,6 +130,47 @@ TEST_F(MapToolTest, BlocksSlideLeftEachPhysicsStepAndGoneOnesAreSkipped) {
   EXPECT_NEAR(xs()[1], 18 - 10, 1e-3);
   tool->ButtonClear();
   EXPECT_TRUE(tool->_blockList.empty());
+}
+
+
+// The design scene played as a designer does, with clicks on its buttons and its keys.
+TEST(MapToolScene, PlacesSavesClearsAndLoadsThroughItsButtonsAndKeys) {
+  cadence::testing::TestEngine e;
+  ASSERT_TRUE(e->scenes().load("MapTool"));
+  e.run(2);
+  auto* tool = e->find_object_of_type<MapTool>();
+  ASSERT_TRUE(tool);
+  auto click = [&](const std::string& path) {
+    ASSERT_NE(e->find(path), nullptr) << path;
+    e->input().click_object(path);
+    e.run(1);
+  };
+  click("Canvas/Kinds/Kind14");
+  click("Canvas/Kinds/Kind15");
+  e->input().press(Key::U);  // kind 16's key
+  e->input().release(Key::U);
+  e.run(1);
+  click("Canvas/Controls/Save");
+  const std::string three =
+      R"({"blockList":[{"type":14,"enemys":[]},{"type":15,"enemys":[]},{"type":16,"enemys":[]}]})";
+  EXPECT_EQ(read_file(e.data_dir() / "maps" / "Design.json").value_or("(none)"), three);
+
+  click("Canvas/Controls/Clear");
+  EXPECT_TRUE(tool->_level.blockList.empty());
+  EXPECT_TRUE(tool->_blockList.empty());
+  click("Canvas/Kinds/Kind0");
+  click("Canvas/Controls/Load");
+  std::vector<float> xs;
+  for (auto& b : tool->_blockList) xs.push_back(b->transform().position().x);
+  EXPECT_EQ(xs, (std::vector<float>{0, 9, 18}));
+  const std::string& shown = e->find("Canvas/Layout")->get_component<Text>()->text;
+  EXPECT_NE(shown.find("3 blocks, loaded\n0 MStart\n9 Empty\n18 End"), std::string::npos) << shown;
+
+  // Saved again with a key, the file is the same bytes.
+  e->input().press(Key::S);
+  e->input().release(Key::S);
+  e.run(1);
+  EXPECT_EQ(read_file(e.data_dir() / "maps" / "Design.json").value_or("(none)"), three);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "engine/audio/audio_source.h"
 #include "stage/types.h"
 #include "stage/note_timing.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "test_engine.h"
 
 using namespace cadence;
@@ -115,6 +117,34 @@ TEST(NoteTiming, TheFirstNoteAtTheCentreStartsTheMusicAndNotesLeavingAreRemoved)
   b.e.run_seconds(4);
   EXPECT_LE(b.timing->boxNoteList.size(), 6u);
   EXPECT_GE(b.timing->boxNoteList.size(), 5u);
+}
+
+// The bed's scene, played: the notes are drawn where they slide, and Space on the beat is a perfect hit.
+TEST(NoteTiming, TheScenePlaysTheBedAndDrawsTheNotesWhereTheySlide) {
+  cadence::testing::TestEngine e;
+  ASSERT_TRUE(e->scenes().load("NoteTiming"));
+  e.run(2);
+  auto* timing = e->find_object_of_type<TimingManager>();
+  ASSERT_TRUE(timing);
+  GameObject* first = nullptr;
+  for (int frame = 0; frame < 240 && !first; ++frame) {
+    e.run(1);
+    if (!timing->boxNoteList.empty()) {
+      GameObject* n = timing->boxNoteList.front().get();
+      const float x = n->transform().local_position().x;
+      EXPECT_FLOAT_EQ(n->get_component<RectTransform>()->anchored_position.x, x);
+      if (x >= -10 && x < -10 + 400.f / 60) first = n;  // a frame's slide short of the line
+    }
+  }
+  ASSERT_TRUE(first) << "no note reached the centre line";
+  e.log().clear();
+  e->input().press(Key::Space);
+  e->input().release(Key::Space);
+  e.run(1);
+  EXPECT_TRUE(e.log().contains("ppppPerfect"));
+  EXPECT_FALSE(first->get_component<Image>()->enabled());
+  e.run(1);
+  EXPECT_EQ(e->find("Canvas/Verdict")->get_component<Text>()->text, "ppppPerfect") << "the scene shows the verdict";
 }
 
 }  // namespace

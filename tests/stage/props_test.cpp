@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "stage/camera_finale.h"
+#include "stage/character_info.h"
 #include "stage/pool/object_pooling.h"
 #include "stage/props.h"
 #include "stage_fixture.h"
@@ -98,4 +99,43 @@ TEST(Props, AResizedWindowFitsTheGameViewAgainFromItsFirstViewport) {
     EXPECT_NEAR(v.height, step.viewport.height, 1e-5);
     EXPECT_NEAR(s.state().resolution, static_cast<float>(step.height) / static_cast<float>(step.width) + 1.3f, 1e-5);
   }
+}
+
+// The HUD's hearts: as many as the character's life at the start of the run, each full until that life is lost,
+// and a life pickup (999) fills the row without growing it.
+TEST(Props, LifeHeartsShowTheLifeLeftOutOfTheLifeTheRunStartedWith) {
+  cadence::testing::TestEngine e;
+  auto full = std::make_shared<Sprite>(), empty = std::make_shared<Sprite>();
+  GameObject& row = e->create_object("Life");
+  auto& hearts = row.add_component<LifeHearts>();
+  hearts.full = Resource<Sprite>(full, "HUD/Heart");
+  hearts.empty = Resource<Sprite>(empty, "HUD/HeartEmpty");
+  std::vector<Image*> slots;
+  for (int i = 0; i < 6; ++i) {
+    GameObject& h = e->create_object("Heart");
+    ASSERT_TRUE(h.set_parent(&row));
+    slots.push_back(&h.add_component<Image>());
+    hearts.hearts.push_back(Ref<Image>(*slots.back()));
+  }
+  e.run(1);  // no character yet: nothing changes
+  EXPECT_TRUE(slots[5]->game_object().active_self());
+  auto& info = e->create_object("CharacterInfo").add_component<CharacterInfo>();
+  info.Life = 4;
+  e.run(1);
+  auto row_shows = [&] {
+    std::string shown;
+    for (Image* h : slots)
+      shown += !h->game_object().active_self() ? '-' : h->sprite.name() == "Heart" ? 'O' : 'x';
+    return shown;
+  };
+  EXPECT_EQ(row_shows(), "OOOO--");
+  info.Life = 1;
+  e.run(1);
+  EXPECT_EQ(row_shows(), "Oxxx--");
+  info.Life = 0;
+  e.run(1);
+  EXPECT_EQ(row_shows(), "xxxx--");
+  info.Life = 999;
+  e.run(1);
+  EXPECT_EQ(row_shows(), "OOOO--");
 }

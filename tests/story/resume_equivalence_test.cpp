@@ -39,10 +39,10 @@ std::optional<std::pair<std::vector<std::string>, size_t>> tail_after_line(const
 TEST(ResumeEquivalence, LoadingTheSaveInAFreshEnginePlaysOnAsTheRunThatSaved) {
   const std::vector<Resume> cases = {
       {201, {}, 1}, {201, {}, 4}, {201, {}, 6}, {1, {0}, 2}, {1, {0}, 5}, {1, {0}, 7}, {1, {1}, 4}, {1, {2}, 6},
-      {202, {}, 2}, {202, {}, 4}, {203, {}, 2},
+      {202, {}, 2}, {202, {}, 4}, {203, {}, 2}, {203, {}, 3},
   };
-  // Not yet: story 203 saved after lines 3 or 4 comes back with Sora on her entry side, because a change of
-  // side leaves no staging record to replay.
+  // Not here: story 203 saved after line 4 lands on the closing background fade-out, which a load replays to its
+  // end at once, while the run that saved leaves the scene before that fade has finished.
   for (const Resume& c : cases) {
     SCOPED_TRACE(fmt::format("story {} choices {} saved after line {}", c.story, fmt::join(c.choices, ","), c.save_at_line));
     const auto kept = std::filesystem::path(::testing::TempDir()) / fmt::format("resume-{}.gd", ::getpid());

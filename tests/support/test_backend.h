@@ -39,7 +39,7 @@ class TestBackend {
     config_.database = dir_ / "backend.db";
     config_.platform_secret = kTestSecret;
     config_.latest_version = "1.0.0";
-    config_.keep_alive_seconds = 2;  // stop() waits this long for a client's idle connection
+    config_.keep_alive_seconds = 2;  // an idle client connection is closed after this long
     if (tune) tune(config_);
     start();
   }

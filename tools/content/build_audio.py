@@ -3,6 +3,7 @@
 
     python3 tools/content/build_audio.py            # rebuild everything, rewrite the manifest
     python3 tools/content/build_audio.py Stage0     # rebuild the named songs only (the effects always: they are quick)
+    python3 tools/content/build_audio.py Cafe       # a story loop by its name (its score content/music/story/cafe.score)
 
 A song is a text score (content/music/<stage>.score) on the beat grid of its level (content/levels/<stage>.level):
 the level gives the tempo, where the music starts, the speed markers and the end; the score gives the harmony and
@@ -10,6 +11,11 @@ the patterns, and every obstacle of the level is struck in the music by the acce
 becomes MIDI, FluidSynth plays it with the TimGM6mb General MIDI sound font, ffmpeg sets the loudness (EBU R128)
 under a peak limit, and oggenc writes Ogg Vorbis with a fixed stream serial so the bytes come out the same every
 time. Effects are sox recipes (content/music/effects.txt) written as 16-bit WAV.
+
+The story's music (content/music/story/<name>.score, with a `tempo` in place of a level) is made the same way into
+seamless loops, content/resources/Story/Music/<Name>.ogg: the score's bars exactly, with what still rings after the
+last bar laid over the first. Its ambience, talking beeps and effects are sox recipes
+(content/music/story_sounds.txt) written under content/resources/Story/.
 
 Tools (Debian, listed in tools/content/packages.txt): fluidsynth, timgm6mb-soundfont, sox, vorbis-tools, ffmpeg.
 The game itself needs none of them: the outputs are committed, and content/music/manifest.json records the hashes
@@ -151,7 +157,10 @@ def parse_chord(name, where):
 
 
 class Score:
-    def __init__(self, path):
+    SONG = ("level", "length", "preview", "serial")
+    LOOP = ("tempo", "serial")
+
+    def __init__(self, path, required=SONG):
         self.path = path
         self.settings = {}
         self.parts = {}      # name -> {"channel", "program", "volume", "pan", "octave", "kind"}
@@ -164,14 +173,14 @@ class Score:
                 line = line.split("#", 1)[0].strip()
                 if line:
                     self._line(line, where)
-        for key in ("level", "length", "preview", "serial"):
+        for key in required:
             if key not in self.settings:
                 fail(rel(path), f"the score needs a \"{key}\" line")
 
     def _line(self, line, where):
         words = line.split()
         key = words[0]
-        if key in ("level", "length", "preview", "serial", "title"):
+        if key in ("level", "length", "preview", "serial", "title", "tempo"):
             self.settings[key] = words[1:]
         elif key == "part":  # part NAME KIND CHANNEL PROGRAM VOLUME PAN OCTAVE
             if len(words) != 8 or words[2] not in ("chord", "line", "drums"):
@@ -410,6 +419,20 @@ def tool_versions():
     }
 
 
+def to_loudness(source, mixed, target):
+    """Loudness to the target with a limiter a little under full scale (and no DC or rumble under 20 Hz), settled
+    over a few passes since the limiter takes some of the level."""
+    gain = 0.0
+    for _ in range(3):
+        run(["ffmpeg", "-y", "-hide_banner", "-loglevel", "error", "-i", source, "-af",
+             f"highpass=f=20,volume={gain:.3f}dB,alimiter=limit=0.75:level=false:attack=2:release=40", "-c:a", "pcm_f32le",
+             mixed])
+        lufs, _, _ = loudness(mixed)
+        if abs(lufs - target) < 0.2:
+            break
+        gain += target - lufs
+
+
 def build_song(score_path, work, target):
     score = Score(score_path)
     level_path = os.path.join(CONTENT, "levels", score.settings["level"][0])
@@ -431,18 +454,8 @@ def build_song(score_path, work, target):
     cut = os.path.join(work, stem + ".cut.wav")
     run(["sox", "-R", "-D", raw, "-e", "floating-point", "-b", "32", cut, "pad", "0", str(length), "trim", "0",
          str(length), "fade", "t", "0", str(length), "0.3"])
-    # Loudness to the target with a limiter a little under full scale (and no DC or rumble under 20 Hz), settled
-    # over a few passes since the limiter takes some of the level.
-    gain = 0.0
     mixed = os.path.join(work, stem + ".mix.wav")
-    for _ in range(3):
-        run(["ffmpeg", "-y", "-hide_banner", "-loglevel", "error", "-i", cut, "-af",
-             f"highpass=f=20,volume={gain:.3f}dB,alimiter=limit=0.75:level=false:attack=2:release=40", "-c:a", "pcm_f32le",
-             mixed])
-        lufs, _, _ = loudness(mixed)
-        if abs(lufs - target) < 0.2:
-            break
-        gain += target - lufs
+    to_loudness(cut, mixed, target)
     out = os.path.join(CONTENT, "resources", "Songs", stem + ".ogg")
     run(["oggenc", "-Q", "-s", score.settings["serial"][0], "-q", "4", "-o", out, mixed])
     decoded = os.path.join(work, stem + ".decoded.wav")
@@ -523,6 +536,120 @@ def build_effects(work, target):
     return built, {rel(recipes): sha256(recipes), rel(os.path.abspath(__file__)): sha256(os.path.abspath(__file__))}
 
 
+# ---------------------------------------------------------------------------------------------------- the story
+
+STORY = os.path.join(CONTENT, "resources", "Story")
+
+
+def loop_over(raw, length, out, work, stem, crossfade):
+    """Cuts `raw` to `length` seconds that loop: what follows the cut (up to 4 s) is laid over the start, so the
+    loop's end runs on into its start. Music rings on, so its tail is simply added (`crossfade` 0); a steady sound
+    is crossfaded over `crossfade` seconds instead, so the start does not come out twice as loud."""
+    body = os.path.join(work, stem + ".body.wav")
+    tail = os.path.join(work, stem + ".tail.wav")
+    fade_in = ["fade", "q", str(crossfade)] if crossfade else []
+    fade_out = ["fade", "q", "0", str(crossfade), str(crossfade)] if crossfade else []
+    run(["sox", "-R", "-D", raw, "-e", "floating-point", "-b", "32", "-c", "1", body, "pad", "0", str(length), "trim", "0",
+         str(length)] + fade_in)
+    run(["sox", "-R", "-D", raw, "-e", "floating-point", "-b", "32", "-c", "1", tail, "pad", "0", "4", "trim", str(length),
+         str(crossfade or 4)] + fade_out)
+    run(["sox", "-R", "-D", "-m", body, tail, "-e", "floating-point", "-b", "32", out, "trim", "0", str(length)])
+
+
+def measure(out, decoded):
+    run(["ffmpeg", "-y", "-hide_banner", "-loglevel", "error", "-i", out, "-c:a", "pcm_f32le", decoded])
+    lufs, true_peak, sample_peak = loudness(decoded)
+    return {"length_seconds": round(float(run(["soxi", "-D", out]).stdout), 4), "loudness_lufs": lufs,
+            "true_peak_dbtp": true_peak, "sample_peak_dbfs": sample_peak}
+
+
+def build_story_music(score_path, work, target):
+    score = Score(score_path, Score.LOOP)
+    bars = sum(s[1] for s in score.sections)
+    tempo = float(score.settings["tempo"][0])
+    grid = BeatGrid({"bpm": tempo, "speed": 1.0, "accel": 0.0, "slots_per_beat": 1,
+                     "entries": [("M", 0), ("X", bars * 4)]})
+    name = os.path.splitext(os.path.basename(score_path))[0]
+    stem = name[0].upper() + name[1:]
+    loop_seconds = bars * 4 * 60.0 / tempo
+    midi, _ = build_midi(score, grid)
+    mid = os.path.join(work, stem + ".mid")
+    with open(mid, "wb") as f:
+        f.write(midi)
+    raw = os.path.join(work, stem + ".raw.wav")
+    run(["fluidsynth", "-n", "-i", "-q", "-g", "0.5", "-r", str(RATE), "-O", "float", "-T", "wav", "-F", raw,
+         SOUNDFONT, mid])
+    looped = os.path.join(work, stem + ".loop.wav")
+    loop_over(raw, loop_seconds, looped, work, stem, 0)
+    mixed = os.path.join(work, stem + ".mix.wav")
+    to_loudness(looped, mixed, target)
+    out = os.path.join(STORY, "Music", stem + ".ogg")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    run(["oggenc", "-Q", "-s", score.settings["serial"][0], "-q", "4", "-o", out, mixed])
+    m = measure(out, os.path.join(work, stem + ".decoded.wav"))
+    print(f"Story/Music/{stem}: {m['length_seconds']:.2f} s loop of {bars} bars at {tempo:g} bpm, "
+          f"{m['loudness_lufs']:.1f} LUFS, true peak {m['true_peak_dbtp']:.1f} dBTP, {os.path.getsize(out) // 1024} KiB")
+    return dict({"name": "Story/Music/" + stem, "file": rel(out), "sha256": sha256(out),
+                 "sources": {rel(p): sha256(p) for p in (score_path, os.path.abspath(__file__))},
+                 "title": " ".join(score.settings.get("title", [])).strip('"'), "tempo": tempo, "bars": bars,
+                 "loop_seconds": round(loop_seconds, 4)}, **m)
+
+
+def build_story_sounds(work):
+    """Each line of story_sounds.txt: NAME loop SERIAL LUFS: recipe, or NAME once LUFS: recipe (see the file)."""
+    recipes = os.path.join(MUSIC, "story_sounds.txt")
+    built = []
+    with open(recipes, encoding="utf-8") as f:
+        lines = [(n, l.split("#", 1)[0].strip()) for n, l in enumerate(f, 1)]
+    for number, line in lines:
+        if not line:
+            continue
+        where = f"{rel(recipes)}: line {number}"
+        head, _, recipe = line.partition(":")
+        words = head.split()
+        if not recipe.strip() or len(words) < 3 or words[1] not in ("loop", "once") or \
+                len(words) != (4 if words[1] == "loop" else 3):
+            fail(where, "NAME loop SERIAL LUFS: sox effects, or NAME once LUFS: sox effects")
+        name, kind = words[0], words[1]
+        try:
+            target = float(words[-1])
+        except ValueError:
+            fail(where, f"\"{words[-1]}\" is no loudness in LUFS")
+        stem = name.replace("/", "_")
+        tmp = os.path.join(work, stem + ".fx.wav")
+        made = run(["sox", "-R", "-r", str(RATE), "-n", "-r", str(RATE), "-e", "floating-point", "-b", "32", tmp] +
+                   recipe.split())
+        if "clipped" in made.stderr:
+            fail(where, f"{name} clips inside sox ({made.stderr.strip()}); add a gain -6")
+        mono = os.path.join(work, stem + ".mono.wav")
+        run(["sox", "-R", "-D", tmp, "-c", "1", mono])
+        entry = {"name": "Story/" + name, "kind": kind}
+        if kind == "loop":
+            length = float(run(["soxi", "-D", mono]).stdout) - 2
+            looped = os.path.join(work, stem + ".loop.wav")
+            loop_over(mono, length, looped, work, stem, 2)
+            mixed = os.path.join(work, stem + ".mix.wav")
+            to_loudness(looped, mixed, target)
+            out = os.path.join(STORY, name + ".ogg")
+            os.makedirs(os.path.dirname(out), exist_ok=True)
+            run(["oggenc", "-Q", "-s", words[2], "-q", "4", "-o", out, mixed])
+            entry.update(measure(out, os.path.join(work, stem + ".decoded.wav")))
+            entry["loop_seconds"] = round(length, 4)
+            print(f"Story/{name}: {entry['length_seconds']:.2f} s loop, {entry['loudness_lufs']:.1f} LUFS")
+        else:
+            gain = min(target - momentary_loudness(mono, 0.5)[-1], -1.0 - sample_peak(mono))
+            out = os.path.join(STORY, name + ".wav")
+            os.makedirs(os.path.dirname(out), exist_ok=True)
+            run(["sox", "-R", "-D", mono, "-e", "signed", "-b", "16", out, "gain", f"{gain:.2f}"])
+            entry.update({"length_seconds": round(float(run(["soxi", "-D", out]).stdout), 4),
+                          "sample_peak_dbfs": sample_peak(out), "momentary_max_lufs": momentary_loudness(out, 0.5)[-1]})
+            print(f"Story/{name}: {entry['length_seconds']:.3f} s, peak {entry['sample_peak_dbfs']:.1f} dBFS, "
+                  f"loudest momentary {entry['momentary_max_lufs']:.1f} LUFS")
+        entry.update({"file": rel(out), "sha256": sha256(out), "target_lufs": target})
+        built.append(entry)
+    return built, {rel(recipes): sha256(recipes), rel(os.path.abspath(__file__)): sha256(os.path.abspath(__file__))}
+
+
 def main():
     for tool in ("fluidsynth", "sox", "soxi", "oggenc", "ffmpeg"):
         if subprocess.run(["sh", "-c", f"command -v {tool}"], capture_output=True).returncode:
@@ -540,22 +667,33 @@ def main():
     wanted = set(sys.argv[1:])
     scores = sorted(f for f in os.listdir(MUSIC) if f.endswith(".score"))
     songs = {s["name"]: s for s in old.get("songs", [])}
+    story_dir = os.path.join(MUSIC, "story")
+    loops = sorted(f for f in os.listdir(story_dir) if f.endswith(".score"))
+    story_music = {s["name"]: s for s in old.get("story_music", [])}
     with tempfile.TemporaryDirectory() as work:
         for f in scores:
             stem = f[0].upper() + f[1:-len(".score")]
             if not wanted or stem in wanted:
                 songs[stem] = build_song(os.path.join(MUSIC, f), work, target)
+        for f in loops:
+            stem = f[0].upper() + f[1:-len(".score")]
+            if not wanted or stem in wanted:
+                story_music["Story/Music/" + stem] = build_story_music(os.path.join(story_dir, f), work, target)
         effects, effect_sources = build_effects(work, effect_target)
+        story_sounds, story_sources = build_story_sounds(work)
     manifest = {
         "notes": "Written by tools/content/build_audio.py: do not edit. Hashes of every source and output, the "
                  "tools that made them, and measurements of the committed files (loudness by ffmpeg's EBU R128 "
                  "meter on the decoded Ogg; sample peaks in dBFS). accents: the clip time of every obstacle the "
-                 "song strikes; preview: the song selection's cut (seconds into the song).",
+                 "song strikes; preview: the song selection's cut (seconds into the song). story_music: the story's "
+                 "loops (loop_seconds: the score's bars); story_sounds: its ambience, beeps and effects.",
         "loudness_target_lufs": target,
         "effect_target_lufs": effect_target,
         "tools": tool_versions(),
         "songs": [songs[k] for k in sorted(songs)],
         "effects": {"sources": effect_sources, "files": effects},
+        "story_music": [story_music[k] for k in sorted(story_music)],
+        "story_sounds": {"sources": story_sources, "files": story_sounds},
     }
     with open(manifest_path + ".tmp", "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1)

@@ -248,7 +248,7 @@ def loading():
             text("Loading", LOADING_TEXT, 0, 80, 800, 100, 56),
             image("BarFrame", 0, -60, 1200, 60, "UI/LoadingBarFrame", children=[
                 node("Bar", [rect(0, 0, 1180, 40), {"type": "Image", "sprite": "UI/LoadingBarFill",
-                                                    "fill_method": 0, "fill_amount": 0}])]),
+                                                    "image_type": 3, "fill_method": 0, "fill_amount": 0}])]),
         ])])
 
 
@@ -456,6 +456,10 @@ def options():
     path.write_text(format(doc) + "\n")
 
 
+# The stage's panels draw their buttons with the stage art's own button picture.
+STAGE_BUTTON = "Sprites/HUD/Button"
+
+
 def stage():
     path = scenes / "Stage.json"
     text = path.read_text()
@@ -475,8 +479,9 @@ def stage():
     text = text[:resume_start] + resume + text[resume_end:]
     resume_end = resume_start + len(resume)
     anchor = text[:resume_end]
-    restart = button("Restart", 0, -250, 400, 120, [call("Flow", "SceneRestart", "RestartCilck")], "619")
-    back = button("Back", 0, -400, 400, 120, [call("Flow", "SceneMgr", "ExitClick")], BACK)
+    restart = button("Restart", 0, -30, 400, 120, [call("Flow", "SceneRestart", "RestartCilck")], "619",
+                     sprite=STAGE_BUTTON)
+    back = button("Back", 0, -190, 400, 120, [call("Flow", "SceneMgr", "ExitClick")], BACK, sprite=STAGE_BUTTON)
     text = insert_after(anchor, anchor, 12, back) + text[resume_end:]
     text = insert_after(text[:resume_end], text[:resume_end], 12, restart) + text[resume_end:]
     # The result's way back: to the scene before (the song selection, on the page it was left on).

@@ -154,7 +154,7 @@ def box(name, x, y, portrait):
                                         {"type": "PortraitMouse", **{k: f"Portraits/Mouth_{k}" for k in
                                          ["Mu", "Hi", "No", "Ae", "Lak", "Tuk", "Huk", "Chu", "Chutwo"]}}]})
     return {"name": name, "active": False,
-            "components": [rect(x, y, 960, 220), {"type": "Image", "color": [1, 1, 1, 0.9]},
+            "components": [rect(x, y, 960, 220), {"type": "Image", "sprite": "Sprites/HUD/TalkBox"},
                            {"type": "Animator", "controller": "Animators/TalkBox"}],
             "children": children}
 

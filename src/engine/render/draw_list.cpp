@@ -137,11 +137,20 @@ class Builder {
       sliced(r, *sprite, color, std::abs(v.frame.scale.x), std::abs(v.frame.scale.y), v);
       return;
     }
+    if (image.type == ImageType::Tiled && sprite && sprite->size.x > 0 && sprite->size.y > 0) {
+      tiled(r, *sprite, color, std::abs(v.frame.scale.x), std::abs(v.frame.scale.y), v);
+      return;
+    }
     Rect uv{0, 0, 1, 1};
+    if (image.type == ImageType::Filled && image.fill_amount() <= 0) return;
+    if (image.type == ImageType::Filled && image.fill_amount() < 1 && image.fill_method != FillMethod::Horizontal &&
+        image.fill_method != FillMethod::Vertical) {
+      radial(image, r, color, sprite, v);
+      return;
+    }
     if (image.type == ImageType::Filled &&
         (image.fill_method == FillMethod::Horizontal || image.fill_method == FillMethod::Vertical)) {
       float a = image.fill_amount();
-      if (a <= 0) return;
       bool horizontal = image.fill_method == FillMethod::Horizontal;
       bool from_far_side = image.fill_origin == 1;  // right, or top
       if (horizontal) {
@@ -158,6 +167,119 @@ class Builder {
     if (v.frame.scale.x < 0) uv = {uv.x + uv.width, uv.y, -uv.width, uv.height};
     if (v.frame.scale.y < 0) uv = {uv.x, uv.y + uv.height, uv.width, -uv.height};
     add(rect_quad(r, uv, color, sprite, v));
+  }
+
+  // The sprite at its own size, repeated from the lower-left corner; the last column and row show only the part
+  // that fits. A sprite with borders keeps its corners, repeats its edges along them and its middle both ways.
+  void tiled(Rect r, const Sprite& s, Color color, float sx, float sy, const CanvasVisit& v) {
+    float left = s.border.x * sx, bottom = s.border.y * sy, right = s.border.z * sx, top = s.border.w * sy;
+    if (left + right > r.width && left + right > 0) {
+      float k = r.width / (left + right);
+      left *= k, right *= k;
+    }
+    if (bottom + top > r.height && bottom + top > 0) {
+      float k = r.height / (bottom + top);
+      bottom *= k, top *= k;
+    }
+    const float xs[4] = {r.x, r.x + left, r.x + r.width - right, r.x + r.width};
+    const float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};
+    const float us[4] = {0, s.border.x / s.size.x, 1 - s.border.z / s.size.x, 1};
+    const float vs[4] = {0, s.border.y / s.size.y, 1 - s.border.w / s.size.y, 1};
+    const float middle_w = (s.size.x - s.border.x - s.border.z) * sx, middle_h = (s.size.y - s.border.y - s.border.w) * sy;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        Rect piece{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+        if (piece.width <= 0 || piece.height <= 0) continue;
+        float tw = i == 1 && middle_w > 0 ? middle_w : piece.width;
+        float th = j == 1 && middle_h > 0 ? middle_h : piece.height;
+        tile(piece, {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, tw, th, color, s, v);
+      }
+  }
+
+  // Copies of the sprite's part `uv` of `tw` × `th` over `area`. Tiles too small for their area (hundreds of
+  // thousands of copies) grow so at most 64 × 64 are drawn, as the picture would be a blur of them anyway.
+  void tile(Rect area, Rect uv, float tw, float th, Color color, const Sprite& s, const CanvasVisit& v) {
+    constexpr float max_side = 64;  // tiles along each side at most
+    if (!(tw > 0) || !(th > 0)) tw = area.width, th = area.height;
+    if (std::ceil(area.width / tw) * std::ceil(area.height / th) > max_side * max_side) {
+      tw = std::max(tw, area.width / max_side);
+      th = std::max(th, area.height / max_side);
+    }
+    const float columns = std::min(max_side, std::ceil(area.width / tw)), rows = std::min(max_side, std::ceil(area.height / th));
+    // Counted, not stepped: far from the origin a small step could be lost to rounding.
+    for (int j = 0; j < static_cast<int>(rows); ++j) {
+      float y = area.y + th * static_cast<float>(j), h = std::min(th, area.y + area.height - y);
+      for (int i = 0; i < static_cast<int>(columns); ++i) {
+        float x = area.x + tw * static_cast<float>(i), w = std::min(tw, area.x + area.width - x);
+        if (w <= 0 || h <= 0) continue;
+        add(rect_quad({x, y, w, h}, {uv.x, uv.y, uv.width * w / tw, uv.height * h / th}, color, &s, v));
+      }
+    }
+  }
+
+  // A radial fill: the part of the rectangle swept from the start direction round its centre, edge middle or
+  // corner, by the fill amount of the whole turn, half turn or quarter turn. It goes out as a fan of triangles
+  // (quads with their last two corners the same) round that point.
+  void radial(const Image& image, Rect r, Color color, const Sprite* sprite, const CanvasVisit& v) {
+    constexpr float pi = 3.14159265358979f;
+    const int origin = ((image.fill_origin % 4) + 4) % 4;
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    Vec2 centre;
+    float middle = 0;  // the direction halfway through a full sweep
+    float span = 2 * pi;
+    if (image.fill_method == FillMethod::Radial90) {
+      const Vec2 corners[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+      const float inward[4] = {0.25f * pi, -0.25f * pi, -0.75f * pi, 0.75f * pi};
+      centre = corners[origin];
+      middle = inward[origin];
+      span = 0.5f * pi;
+    } else if (image.fill_method == FillMethod::Radial180) {
+      const Vec2 edges[4] = {{(x0 + x1) / 2, y0}, {x0, (y0 + y1) / 2}, {(x0 + x1) / 2, y1}, {x1, (y0 + y1) / 2}};
+      const float inward[4] = {0.5f * pi, 0, -0.5f * pi, pi};
+      centre = edges[origin];
+      middle = inward[origin];
+      span = pi;
+    } else {
+      const float starts[4] = {-0.5f * pi, 0, 0.5f * pi, pi};  // bottom, right, top, left
+      centre = {(x0 + x1) / 2, (y0 + y1) / 2};
+      middle = starts[origin] + pi;
+    }
+    // Clockwise on screen is towards smaller angles (y is up).
+    const float turn = image.fill_clockwise ? -1.f : 1.f;
+    const float start = middle - turn * span / 2;
+    const float sweep = span * image.fill_amount();
+    // Where a ray from the centre leaves the rectangle.
+    auto exit = [&](float angle) {
+      Vec2 d{std::cos(angle), std::sin(angle)};
+      float t = 1e30f;
+      if (d.x > 1e-6f) t = std::min(t, (x1 - centre.x) / d.x);
+      if (d.x < -1e-6f) t = std::min(t, (x0 - centre.x) / d.x);
+      if (d.y > 1e-6f) t = std::min(t, (y1 - centre.y) / d.y);
+      if (d.y < -1e-6f) t = std::min(t, (y0 - centre.y) / d.y);
+      return Vec2{centre.x + d.x * t, centre.y + d.y * t};
+    };
+    // The outline: where the sweep starts, the rectangle's corners it passes, where it stops.
+    std::vector<std::pair<float, Vec2>> rim;
+    for (Vec2 c : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}}) {
+      if (std::abs(c.x - centre.x) < 1e-4f && std::abs(c.y - centre.y) < 1e-4f) continue;
+      float along = turn * (std::atan2(c.y - centre.y, c.x - centre.x) - start);
+      along = std::fmod(along, 2 * pi);
+      if (along < 0) along += 2 * pi;
+      if (along > 1e-5f && along < sweep - 1e-5f) rim.push_back({along, c});
+    }
+    std::sort(rim.begin(), rim.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    rim.insert(rim.begin(), {0.f, exit(start)});
+    rim.push_back({sweep, exit(start + turn * sweep)});
+    auto uv_of = [&](Vec2 p) { return Vec2{(p.x - x0) / r.width, (p.y - y0) / r.height}; };
+    for (size_t i = 0; i + 1 < rim.size(); ++i) {
+      DrawQuad q = rect_quad(r, {0, 0, 1, 1}, color, sprite, v);
+      const Vec2 points[4] = {centre, rim[i].second, rim[i + 1].second, rim[i + 1].second};
+      for (int k = 0; k < 4; ++k) {
+        q.corners[k] = points[k];
+        q.uv[k] = uv_of(points[k]);
+      }
+      add(q);
+    }
   }
 
   // Nine pieces: the corners keep their size, the edges stretch one way and the middle both.
@@ -201,7 +323,8 @@ class Builder {
     rich_text::StyleStack styles;  // tags opened on one line go on into the next
     for (const auto& line : lines) {
       if (!line.empty()) {
-        float w = t.measure(size, line);
+        rich_text::StyleStack at_line = styles;
+        float w = t.measure(size, line, at_line);
         float left = column == 0 ? box.x : column == 1 ? box.x + (box.width - w) * 0.5f : box.x + box.width - w;
         if (line.find('<') == std::string::npos && line.find(rich_text::escape_char) == std::string::npos &&
             !styles.current().bold && !styles.current().italic && !styles.current().color && !styles.current().size) {
@@ -209,7 +332,8 @@ class Builder {
         } else {
           for (const rich_text::Span& span : rich_text::spans(line, styles)) {
             int span_size = span.style.size.value_or(size);
-            float span_width = text_measurer().width(t.font_or_default(), span_size, span.text);
+            float span_width = text_measurer().styled_width(t.font_or_default(), span_size, span.text,
+                                                            span.style.bold, span.style.italic);
             Color span_color = color;
             float rgba[4];
             if (span.style.color && rich_text::parse_color(*span.style.color, rgba))

@@ -11,7 +11,8 @@ void Image::reflect(Reflect<Image>& r) {
       .base<Graphic>()
       .field("sprite", &Image::sprite)
       .field("override_sprite", &Image::override_sprite)
-      .field("type", &Image::type)
+      // "type" names the component in a scene file, so the image's kind goes by another name there.
+      .field("image_type", &Image::type)
       .field("preserve_aspect", &Image::preserve_aspect)
       .field("fill_method", &Image::fill_method)
       .field("fill_origin", &Image::fill_origin)

@@ -22,7 +22,9 @@ class Image : public Graphic {
   // Fit the sprite inside the rectangle without stretching it (simple and filled images).
   bool preserve_aspect = false;
   FillMethod fill_method = FillMethod::Horizontal;
-  // Which edge or corner a fill starts from (0: left / bottom, counting round for radial fills).
+  // Which edge or corner a fill starts from: left or bottom (0) and right or top (1) for straight fills; the
+  // corner lower left, upper left, upper right, lower right (0–3) for a quarter turn; the edge bottom, left, top,
+  // right for a half turn (round the edge's middle) and bottom, right, top, left for a whole one (round the centre).
   int fill_origin = 0;
   bool fill_clockwise = true;
 

@@ -15,8 +15,10 @@ std::shared_ptr<Font> Font::from_file(const std::filesystem::path& file, std::st
   std::string name = file.filename().string();
   if (!name.ends_with(".font.json")) {
     f->file = file.string();
+    f->name = file.stem().string();
     return f;
   }
+  f->name = name.substr(0, name.size() - std::string_view(".font.json").size());
   nlohmann::json j;
   if (!read_json_file(file, j, error)) return nullptr;
   if (!j.is_object()) {
@@ -56,14 +58,26 @@ const Font* Text::font_or_default() const { return font ? font.get() : nullptr; 
 
 // Only what a reader sees takes room: rich-text tags and escapes are measured as they show.
 float Text::measure(int size, std::string_view line) const {
-  if (line.find('<') == std::string_view::npos && line.find(rich_text::escape_char) == std::string_view::npos)
+  rich_text::StyleStack none;
+  return measure(size, line, none);
+}
+
+float Text::measure(int size, std::string_view line, rich_text::StyleStack& styles) const {
+  rich_text::Style open = styles.current();
+  if (line.find('<') == std::string_view::npos && line.find(rich_text::escape_char) == std::string_view::npos &&
+      !open.bold && !open.italic)
     return text_measurer().width(font_or_default(), size, line);
-  return text_measurer().width(font_or_default(), size, rich_text::visible_text(line));
+  // Size tags are laid out at the text's own size, as they always have been; bold and italic take their width.
+  float w = 0;
+  for (const rich_text::Span& span : rich_text::spans(line, styles))
+    w += text_measurer().styled_width(font_or_default(), size, span.text, span.style.bold, span.style.italic);
+  return w;
 }
 
 std::vector<std::string> Text::lines(int size, float width) const {
-  const float space = measure(size, " ");
   std::vector<std::string> out;
+  // The styles open where the next piece starts: a bold word is measured bold though its tag came earlier.
+  rich_text::StyleStack open;
   std::vector<size_t> breaks;
   std::string_view rest = text;
   while (true) {
@@ -76,8 +90,9 @@ std::vector<std::string> Text::lines(int size, float width) const {
       float line_width = 0;
       // Adds one piece to the line, or starts the next line with it; a piece after a space needs the space too.
       auto place = [&](std::string_view piece, bool after_space) {
-        float w = measure(size, piece);
-        float gap = after_space ? space : 0;
+        rich_text::StyleStack before = open;
+        float w = measure(size, piece, open);
+        float gap = after_space ? measure(size, " ", before) : 0;
         if (line.empty() && line_width == 0) {
           line = piece;
           line_width = w;
@@ -97,7 +112,8 @@ std::vector<std::string> Text::lines(int size, float width) const {
         std::string_view word =
             paragraph.substr(start, space_at == std::string_view::npos ? space_at : space_at - start);
         // A word too long for the line breaks where its script allows (Thai writes words without spaces).
-        if (measure(size, word) > width) text_measurer().break_points(word, breaks);
+        rich_text::StyleStack at_word = open;
+        if (measure(size, word, at_word) > width) text_measurer().break_points(word, breaks);
         else breaks.clear();
         size_t from = 0;
         for (size_t b : breaks) {
@@ -125,8 +141,9 @@ bool Text::fits(int size, Vec2 box) const {
   auto ls = lines(size, box.x);
   float height = static_cast<float>(ls.size()) * line_advance(size);
   if (height > box.y) return false;
+  rich_text::StyleStack open;
   for (const auto& l : ls)
-    if (measure(size, l) > box.x) return false;
+    if (measure(size, l, open) > box.x) return false;
   return true;
 }
 
@@ -140,7 +157,8 @@ int Text::shown_font_size() const {
 
 float Text::preferred_width() const {
   float widest = 0;
-  for (const auto& l : lines(font_size, 0)) widest = std::max(widest, measure(font_size, l));
+  rich_text::StyleStack open;
+  for (const auto& l : lines(font_size, 0)) widest = std::max(widest, measure(font_size, l, open));
   return widest;
 }
 

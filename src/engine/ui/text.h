@@ -9,6 +9,7 @@
 
 #include "engine/resources.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rich_text.h"
 
 namespace cadence {
 
@@ -22,6 +23,7 @@ struct Font {
   float wide_advance = 1.0f;  // width of a Chinese, Japanese or Korean character, in font sizes
   float line_height = 1.15f;  // distance between lines, in font sizes
   std::string file;           // the font file the front-end draws with
+  std::string name;           // the file's name without its ending: the font chain it falls back along
 };
 
 enum class TextAnchor {
@@ -56,6 +58,10 @@ class Text : public Graphic {
   float preferred_height() const;
   // The width of one line at `size`, and the distance from one line to the next (line spacing included).
   float measure(int size, std::string_view line) const;
+  // The width of `line` in the rich-text styles open before it (a tag left open earlier), each styled piece
+  // measured bold or italic as it is drawn (size tags count at `size`); `styles` comes out with the line's own
+  // tags applied.
+  float measure(int size, std::string_view line, rich_text::StyleStack& styles) const;
   float line_advance(int size) const;
   // The font to measure and draw with; null for the default font.
   const Font* font_or_default() const;

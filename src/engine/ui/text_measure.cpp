@@ -23,6 +23,10 @@ float TextMeasurer::width(const Font* font, int size, std::string_view text) con
   return text_width_em(text, f.advance, f.wide_advance) * static_cast<float>(size);
 }
 
+float TextMeasurer::styled_width(const Font* font, int size, std::string_view text, bool, bool) const {
+  return width(font, size, text);
+}
+
 float TextMeasurer::line_height(const Font* font, int size) const {
   return described(font).line_height * static_cast<float>(size);
 }

@@ -17,6 +17,8 @@ class TextMeasurer {
   virtual ~TextMeasurer() = default;
   // The width of `text` (one line) set in `font` (null: the default font) at `size`, in the units of the size.
   virtual float width(const Font* font, int size, std::string_view text) const;
+  // The same for a run set bold and/or italic (rich text); the described metrics have one width for every style.
+  virtual float styled_width(const Font* font, int size, std::string_view text, bool bold, bool italic) const;
   // The distance between two lines' baselines at `size`.
   virtual float line_height(const Font* font, int size) const;
   // Where a word written without spaces may be broken across lines (Thai), as byte offsets into `word` strictly

@@ -239,9 +239,16 @@ void ChangeSideNode::Run_Node() {
     engine().log().error("Actor " + actual_actor_name + " is not on the scene. Use EnterActorNode to place them on the scene",
                          game_object());
   } else {
-    actor->position = destination;
     ActorManager::Remove_Actor_From_Positions_Lists(actor);
-    ActorManager::Add_Actor_To(actor, destination);
+    // The side is staging a save must bring back: recorded like the entrance, and a load's replay puts the actor
+    // on its side at once instead of gliding there.
+    if (executed_from_load) {
+      actor->Place_At_Position(destination);
+    } else {
+      actor->position = destination;
+      ActorManager::Add_Actor_To(actor, destination);
+    }
+    SaveManager::SetSaveFeature(this, &actor->game_object());
   }
   Finish_Node();
 }

@@ -265,6 +265,118 @@ TEST_F(CanvasDrawing, SlicedImagesKeepTheirCornersAndFilledImagesCutTheirPicture
   EXPECT_TRUE(build().items.empty());
 }
 
+// The area a list's quads cover (each as its two triangles) and whether a point lies in one of them.
+float covered_area(const DrawList& list) {
+  float area = 0;
+  for (const DrawQuad& q : list.quads)
+    for (auto [a, b] : {std::pair{1, 2}, std::pair{2, 3}}) {
+      Vec2 u = q.corners[a] - q.corners[0], w = q.corners[b] - q.corners[0];
+      area += std::abs(u.x * w.y - u.y * w.x) / 2;
+    }
+  return area;
+}
+bool covers(const DrawList& list, Vec2 p) {
+  auto side = [](Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+  for (const DrawQuad& q : list.quads)
+    for (auto [a, b] : {std::pair{1, 2}, std::pair{2, 3}}) {
+      float d0 = side(q.corners[0], q.corners[a], p), d1 = side(q.corners[a], q.corners[b], p),
+            d2 = side(q.corners[b], q.corners[0], p);
+      bool has_neg = d0 < 0 || d1 < 0 || d2 < 0, has_pos = d0 > 0 || d1 > 0 || d2 > 0;
+      if (!(has_neg && has_pos) && (d0 != 0 || d1 != 0 || d2 != 0)) return true;
+    }
+  return false;
+}
+
+// Radial fills show the swept part only: the area grows with the amount, from the origin the image names and in
+// the way it turns; each corner samples the sprite where it lies.
+TEST_F(CanvasDrawing, RadialFillsSweepFromTheirOrigin) {
+  GameObject& dial = make_box(canvas, "Dial", {100, 100, 400, 200});
+  auto& image = dial.add_component<Image>();
+  image.sprite = make_sprite({40, 20}, {0.5f, 0.5f});
+  image.type = ImageType::Filled;
+  struct Case {
+    FillMethod method;
+    int origin;
+    bool clockwise;
+    float amount;
+    std::vector<Vec2> inside, outside;
+  };
+  // The rectangle's quarters: lower left, lower right, upper right, upper left.
+  const Vec2 ll{200, 150}, lr{400, 150}, ur{400, 250}, ul{200, 250};
+  const Case cases[] = {
+      {FillMethod::Radial360, 2, true, 0.25f, {ur}, {lr, ll, ul}},  // from the top, clockwise: upper right first
+      {FillMethod::Radial360, 2, true, 0.5f, {ur, lr}, {ll, ul}},
+      {FillMethod::Radial360, 2, true, 0.75f, {ur, lr, ll}, {ul}},
+      {FillMethod::Radial360, 0, false, 0.25f, {lr}, {ur, ll, ul}},  // from the bottom, counter-clockwise
+      {FillMethod::Radial180, 0, true, 0.5f, {ul, {150, 110}}, {ur, {450, 110}}},  // bottom middle, left first
+      {FillMethod::Radial180, 2, false, 0.25f, {{150, 290}}, {ll, lr, ur}},
+      {FillMethod::Radial90, 0, true, 0.5f, {{110, 290}, ul}, {{490, 110}, lr}},  // lower left, from the top
+      {FillMethod::Radial90, 2, true, 0.5f, {{490, 110}}, {{110, 290}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.method) << " origin " << c.origin << " " << c.amount);
+    image.fill_method = c.method;
+    image.fill_origin = c.origin;
+    image.fill_clockwise = c.clockwise;
+    image.set_fill_amount(c.amount);
+    DrawList list = build();
+    for (Vec2 p : c.inside) EXPECT_TRUE(covers(list, p)) << p.x << "," << p.y;
+    for (Vec2 p : c.outside) EXPECT_FALSE(covers(list, p)) << p.x << "," << p.y;
+    // Quarters of a turn round the centre, and half of one from an edge's middle, are that share of the area.
+    if (c.method == FillMethod::Radial360 || (c.method == FillMethod::Radial180 && c.amount == 0.5f)) {
+      EXPECT_NEAR(covered_area(list), c.amount * 400 * 200, 1);
+    }
+    for (const DrawQuad& q : list.quads)
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(q.sprite, image.sprite.get());
+        EXPECT_TRUE(near(q.uv[k], {(q.corners[k].x - 100) / 400, (q.corners[k].y - 100) / 200}, 1e-3f));
+      }
+  }
+  image.set_fill_amount(1);
+  EXPECT_EQ(build().quads.size(), 1u);  // a full dial is the whole picture
+  image.set_fill_amount(0);
+  EXPECT_TRUE(build().items.empty());
+}
+
+// A tiled image repeats its sprite at the sprite's size; the last column and row are cut, not squeezed.
+TEST_F(CanvasDrawing, TiledImagesRepeatTheirSpriteAtItsSize) {
+  GameObject& floor = make_box(canvas, "Floor", {0, 0, 250, 120});
+  auto& image = floor.add_component<Image>();
+  image.sprite = make_sprite({100, 50}, {0.5f, 0.5f});
+  image.type = ImageType::Tiled;
+  DrawList list = build();
+  ASSERT_EQ(list.quads.size(), 9u);  // three columns by three rows
+  EXPECT_EQ(bounds(list.quads[0]), (Rect{0, 0, 100, 50}));
+  EXPECT_EQ(bounds(list.quads[1]), (Rect{100, 0, 100, 50}));
+  EXPECT_EQ(bounds(list.quads[8]), (Rect{200, 100, 50, 20}));
+  EXPECT_TRUE(near(list.quads[8].uv[2], {0.5f, 0.4f}));
+  EXPECT_TRUE(near(list.quads[4].uv[2], {1, 1}));
+  // With borders the corners keep their size and the middle repeats at its own: 80 × 30 here.
+  image.sprite = make_sprite({100, 50}, {0.5f, 0.5f}, 100, {10, 10, 10, 10});
+  list = build();
+  ASSERT_FALSE(list.quads.empty());
+  EXPECT_EQ(bounds(list.quads[0]), (Rect{0, 0, 10, 10}));
+  EXPECT_TRUE(near(list.quads[0].uv[2], {0.1f, 0.2f}));
+  EXPECT_EQ(bounds(list.quads.back()), (Rect{240, 110, 10, 10}));
+  size_t middles = 0;
+  for (const DrawQuad& q : list.quads) {
+    Rect b = bounds(q);
+    if (b.x >= 10 && b.x + b.width <= 240 && b.y >= 10 && b.y + b.height <= 110) {
+      ++middles;
+      EXPECT_LE(b.width, 80.01f);
+      EXPECT_LE(b.height, 30.01f);
+    }
+  }
+  EXPECT_EQ(middles, 12u);  // 230 × 100: three columns of 80 (the last cut to 70), four rows of 30 (the last 10)
+  // A tiny sprite stays a bounded number of tiles that still cover the rectangle.
+  image.sprite = make_sprite({0.01f, 0.01f}, {0.5f, 0.5f});
+  list = build();
+  EXPECT_LE(list.quads.size(), 64u * 64u);
+  float covered = 0;
+  for (const DrawQuad& q : list.quads) covered += bounds(q).width * bounds(q).height;
+  EXPECT_NEAR(covered, 250 * 120, 250 * 120 * 0.01f);
+}
+
 // An actor facing the other way: a negative x scale keeps its place on screen and samples its picture from the
 // right edge, so the drawing is mirrored.
 TEST_F(CanvasDrawing, ANegativeScaleMirrorsThePictureInPlace) {
@@ -361,6 +473,40 @@ TEST_F(CanvasDrawing, RichTextIsDrawnAsStyledRunsWithoutItsTags) {
   // Side by side: each run starts where the one before it ends.
   for (size_t i = 1; i < 5; ++i)
     EXPECT_NEAR(list.texts[i].top_left.x, list.texts[i - 1].top_left.x + list.texts[i - 1].width, 1e-3);
+}
+
+// A measurer whose bold letters are twice as wide: line breaks and the runs' places follow the styled widths,
+// also where the bold tag was opened on an earlier word or line.
+struct BoldMeasurer : SquareMeasurer {
+  float styled_width(const Font* f, int size, std::string_view text, bool bold, bool italic) const override {
+    return width(f, size, text) * (bold ? 2.f : 1.f);
+  }
+};
+
+TEST_F(CanvasDrawing, BoldRunsAreMeasuredAsTheyAreDrawn) {
+  set_text_measurer(std::make_shared<BoldMeasurer>());
+  GameObject& box = make_box(canvas, "Line", {0, 0, 100, 200});
+  auto& text = box.add_component<Text>();
+  text.font_size = 10;
+  // Plain, "aa bb cc dd" is 110 wide: it breaks once. Bold from "bb" on, every word is 40 and the space 20.
+  text.text = "aa bb cc dd";
+  EXPECT_EQ(text.lines(10, 100).size(), 2u);
+  text.text = "aa <b>bb cc dd</b>";
+  auto lines = text.lines(10, 100);
+  EXPECT_EQ(lines, (std::vector<std::string>{"aa <b>bb", "cc dd</b>"}));
+  DrawList list = build();
+  ASSERT_EQ(list.texts.size(), 3u);
+  EXPECT_EQ(list.texts[1].text, "bb");
+  EXPECT_FLOAT_EQ(list.texts[1].width, 40);
+  // The second line starts bold, carried over from the first: 40 + 20 + 40 wide, it fills the box.
+  EXPECT_EQ(list.texts[2].text, "cc dd");
+  EXPECT_TRUE(list.texts[2].bold);
+  EXPECT_FLOAT_EQ(list.texts[2].width, 100);
+  text.alignment = TextAnchor::UpperRight;
+  list = build();
+  EXPECT_FLOAT_EQ(list.texts[0].top_left.x, 100 - 70);  // "aa " is 30, "bb" bold 40
+  EXPECT_FLOAT_EQ(list.texts[2].top_left.x, 0);
+  set_text_measurer(nullptr);
 }
 
 }  // namespace

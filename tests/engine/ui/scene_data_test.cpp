@@ -71,6 +71,12 @@ TEST(SceneData, WidgetsLayoutAndCameraLoadFromAScene) {
   es.click_at(toggle.center());
   EXPECT_TRUE(on<Toggle>(*e, "Canvas/Options/Autosize").is_on());
   EXPECT_TRUE(on<Image>(*e, "Canvas/Options/Autosize/Check").enabled());
+  // An image's kind has its own key, as "type" names the component.
+  auto& radial = on<Image>(*e, "Canvas/Options/Next");
+  EXPECT_EQ(radial.type, ImageType::Filled);
+  EXPECT_EQ(radial.fill_method, FillMethod::Radial360);
+  EXPECT_EQ(radial.fill_origin, 2);
+  EXPECT_FLOAT_EQ(radial.fill_amount(), 0.5f);
   Vec2 next = on<RectTransform>(*e, "Canvas/Options/Next").world_rect().center();
   e->input().pointer_press(next);
   e.run(1);

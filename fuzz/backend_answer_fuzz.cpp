@@ -2,8 +2,6 @@
 // its info blocks), the stored record's JSON, the skin table, or a leaderboard or catalog page; the rest
 // is its text. An answer refused leaves the cache as it was; one taken hands over a record that writes
 // back as it reads, and a song count only when it is a whole number.
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "online/server_data.h"
 #include "player/user_data.h"
 #include "online/version_check.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 using namespace cadence;
@@ -30,14 +29,11 @@ namespace {
 
 struct Game {
   Game() {
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    data = base / ("cadence-fuzz-answers-" + std::to_string(::getpid()));
-    fs::create_directories(data);
-    engine = std::make_unique<Engine>(EngineConfig{CADENCE_CONTENT_DIR, data, 1});
+    engine = std::make_unique<Engine>(EngineConfig{CADENCE_CONTENT_DIR, data.path(), 1});
     engine->log().set_stderr_silenced(true);
     cache = &engine->create_object("cache").add_component<ServerData>();
   }
-  fs::path data;
+  ScratchFolder data{"answers"};  // before the engine, so removed after it
   std::unique_ptr<Engine> engine;
   ServerData* cache = nullptr;
 };

@@ -1,4 +1,5 @@
-// Fuzzes the backend's request handling without a socket, on a fresh SQLite store per input. An input
+// Fuzzes the backend's request handling without a socket, on a SQLite store emptied before each input (one
+// database per process: opening a new file per input made the run ten times slower). An input
 // is a run of requests separated by the byte 0x1e; each is a line "<path> <ticket>" and the body after
 // it. The ticket "$" is the session of the latest sign-in answered, "-" none, anything else is sent as
 // written; "$CODE" in a body is a good platform code. Every request gets an answer; on a healthy store
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "backend/config.h"
 #include "backend/platform_code.h"
@@ -49,6 +51,99 @@ void remove_database(const fs::path& db) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(db.string() + suffix, ec);
 }
 
+// The process's one database, and a connection of the target's own that empties it between inputs.
+class SharedDatabase {
+ public:
+  SharedDatabase() : file_(database_file()) {
+    remove_database(file_);
+    store_ = std::make_unique<SqliteStore>(file_);
+    if (sqlite3_open(file_.c_str(), &clear_) != SQLITE_OK) std::abort();
+    sqlite3_busy_timeout(clear_, 5000);  // a checkpoint of the store's may hold the file a moment
+  }
+  ~SharedDatabase() {
+    sqlite3_close(clear_);
+    store_.reset();
+    remove_database(file_);
+  }
+  // Every row of every table gone, children before the players they name; the schema stays.
+  void clear() {
+    static const char kClear[] =
+        "BEGIN; DELETE FROM events; DELETE FROM scores; DELETE FROM read_only_data; DELETE FROM sessions; "
+        "DELETE FROM used_codes; DELETE FROM identities; DELETE FROM players; COMMIT;";
+    if (sqlite3_exec(clear_, kClear, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  }
+  Store& store() { return *store_; }
+
+ private:
+  fs::path file_;
+  std::unique_ptr<SqliteStore> store_;
+  sqlite3* clear_ = nullptr;
+};
+
+SharedDatabase& database() {
+  static SharedDatabase db;
+  return db;
+}
+
+// A fresh service per input over the shared store: everything the service keeps is new, the store is empty.
+class StoreView final : public Store {
+ public:
+  explicit StoreView(Store& s) : s_(s) {}
+  SignIn sign_in(IdentityKind kind, const std::string& external_id, bool create, const std::string& new_player_id,
+                 const NewSession& session, int64_t now, std::optional<unsigned> summary_parts,
+                 const std::optional<std::string>& code_nonce, int64_t code_expires_at) override {
+    return s_.sign_in(kind, external_id, create, new_player_id, session, now, summary_parts, code_nonce,
+                      code_expires_at);
+  }
+  SessionState session(const std::string& ticket_hash, int64_t now, std::string* player_id) override {
+    return s_.session(ticket_hash, now, player_id);
+  }
+  std::optional<Player> player(const std::string& player_id) override { return s_.player(player_id); }
+  std::optional<PlayerSummary> summary(const std::string& player_id, unsigned parts) override {
+    return s_.summary(player_id, parts);
+  }
+  std::vector<std::string> identities(const std::string& player_id, IdentityKind kind) override {
+    return s_.identities(player_id, kind);
+  }
+  LinkOutcome link(const std::string& player_id, IdentityKind kind, const std::string& external_id,
+                   bool force) override {
+    return s_.link(player_id, kind, external_id, force);
+  }
+  bool unlink(const std::string& player_id, IdentityKind kind, const std::string& external_id) override {
+    return s_.unlink(player_id, kind, external_id);
+  }
+  void set_display_name(const std::string& player_id, const std::string& name) override {
+    s_.set_display_name(player_id, name);
+  }
+  std::map<std::string, DataEntry> read_only_data(const std::string& player_id) override {
+    return s_.read_only_data(player_id);
+  }
+  void set_read_only_data(const std::string& player_id, const std::string& key, const std::string& value,
+                          int64_t now) override {
+    s_.set_read_only_data(player_id, key, value, now);
+  }
+  void submit_score(const std::string& player_id, const std::string& statistic, int64_t value,
+                    int64_t now_ms) override {
+    s_.submit_score(player_id, statistic, value, now_ms);
+  }
+  std::vector<Statistic> statistics(const std::string& player_id) override { return s_.statistics(player_id); }
+  std::vector<LeaderboardEntry> leaderboard(const std::string& statistic, int start, int count) override {
+    return s_.leaderboard(statistic, start, count);
+  }
+  std::vector<LeaderboardEntry> leaderboard_around(const std::string& statistic, const std::string& player_id,
+                                                   int count) override {
+    return s_.leaderboard_around(statistic, player_id, count);
+  }
+  std::string write_event(const std::string& player_id, const std::string& name, const std::string& body,
+                          int64_t now) override {
+    return s_.write_event(player_id, name, body, now);
+  }
+  void purge_expired(int64_t now) override { s_.purge_expired(now); }
+
+ private:
+  Store& s_;
+};
+
 std::string replace_all(std::string text, std::string_view from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -59,12 +154,12 @@ std::string replace_all(std::string text, std::string_view from, const std::stri
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  BackendConfig config = base_config();
-  config.database = database_file();
-  remove_database(config.database);
+  const BackendConfig& config = base_config();
+  SharedDatabase& db = database();
+  db.clear();
   int64_t now = kStartMs;
   {
-    BackendService service(config, std::make_unique<SqliteStore>(config.database), [&now] { return now++; });
+    BackendService service(config, std::make_unique<StoreView>(db.store()), [&now] { return now++; });
     std::string ticket;                                  // the latest sign-in's session
     std::map<std::string, std::string> player_of;        // session ticket -> player
     std::map<std::string, std::string> saved_record;     // player -> the record text they saved last
@@ -112,6 +207,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  remove_database(config.database);
   return 0;
 }

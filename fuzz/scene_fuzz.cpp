@@ -1,8 +1,6 @@
 // Fuzzes the scene loader with every registered component type: a scene file ({"objects": [...]}) or a
 // template file ({"object": {...}}) builds, or is refused whole with a message naming the file. What
 // builds, builds the same again: the same objects, children and component types.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/scene_builder.h"
 #include "app/game_types.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 using namespace cadence;
@@ -24,12 +23,10 @@ using nlohmann::json;
 namespace {
 
 Engine& engine() {
+  static const ScratchFolder data("scene");  // made first, so removed after the engine is gone
   static std::unique_ptr<Engine> e = [] {
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path data = base / ("cadence-fuzz-scene-" + std::to_string(::getpid()));
-    fs::create_directories(data);
     app::register_game_types();  // before the engine, as the game does
-    auto made = std::make_unique<Engine>(EngineConfig{CADENCE_CONTENT_DIR, data, 1});
+    auto made = std::make_unique<Engine>(EngineConfig{CADENCE_CONTENT_DIR, data.path(), 1});
     made->log().set_stderr_silenced(true);
     return made;
   }();

@@ -2,8 +2,6 @@
 // file. A settings file is read or set aside whole as "<file>.damaged", byte for byte; what was read is
 // what a second start reads back from the file written in its place, and that file is never damaged.
 // A device id is the file's 32 hex digits when it holds them, else a new id that a second start keeps.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "engine/application.h"
 #include "engine/settings.h"
 #include "formats/atomic_file.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 using cadence::Application;
@@ -26,13 +25,8 @@ using cadence::Settings;
 namespace {
 
 const fs::path& work_dir() {
-  static const fs::path dir = [] {
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path d = base / ("cadence-fuzz-settings-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
+  static const ScratchFolder dir("settings");
+  return dir.path();
 }
 
 void put(const fs::path& file, const std::string& bytes) {

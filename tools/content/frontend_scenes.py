@@ -122,10 +122,17 @@ def plain_text(name, value, x, y, w, h, size=40):
     return node(name, [rect(x, y, w, h), {"type": "Text", "text": value, "font_size": size, "alignment": 4}])
 
 
+# Frames and panels drawn to be stretched: their corners keep their size (nine-sliced by the sprite's border).
+SLICED = {"UI/Panel", "UI/PopupPanel", "UI/Button", "UI/ButtonPressed", "UI/SliderBack", "UI/SliderFill",
+          "UI/LoadingBarFrame", "UI/SongPageFrame", "Shop/Tab", "Shop/TabOn", "Shop/GaugeBack"}
+
+
 def image(name, x, y, w, h, sprite=None, colour=None, children=None, active=True, extra=None):
     img = {"type": "Image"}
     if sprite:
         img["sprite"] = sprite
+        if sprite in SLICED:
+            img["image_type"] = 1
     if colour:
         img["color"] = colour
     comps = [rect(x, y, w, h), img] + (extra or [])

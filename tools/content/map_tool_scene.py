@@ -35,7 +35,7 @@ def button(name, words, x, y, operation, arg=None, w=240, h=80):
     call = {"target": "Panel", "component": "MapToolPanel", "operation": operation}
     if arg is not None:
         call["arg"] = arg
-    return {"name": name, "components": [rect(x, y, w, h), {"type": "Image", "sprite": "UI/Button"},
+    return {"name": name, "components": [rect(x, y, w, h), {"type": "Image", "sprite": "UI/Button", "image_type": 1},
                                          {"type": "Button", "on_click": [call]}],
             "children": [text("Label", words, 0, 0, w, h, 26)]}
 

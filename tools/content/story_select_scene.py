@@ -58,7 +58,7 @@ def entry(i, story, row, required, portrait):
         req["Locked"] = f"Canvas/Entries/Story{story}/Locked"
         children.append({"name": "Locked", "components": [rect(0, 60, 320, 400), {"type": "Image", "color": "#000000b0"}],
                          "children": [label("Needs", NEEDS[required[0]][0], 0, 0, 300, 200, 32)]})
-    return {"name": f"Story{story}", "components": [rect(x, 0, 400, 560), {"type": "Image", "sprite": "UI/Panel"},
+    return {"name": f"Story{story}", "components": [rect(x, 0, 400, 560), {"type": "Image", "sprite": "UI/Panel", "image_type": 1},
                                                    {"type": "Button", "on_click": play_calls(story)}, req],
             "children": children}
 

@@ -57,8 +57,16 @@ def chara_card(c):
     return f"UI/CharaCard_{c}"
 
 
+# Frames and panels drawn to be stretched: their corners keep their size (nine-sliced by the sprite's border).
+SLICED = {"UI/Panel", "UI/PopupPanel", "UI/Button", "UI/ButtonPressed", "Shop/Tab", "Shop/TabOn", "Shop/GaugeBack"}
+
+
+def picture(sprite):
+    return {"type": "Image", "sprite": sprite, **({"image_type": 1} if sprite in SLICED else {})}
+
+
 def box(name, colour=None, children=None, active=True, extra=None, sprite=None):
-    comps = [{"type": "Image", "sprite": sprite}] if sprite else [{"type": "Image", "color": colour}] if colour else []
+    comps = [picture(sprite)] if sprite else [{"type": "Image", "color": colour}] if colour else []
     o = {"name": name, "components": comps + (extra or [])}
     if not active:
         o["active"] = False
@@ -171,7 +179,7 @@ def inventory_canvas():
                      "children": [box(f"Palette{p}", sprite=palette_sprite(c, p), active=False) for p in range(5)] +
                                  [button("Next", [call(f"{inv}/Palettes/Panel{c}/Pager", "PaletteManager", "NextOption")]),
                                   button("Back", [call(f"{inv}/Palettes/Panel{c}/Pager", "PaletteManager", "BackOption")])]})
-        panels.append({"name": f"Panel{c}", "active": c == 1, "components": [{"type": "Image", "sprite": "UI/Panel"}, dict({"type": f"PaletteShop{c}"}, **buttons)], "children": kids})
+        panels.append({"name": f"Panel{c}", "active": c == 1, "components": [picture("UI/Panel"), dict({"type": f"PaletteShop{c}"}, **buttons)], "children": kids})
     return {"name": inv, "components": [{"type": "Canvas", "reference_resolution": [1920, 1080]}, dict({"type": "InventoryManager",
         "Sprites": [f"{inv}/Sprites/Sprite{c}" for c in range(1, 10)],
         "Selected": [f"{inv}/Selected/Selected{c}" for c in range(1, 10)],

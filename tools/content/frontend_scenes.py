@@ -261,8 +261,9 @@ def loading():
 
 def hub():
     characters = [image(f"Chara_{n}", 0, 0, 300, 420, f"UI/CharaCard_{n}", active=False) for n in range(1, 10)]
-    tips = [image(f"Tip{i}", 0, -420, 1100, 90, "UI/PopupPanel", active=False,
-                  children=[text("Line", row, 0, 0, 1080, 80, 36)]) for i, row in enumerate(["612", "613", "614"], 1)]
+    # Tall enough for the popup's title band above the line, which sits in the body below it.
+    tips = [image(f"Tip{i}", 0, -420, 1100, 200, "UI/PopupPanel", active=False,
+                  children=[text("Line", row, 0, -30, 1080, 80, 36)]) for i, row in enumerate(["612", "613", "614"], 1)]
     moves = lambda scene: [call("Flow", "SceneMove", "Scenemove", scene)]
     write_scene("Hub", keepers() + [
         node("Flow", [{"type": "SceneMgr", "NowSceneNumber": HUB}, {"type": "SceneMove"},

@@ -32,7 +32,7 @@ def gauges(c):
 
 # Placeholder sizes of the sprites this scene names, until the art replaces them.
 SIZES = {"Shop/Tab": [160, 160], "Shop/TabOn": [160, 160], "Shop/GaugeBack": [320, 32], "Shop/GaugeFill": [56, 24],
-         "Shop/CardBack": [240, 320], "UI/Button": [240, 80], "UI/BackButton": [120, 120],
+         "Shop/CardBack": [240, 320], "UI/Button": [240, 80], "UI/BackButton": [200, 100],
          "UI/PopupPanel": [800, 500], "UI/Panel": [600, 600]}
 COLOURS = {"Shop/TabOn": "#ffd040", "Shop/GaugeBack": "#404048", "Shop/GaugeFill": "#40c0ff"}
 
@@ -83,7 +83,7 @@ def tab(path, screen, screen_path, c):
     """A character tab: a toggle whose value event chooses the character (the screen keeps one tab on)."""
     return box(f"Tab{c}", sprite="Shop/Tab", extra=[{"type": "Toggle", "is_on": False, "graphic": f"{path}/Tab{c}/On",
                                                      "on_value_changed": tab_calls(screen, screen_path, c)}],
-               children=[box("On", sprite="Shop/TabOn"), box("Face", sprite=chara_card(c))])
+               children=[box("On", sprite="Shop/TabOn"), box("Face", sprite=palette_sprite(c, 0))])
 
 
 def call(target, component, operation, arg=None):
@@ -217,7 +217,8 @@ def layout():
     places = {}
     for c in range(1, 10):
         places[f"{sw}/Tabs/Tab{c}"] = row(c, -900, 460, 85, 85)
-        places[f"{sw}/Tabs/Tab{c}/Face"] = (0, 0, 69, 69)  # inside the mark of the tab that is on
+        # The character's first palette face, square like the tab, inside the mark of the tab that is on.
+        places[f"{sw}/Tabs/Tab{c}/Face"] = (0, 0, 69, 69)
         places[f"{inv}/Tabs/Tab{c}/Face"] = (0, 0, 69, 69)
         places[f"{sw}/Selected/Selected{c}"] = row(c, -900, 405, 85, 12)
         places[f"{sw}/Sprites/Sprite{c}"] = (-820, 200, 180, 240)
@@ -239,8 +240,8 @@ def layout():
             for twin, prefix in enumerate(("Skins", "Skinsr")):
                 places[f"{inv}/Palettes/Panel{c}/{prefix}{c}0{p}"] = (-405 + 90 * (2 * (p - 1) + twin), 10, 60, 60)
             places[f"{inv}/Palettes/Panel{c}/Pager/Palette{p - 1}"] = (0, -95, 110, 110)
-        places[f"{inv}/Palettes/Panel{c}/Pager/Back"] = (-150, -95, 110, 70)
-        places[f"{inv}/Palettes/Panel{c}/Pager/Next"] = (150, -95, 110, 70)
+        places[f"{inv}/Palettes/Panel{c}/Pager/Back"] = (-160, -95, 160, 70)  # wider than the button's two rounded ends
+        places[f"{inv}/Palettes/Panel{c}/Pager/Next"] = (160, -95, 160, 70)
     for g, (at, x) in {"Life": (300, -230), "Auto": (250, -230), "Range": (200, -230)}.items():
         for screen, dx in ((sw, 0), (inv, 970)):
             places[f"{screen}/Gauges/{g}Back"] = (x + dx, at, 320, 32)
@@ -251,7 +252,7 @@ def layout():
     places[f"{inv}/Save"] = (300, -440, 240, 80)
     places[f"{inv}/Switch"] = (600, -440, 120, 80)
     places["ShopCanvas/Draw/DrawButton"] = (-820, -330, 240, 80)
-    places["ShopCanvas/Draw/Back"] = (-560, -330, 110, 110)
+    places["ShopCanvas/Draw/Back"] = (-560, -330, 200, 100)  # the back button's own shape
     places["ShopCanvas/Draw/Complete"] = (-330, -330, 240, 80)
     for i in range(4):
         places[f"ShopCanvas/Draw/Drawing/Slot{i}"] = (-480 + 320 * i, 40, 280, 373)

@@ -442,9 +442,29 @@ def song_select():
     heading = find(c, "Heading")
     heading["components"] = [heading["components"][0], {"type": "Text", "text": "", "font_size": 64, "alignment": 4},
                              {"type": "TextLocalize", "_ID": "617"}]
+    # The paging buttons show the drawn arrows in place of their text.
+    for name, sprite in (("Prev", "UI/ArrowLeft"), ("Next", "UI/ArrowRight")):
+        arrow = find(c, name)
+        arrow["components"][0]["size_delta"] = [120, 160]
+        arrow["components"][1] = {"type": "Image", "sprite": sprite}
+        arrow.pop("children", None)
     pages = find(c, "Content")["children"]
+    # One dot per page under the pages, collected by the paging view.
+    snap = next(k for k in find(c, "Song image")["components"] if k["type"] == "ScrollSnapRect")
+    snap.update({"unselectedPage": "UI/PageDot", "selectedPage": "UI/PageDotOn", "pageSelectionIcons": "Canvas/PageDots"})
+    replace_child(c, node("PageDots", [rect(0, -235, 60 * len(pages), 40)],
+                          [image(f"Dot{n}", 60 * n - 30 * (len(pages) - 1), 0, 40, 40, "UI/PageDot")
+                           for n in range(len(pages))]))
     for n, page in enumerate(pages):
-        replace_child(page, button("Start", 0, -180, 360, 100, [
+        # The page is a frame holding the song's record: its picture on the disk, the title and start beside it.
+        page["components"][1] = {"type": "Image", "sprite": "UI/SongPageFrame", "image_type": 1}
+        replace_child(page, image("Record", -270, 0, 400, 400, "UI/RecordDisk",
+                                  children=[image("Disk", 0, 0, 190, 190, f"SongImage/Disk_{n}")]))
+        for name, y in (("Title", 60), ("Number", -80)):
+            place = find(page, name)["components"][0]
+            place["anchored_position"] = [200, y]
+            place["size_delta"] = [540, place["size_delta"][1]]
+        replace_child(page, button("Start", 200, -180, 360, 100, [
             call("Canvas/Song image", "ScrollSnapRect", "LastPosition"),
             call("UIJudgement", "UIJudgement", "SoundStop"),
             call("Flow", "frontend.SongSelect", "Click", n),

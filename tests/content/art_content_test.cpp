@@ -1,13 +1,14 @@
 // The game's pictures against their sources: the manifest that tools/content/build_art.py writes still matches
 // every source and output, every sprite a scene, template, animator or reskin names is there and loads with its
-// atlas rect inside its picture, reskins name their animator's states, and a stage run shows the chosen
-// character's chosen palette.
+// atlas rect inside its picture, reskins name their animator's states, every song has its own record label, and
+// a stage run shows the chosen character's chosen palette.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -194,5 +195,47 @@ TEST(ArtStage, TheStageDrawsTheChosenCharacterInTheChosenPalette) {
       }
       EXPECT_GE(shown.size(), 4u) << "the run cycle shows its frames";
     }
+  }
+}
+
+// Every song's clear screen shows its own record label: each stage of the stage scene names a drawn
+// "SongImage/Disk_N" label that loads, and no two songs share one (a level without a picture falls back to Disk_0).
+TEST_F(ArtContent, EachSongShowsItsOwnRecordLabel) {
+  nlohmann::json scene;
+  std::string error;
+  ASSERT_TRUE(read_json_file(content_dir / "scenes" / "Stage.json", scene, error)) << error;
+  std::vector<std::string> stages;
+  std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
+    if (j.is_object() && j.contains("stagePrefabs")) stages = j["stagePrefabs"].get<std::vector<std::string>>();
+    if (j.is_structured())
+      for (const auto& child : j) find(child);
+  };
+  find(scene);
+  ASSERT_FALSE(stages.empty());
+  const std::regex label("SongImage/Disk_[0-9]+");
+  std::set<std::string> labels;
+  for (const std::string& stage : stages) {
+    SCOPED_TRACE(stage);
+    auto level = e->resources().load<Template>(stage, &error);
+    ASSERT_TRUE(level) << error;
+    std::vector<std::string> pictures;
+    std::function<void(const nlohmann::json&)> songinfo = [&](const nlohmann::json& j) {
+      if (j.is_object() && j.value("type", "") == "Songinfo") pictures.push_back(j.value("imagelocation", ""));
+      if (j.is_structured())
+        for (const auto& child : j) songinfo(child);
+    };
+    songinfo(*level->object);
+    ASSERT_EQ(pictures.size(), 1u) << "one song info per stage";
+    const std::string& picture = pictures[0];
+    EXPECT_TRUE(std::regex_match(picture, label)) << "\"" << picture << "\" is no record label";
+    auto disk = e->resources().load<Template>(picture, &error);
+    ASSERT_TRUE(disk) << error;
+    std::set<std::string> sprites;
+    collect_sprites(*disk->object, sprites);
+    // The record with the song's own label on it, both drawn.
+    EXPECT_TRUE(sprites.count("Sprites/HUD/Record")) << picture << " shows no record";
+    EXPECT_TRUE(sprites.count(picture)) << picture << " shows another label";
+    for (const std::string& sprite : sprites) EXPECT_TRUE(e->resources().load<Sprite>(sprite, &error)) << error;
+    EXPECT_TRUE(labels.insert(picture).second) << picture << " is another song's label too";
   }
 }

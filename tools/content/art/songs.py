@@ -147,10 +147,16 @@ def carnival_lights():
 
 def build(out):
     k.emit(out, sprites())
-    # The result places a song's picture from a template; Disk_0's is the default the game ships with.
-    for n in range(1, 5):
-        out.json(f"SongImage/Disk_{n}.json", {"object": {"name": f"Disk_{n}", "components": [
-            {"type": "Image", "sprite": f"SongImage/Disk_{n}"}]}}, compact=True)
+    # The result places a song's picture from a template (Disk_0's is the default): the record on the left of the
+    # result card with the song's label in its middle. All five are written here so they keep one layout.
+    for n in range(5):
+        out.json(f"SongImage/Disk_{n}.json", {"object": {
+            "name": f"Disk_{n}",
+            "components": [{"type": "RectTransform", "anchored_position": [-440, -20], "size_delta": [220, 220]},
+                           {"type": "Image", "sprite": "Sprites/HUD/Record"}],
+            "children": [{"name": "Label", "components": [
+                {"type": "RectTransform", "size_delta": [104, 104]},
+                {"type": "Image", "sprite": f"SongImage/Disk_{n}"}]}]}}, compact=True)
 
 
 def sprites():

@@ -1,11 +1,16 @@
 // The front end's, the shop's and the story's pictures under the names the scenes are written against: each one
 // is drawn art (not a flat placeholder), full-screen pictures cover the 1920 × 1080 canvas, and nine-sliced ones
-// keep their corners inside the picture so they stretch without tearing.
+// keep their corners inside the picture so they stretch without tearing, and the scenes draw them sliced.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/resources.h"
 
@@ -90,4 +95,41 @@ TEST(FrontArt, NineSlicedPicturesKeepTheirCornersInside) {
     EXPECT_LT(b.x + b.z, s->size.x);
     EXPECT_LT(b.y + b.w, s->size.y);
   }
+}
+
+// A picture drawn with a border is meant to stretch by its slices; drawn simple, its corners squash with the
+// rectangle (the hub's tip panel once drew flat that way). Every Image in the scenes and prefabs that shows one
+// draws it sliced or tiled.
+TEST(FrontArt, BorderedPicturesAreNeverStretchedWhole) {
+  Resources res(resources_dir);
+  std::map<std::string, bool> bordered;  // by sprite name
+  auto has_border = [&](const std::string& name) {
+    auto [at, fresh] = bordered.try_emplace(name, false);
+    if (fresh)
+      if (auto s = res.load<Sprite>(name)) at->second = s->border.x + s->border.y + s->border.z + s->border.w > 0;
+    return at->second;
+  };
+  int checked = 0;
+  std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& v,
+                                                                          const std::string& file) {
+    if (v.is_object()) {
+      if (v.value("type", "") == "Image" && v.contains("sprite") && v["sprite"].is_string() &&
+          has_border(v["sprite"].get<std::string>())) {
+        ++checked;
+        EXPECT_NE(v.value("image_type", 0), 0) << file << ": " << v["sprite"].get<std::string>() << " drawn simple";
+      }
+      for (const auto& [key, x] : v.items()) walk(x, file);
+    } else if (v.is_array()) {
+      for (const auto& x : v) walk(x, file);
+    }
+  };
+  const std::filesystem::path content = CADENCE_CONTENT_DIR;
+  for (const auto& dir : {content / "scenes", resources_dir})
+    for (const auto& f : std::filesystem::recursive_directory_iterator(dir)) {
+      const std::string name = f.path().filename().string();
+      if (f.path().extension() != ".json" || name.ends_with(".sprite.json")) continue;
+      std::ifstream in(f.path());
+      walk(nlohmann::json::parse(in, nullptr, false), f.path().string());
+    }
+  EXPECT_GT(checked, 100) << "the scenes' panels and buttons were not found";
 }

@@ -124,8 +124,16 @@ void ScrollSnapRect::InitPageSelection() {
   }
 }
 
+// The indicator of the page on show gets the selected picture and the one it marked before the unselected one, so
+// the dots follow the pages (only remembering the index left every dot unlit).
 void ScrollSnapRect::SetPageSelection(int i) {
-  if (_previousPageSelectionIndex != i) _previousPageSelectionIndex = i;
+  if (_previousPageSelectionIndex == i) return;
+  auto image_at = [this](int at) -> Image* {
+    return at >= 0 && at < static_cast<int>(_pageSelectionImages.size()) ? _pageSelectionImages[at].get() : nullptr;
+  };
+  if (Image* old = image_at(_previousPageSelectionIndex)) old->sprite = unselectedPage;
+  if (Image* now = image_at(i)) now->sprite = selectedPage;
+  _previousPageSelectionIndex = i;
 }
 
 int ScrollSnapRect::GetNearestPage() const {

@@ -138,6 +138,32 @@ TEST(PagingView, AStoredPageBeyondTheLastShowsTheLastAndTheButtonsFollowTheEnds)
   EXPECT_FALSE(view.prev->interactable);
 }
 
+TEST(PagingView, TheIndicatorsLightThePageOnShow) {
+  TestEngine engine;
+  engine->settings().set_int("lastsong", 4);
+  View view({.pages = 5});
+  view.root->set_active(false);
+  GameObject& dots = testing::make_box(*view.root->parent(), "Dots", {0, 700, 500, 50});
+  for (int i = 0; i < 5; ++i) testing::make_box(dots, "Dot" + std::to_string(i), {0, 0, 50, 50}).add_component<Image>();
+  view.snap->unselectedPage = engine->resources().load<Sprite>("UI/PageDot");
+  view.snap->selectedPage = engine->resources().load<Sprite>("UI/PageDotOn");
+  ASSERT_TRUE(view.snap->unselectedPage && view.snap->selectedPage);
+  view.snap->pageSelectionIcons = &dots;
+  view.root->set_active(true);
+  auto lit = [&] {
+    std::vector<int> on;
+    for (int i = 0; i < 5; ++i)
+      if (dots.child(i)->get_component<Image>()->sprite == view.snap->selectedPage) on.push_back(i);
+    return on;
+  };
+  engine.run(1);
+  EXPECT_EQ(lit(), std::vector<int>{4});
+  view.snap->PreviousScreen();
+  engine.run_seconds(2);
+  EXPECT_EQ(lit(), std::vector<int>{3});
+  EXPECT_EQ(dots.child(4)->get_component<Image>()->sprite, view.snap->unselectedPage);
+}
+
 TEST(PagingView, EachScreenKeepsItsPageUnderItsOwnKey) {
   struct Case {
     bool song, infinity;

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_types.h"
-#include "backend/crypto.h"
+#include "content_files.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/render/draw_list.h"
 #include "engine/resources.h"
@@ -29,16 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path content_dir = CADENCE_CONTENT_DIR;
-const fs::path repo_dir = content_dir.parent_path();
+using content_test::content_dir;
+using content_test::file_hash;
+using content_test::repo_dir;
 const fs::path resources_dir = content_dir / "resources";
-
-std::string file_hash(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return in ? backend::to_hex(backend::sha256(bytes.str())) : "(unreadable)";
-}
 
 nlohmann::json manifest() {
   std::ifstream in(content_dir / "art" / "manifest.json");

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backend/crypto.h"
+#include "content_files.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/resources.h"
@@ -32,15 +32,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path content_dir = CADENCE_CONTENT_DIR;
-const fs::path repo_dir = content_dir.parent_path();
-
-std::string file_hash(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return in ? backend::to_hex(backend::sha256(bytes.str())) : "(unreadable)";
-}
+using content_test::content_dir;
+using content_test::file_hash;
+using content_test::repo_dir;
 
 nlohmann::json manifest() {
   std::ifstream in(content_dir / "music" / "manifest.json");

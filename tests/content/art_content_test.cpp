@@ -195,17 +195,9 @@ TEST(ArtStage, TheStageDrawsTheChosenCharacterInTheChosenPalette) {
 // Every song's clear screen shows its own record label: each stage of the stage scene names a drawn
 // "SongImage/Disk_N" label that loads, and no two songs share one (a level without a picture falls back to Disk_0).
 TEST_F(ArtContent, EachSongShowsItsOwnRecordLabel) {
-  nlohmann::json scene;
   std::string error;
-  ASSERT_TRUE(read_json_file(content_dir / "scenes" / "Stage.json", scene, error)) << error;
-  std::vector<std::string> stages;
-  std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
-    if (j.is_object() && j.contains("stagePrefabs")) stages = j["stagePrefabs"].get<std::vector<std::string>>();
-    if (j.is_structured())
-      for (const auto& child : j) find(child);
-  };
-  find(scene);
-  ASSERT_FALSE(stages.empty());
+  const std::vector<std::string> stages = content_test::stage_prefabs(error);
+  ASSERT_FALSE(stages.empty()) << error;
   const std::regex label("SongImage/Disk_[0-9]+");
   std::set<std::string> labels;
   for (const std::string& stage : stages) {

@@ -56,16 +56,9 @@ struct SongStage {
 
 // The stage number is the template's place in "stagePrefabs" of the stage scene.
 std::vector<SongStage> song_stages(const nlohmann::json& m) {
-  nlohmann::json scene;
   std::string error;
-  EXPECT_TRUE(read_json_file(content_dir / "scenes" / "Stage.json", scene, error)) << error;
-  std::vector<std::string> prefabs;
-  std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
-    if (j.is_object() && j.contains("stagePrefabs")) prefabs = j["stagePrefabs"].get<std::vector<std::string>>();
-    if (j.is_structured())
-      for (const auto& child : j) find(child);
-  };
-  find(scene);
+  const std::vector<std::string> prefabs = content_test::stage_prefabs(error);
+  EXPECT_FALSE(prefabs.empty()) << error;
   std::vector<SongStage> out;
   for (const auto& s : m["songs"]) {
     const std::string name = s["name"];

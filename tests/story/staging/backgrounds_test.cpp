@@ -35,6 +35,29 @@ class Backgrounds : public testing::StagingFixture {
     for (auto* f : SaveManager::features_of(o)) out.push_back(f->Node_to_Execute);
     return out;
   }
+  template <class T>
+  void fade_out_then_in(float Color::*channel) {
+    bg().sprite = sprite("Street");
+    T& n = this->template slot_node<T>("OutIn", "Cafe");
+    n.fade_out = n.fade_in = true;
+    start();
+    frames(20);
+    EXPECT_EQ(bg().sprite.path(), "Test/Street") << "still on the way down";
+    EXPECT_LT(bg().color.*channel, 1.f);
+    int shown = 20;
+    while (bg().sprite.path() != "Test/Cafe" && shown < 400) {
+      frames(1);
+      ++shown;
+    }
+    EXPECT_NEAR(bg().color.*channel, 0.01f, 1e-5f) << "switched at the bottom";
+    while (!finished() && shown < 400) {
+      frames(1);
+      ++shown;
+    }
+    EXPECT_TRUE(finished());
+    EXPECT_EQ(bg().sprite.path(), "Test/Cafe");
+    EXPECT_TRUE(nearly_equal(bg().color, Color{1, 1, 1, 1}));
+  }
   Image& bg() { return *ui->background; }
   ConversationManager* c = nullptr;
 };
@@ -80,6 +103,16 @@ TEST_F(Backgrounds, AFadeOutAloneDimsTheOldPictureToBlackAndLeavesIt) {
   EXPECT_TRUE(finished());
   EXPECT_TRUE(nearly_equal(bg().color, Color{0, 0, 0, 1}));
   EXPECT_EQ(bg().sprite.path(), "Test/Street");
+}
+
+// Out then in: the old picture dims to the bottom, the new one is switched in there (and takes its first step up
+// in the same tick) and comes up to the top; in grey and in alpha alike.
+TEST_F(Backgrounds, AFadeOutThenInSwitchesThePictureAtTheBottomAndFinishesAtTheTop) {
+  fade_out_then_in<SetBackground>(&Color::r);
+}
+
+TEST_F(Backgrounds, ATransparentFadeOutThenInDoesTheSameInAlpha) {
+  fade_out_then_in<SetBackgroundTransparent>(&Color::a);
 }
 
 // Every slot node replaces the slot's records (two node types on one slot used to replay in creation order),

@@ -1,6 +1,7 @@
 #include "story/staging/backgrounds.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "story/save/save_manager.h"
@@ -26,6 +27,45 @@ std::map<Handle, Ref<BackgroundSlotNode>, HandleOrder>& slot_owners() {
 }
 
 void set_grey(Image& i, float v) { i.color = {v, v, v, 1}; }
+
+// What a slot's fade moves: its grey (black up to the picture's own colours) or its alpha.
+struct FadeChannel {
+  void (*set)(Image&, float);
+  bool (*at)(const Image&, bool top);  // whether it has reached its top (1) or its bottom (0)
+};
+const FadeChannel grey_channel{set_grey,
+                               [](const Image& i, bool top) { return nearly_equal(i.color, top ? white : black); }};
+const FadeChannel alpha_channel{[](Image& i, float v) { i.set_alpha(v); },
+                                [](const Image& i, bool top) { return i.color.a == (top ? 1.f : 0.f); }};
+
+// A slot's fade: down to the bottom, then (the picture switched at the bottom) up to the top, or either ramp alone.
+// Each ramp moves `step` per tick and waits as long; `done` runs at the end, unless the slot went away at the bottom.
+Routine fade_slot(Ref<Image> slot, FadeChannel c, float step, bool down, bool up, Resource<Sprite> picture,
+                  std::function<void()> done) {
+  if (!slot) co_return;
+  if (down) {
+    float p = 0;
+    while (slot && !c.at(*slot, false)) {
+      p += step;
+      c.set(*slot, 1 - std::clamp(p, 0.f, 1.f));
+      co_await wait_seconds(step);
+    }
+    if (up) {
+      if (!slot) co_return;
+      slot->sprite = picture;
+      c.set(*slot, 0);
+    }
+  }
+  if (up) {
+    float p = 0;
+    while (slot && !c.at(*slot, true)) {
+      p += step;
+      c.set(*slot, std::clamp(p, 0.f, 1.f));
+      co_await wait_seconds(step);
+    }
+  }
+  done();
+}
 
 }  // namespace
 
@@ -130,58 +170,33 @@ void SetBackground::Run_Node() {
 // each take half of it.
 Routine SetBackground::Fade_In(float T) {
   Ref<Image> slot = target();
-  if (!slot) co_return;
-  const float step = T / 100;
-  slot->sprite = sprite;
-  slot->color = black;
-  float p = 0;
-  while (slot && !nearly_equal(slot->color, white)) {
-    p += step;
-    set_grey(*slot, std::clamp(p, 0.f, 1.f));
-    co_await wait_seconds(step);
+  if (slot) {
+    slot->sprite = sprite;
+    slot->color = black;
   }
-  engine().log().info("FADDE", game_object());
-  waiting_for_fade_ = false;
-  Finish_Node();
+  return fade_slot(slot, grey_channel, T / 100, false, true, sprite, [this] {
+    engine().log().info("FADDE", game_object());
+    waiting_for_fade_ = false;
+    Finish_Node();
+  });
 }
 
 Routine SetBackground::Fade_Out(float T) {
   Ref<Image> slot = target();
-  if (!slot) co_return;
-  const float step = T / 100;
-  slot->color = white;
-  float p = 0;
-  while (slot && !nearly_equal(slot->color, black)) {
-    p += step;
-    set_grey(*slot, 1 - std::clamp(p, 0.f, 1.f));
-    co_await wait_seconds(step);
-  }
-  waiting_for_fade_ = false;
-  Finish_Node();
+  if (slot) slot->color = white;
+  return fade_slot(slot, grey_channel, T / 100, true, false, sprite, [this] {
+    waiting_for_fade_ = false;
+    Finish_Node();
+  });
 }
 
 Routine SetBackground::Fade_Out_Then_In(float T) {
   Ref<Image> slot = target();
-  if (!slot) co_return;
-  const float step = T / 2 / 100;
-  slot->color = white;
-  float p = 0;
-  while (slot && !nearly_equal(slot->color, black)) {
-    p += step;
-    set_grey(*slot, 1 - std::clamp(p, 0.f, 1.f));
-    co_await wait_seconds(step);
-  }
-  if (!slot) co_return;
-  slot->sprite = sprite;
-  slot->color = black;
-  p = 0;
-  while (slot && !nearly_equal(slot->color, white)) {
-    p += step;
-    set_grey(*slot, std::clamp(p, 0.f, 1.f));
-    co_await wait_seconds(step);
-  }
-  waiting_for_fade_ = false;
-  Finish_Node();
+  if (slot) slot->color = white;
+  return fade_slot(slot, grey_channel, T / 2 / 100, true, true, sprite, [this] {
+    waiting_for_fade_ = false;
+    Finish_Node();
+  });
 }
 
 void SetBackground::Finish_Node() {
@@ -249,53 +264,23 @@ void SetBackgroundTransparent::fade_done() {
 
 Routine SetBackgroundTransparent::Fade_In_Alpha(float T) {
   Ref<Image> slot = target();
-  if (!slot) co_return;
-  const float step = T / 100;
-  slot->sprite = sprite;
-  slot->set_alpha(0);
-  float p = 0;
-  while (slot && slot->color.a != 1.f) {
-    p += step;
-    slot->set_alpha(std::clamp(p, 0.f, 1.f));
-    co_await wait_seconds(step);
+  if (slot) {
+    slot->sprite = sprite;
+    slot->set_alpha(0);
   }
-  fade_done();
+  return fade_slot(slot, alpha_channel, T / 100, false, true, sprite, [this] { fade_done(); });
 }
 
 Routine SetBackgroundTransparent::Fade_Out_Alpha(float T) {
   Ref<Image> slot = target();
-  if (!slot) co_return;
-  const float step = T / 100;
-  slot->set_alpha(1);
-  float p = 0;
-  while (slot && slot->color.a != 0.f) {
-    p += step;
-    slot->set_alpha(1 - std::clamp(p, 0.f, 1.f));
-    co_await wait_seconds(step);
-  }
-  fade_done();
+  if (slot) slot->set_alpha(1);
+  return fade_slot(slot, alpha_channel, T / 100, true, false, sprite, [this] { fade_done(); });
 }
 
 Routine SetBackgroundTransparent::Fade_Out_Then_In_Alpha(float T) {
   Ref<Image> slot = target();
-  if (!slot) co_return;
-  const float step = T / 2 / 100;
-  slot->color = white;
-  float p = 0;
-  while (slot && slot->color.a != 0.f) {
-    p += step;
-    slot->set_alpha(1 - std::clamp(p, 0.f, 1.f));
-    co_await wait_seconds(step);
-  }
-  if (!slot) co_return;
-  slot->sprite = sprite;
-  p = 0;
-  while (slot && slot->color.a != 1.f) {
-    p += step;
-    slot->set_alpha(std::clamp(p, 0.f, 1.f));
-    co_await wait_seconds(step);
-  }
-  fade_done();
+  if (slot) slot->color = white;
+  return fade_slot(slot, alpha_channel, T / 2 / 100, true, true, sprite, [this] { fade_done(); });
 }
 
 // Its fade may run on after the node finished (not waiting): finishing leaves it running.

@@ -88,7 +88,8 @@ def panel(w, h, title_band=None):
     """A big card: ink rim, paper-tinted face, a coloured band along the top."""
     face = common.mix(PALETTE["dusk"], PALETTE["night"], 0.3)
     out = rect(-w / 2 + 6, -h / 2 + 14, w - 12, h - 16, PALETTE["ink"], r=36, line=False, opacity=0.55)
-    out += rect(-w / 2 + 4, -h / 2 + 4, w - 8, h - 12, face, r=32, width=6, opacity=0.96)
+    # opaque: the HUD under a card (the combo's big number) showed through a see-through face
+    out += rect(-w / 2 + 4, -h / 2 + 4, w - 8, h - 12, face, r=32, width=6)
     if title_band:
         out += f'<clipPath id="band{w}"><rect x="{-w / 2 + 4}" y="{-h / 2 + 4}" width="{w - 8}" height="{h - 12}" rx="32"/></clipPath>'
         out += f'<g clip-path="url(#band{w})">' + rect(-w / 2, -h / 2, w, 110, title_band, line=False) + \

@@ -38,7 +38,9 @@ def clock_icon(x, y, r):
 def heart(fill, outline_only=False):
     d = "M0,18 C-30,-2 -26,-24 -12,-24 C-4,-24 0,-16 0,-12 C0,-16 4,-24 12,-24 C26,-24 30,-2 0,18 Z"
     if outline_only:
-        return path(d, common.mix(PALETTE["slate"], PALETTE["ink"], 0.3), opacity=0.9)
+        # a lost heart: a dark hollow with a light inner rim, so it still reads on the night city's sky
+        return path(d, common.mix(PALETTE["slate"], PALETTE["ink"], 0.3), opacity=0.9) + \
+            group(path(d, "none", width=3, color=PALETTE["stone"], opacity=0.8), scale=0.72)
     return path(d, fill) + path("M-14,-14 Q-10,-18 -6,-16", width=4, color=PALETTE["paper"], opacity=0.8)
 
 

@@ -411,11 +411,12 @@ def pier_trap(state, phase):
         f = path("M-24,-14 l10,8 M-14,-14 l-10,8 M6,-14 l10,8 M16,-14 l-10,8", width=4)
     else:
         f = circle(-18, -12, 5, PALETTE["ink"], line=False) + circle(4, -12, 5, PALETTE["ink"], line=False)
-        if face == "angry":
-            f += path("M-28,-26 L-10,-20 M14,-26 L-4,-20", width=4.5)
+        # sly brows even at rest: it means to sting
+        f += path("M-28,-26 L-10,-20 M14,-26 L-4,-20" if face == "angry" else "M-27,-23 L-11,-20 M13,-23 L-3,-20",
+                  width=4.5)
     f += path("M-14,-2 Q-7,4 0,-2", width=3.5)
     body = "".join(strands) + f'<g transform="scale({num(sx)} {num(sy)})">{bell}{f}</g>'
-    b = f'<g transform="translate({num(dx)} {num(y)})"' + \
+    b = f'<g transform="translate({num(dx)} {num(y)}) scale(1.12)"' + \
         (f' opacity="{num(alpha)}"' if alpha is not None else "") + f">{body}</g>"
     return ellipse(dx, 0, 30, 6, PALETTE["ink"], line=False, opacity=0.2) + b + extra
 

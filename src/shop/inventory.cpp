@@ -38,15 +38,18 @@ void InventoryManager::awake() {
   if (CharaMgr* m = CharaMgr::instance.get()) m->skinnumber = 0;
 }
 
-void InventoryManager::start() {
-  bind_tabs(Char);
+void InventoryManager::read_ownership() {
   for (int n = 1; n <= 9; ++n) {
     bool owned = character_owned(n);
-    if (!owned)
-      if (GameObject* d = ButtonDisabler[n - 1].get()) d->set_active(false);
+    if (GameObject* d = ButtonDisabler[n - 1].get()) d->set_active(owned);
     if (Toggle* t = Char[n - 1].get()) t->interactable = owned;
     if (Button* b = chara[n - 1].get()) b->interactable = owned;
   }
+}
+
+void InventoryManager::start() {
+  bind_tabs(Char);
+  read_ownership();
   int current = static_cast<int>(UserDataManager::Instance().User().CurrentCharacter);
   if (CharaMgr* m = CharaMgr::instance.get()) m->charanumber = current;
   if (current >= 0 && current < static_cast<int>(Sprites.size()))

@@ -28,6 +28,9 @@ class InventoryManager : public Component {
   std::array<Ref<Button>, 9> chara{};
 
   void awake() override;
+  // Ownership is read again each time the screen comes on show: the shop beside it may have handed out a
+  // character since.
+  void on_enable() override { read_ownership(); }
   void start() override;
   void setnumber(int a);
   void SetLife(int b);
@@ -36,6 +39,9 @@ class InventoryManager : public Component {
   void SkinnumberReset();
   void CharaUpdate();
   void clicked() { click = !click; }
+
+ private:
+  void read_ownership();
 };
 
 class Switching : public Component {

@@ -26,6 +26,8 @@ class PaletteManager : public Component {
   void NextOption();
   void BackOption();
   void UpdatePalette(int option);
+  // Goes straight to one palette (a palette's own button), as a step of the pager does.
+  void ChooseOption(int option);
 
  private:
   void go_to(int option);
@@ -42,6 +44,8 @@ class PaletteShop : public Component {
   std::array<Ref<GameObject>, 10> objects{};
 
   int character() const { return character_; }
+  // Ownership is read again each time the panel comes on show: a draw may have unlocked palettes since.
+  void on_enable() override { read_ownership(); }
   void start() override;
   void update() override;
   // Palette p + 1 (p = 0 … 4) is looked at: PaletteOK = its ownership.
@@ -56,6 +60,7 @@ class PaletteShop : public Component {
   explicit PaletteShop(int character) : character_(character) {}
 
  private:
+  void read_ownership();
   int character_;
   SkinOwnership skins_;
 };

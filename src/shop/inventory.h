@@ -26,6 +26,8 @@ class InventoryManager : public Component {
   std::array<Ref<Toggle>, 9> Char{};
   std::array<Ref<GameObject>, 9> ButtonDisabler{};
   std::array<Ref<Button>, 9> chara{};
+  // How the tab and button of a character not owned yet are drawn.
+  Color LockedTint{};
 
   void awake() override;
   // Ownership is read again each time the screen comes on show: the shop beside it may have handed out a

@@ -4,6 +4,7 @@
 
 #include "engine/ui/rect_transform.h"
 #include "player/chara_mgr.h"
+#include "shop/character_shop.h"
 
 namespace cadence::shop {
 
@@ -60,6 +61,7 @@ void PaletteManager::UpdatePalette(int option) {
 
 void PaletteShop::reflect(Reflect<PaletteShop>& r) {
   r.name("PaletteShop")
+      .field("LockedTint", &PaletteShop::LockedTint)
       .operation("skinby01", &PaletteShop::skinby01)
       .operation("skinby02", &PaletteShop::skinby02)
       .operation("skinby03", &PaletteShop::skinby03)
@@ -71,7 +73,7 @@ void PaletteShop::read_ownership() {
   for (int p = 0; p < player::kPalettesPerCharacter; ++p) {
     bool owned = skins_.owned(skin_position(character_, p), game_object());
     for (int twin = 0; twin < 2; ++twin)
-      if (Button* b = buttons[2 * p + twin].get()) b->interactable = owned;
+      if (Button* b = buttons[2 * p + twin].get()) set_usable(*b, owned, LockedTint);
   }
 }
 

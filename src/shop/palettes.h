@@ -42,6 +42,8 @@ class PaletteShop : public Component {
   // For palettes 1 to 5 in turn: the palette's button and its mirrored twin; then the objects in that order.
   std::array<Ref<Button>, 10> buttons{};
   std::array<Ref<GameObject>, 10> objects{};
+  // How the buttons of a palette not owned yet are drawn.
+  Color LockedTint{};
 
   int character() const { return character_; }
   // Ownership is read again each time the panel comes on show: a draw may have unlocked palettes since.

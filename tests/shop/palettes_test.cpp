@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "shop/inventory.h"
 #include "shop_fixture.h"
@@ -139,17 +140,27 @@ TEST(Palettes, ThePagerWrapsAndFollowsTheTabsReset) {
   }
 }
 
-// A draw between two showings of the panel unlocks palettes: the panel reads them again when it comes back.
+// A draw between two showings of the panel unlocks palettes: the panel reads them again when it comes back, and
+// the buttons of the palettes still locked are drawn with the panel's locked tint.
 TEST(Palettes, APanelShownAgainReadsTheSkinsUnlockedMeanwhile) {
   ShopFixture f;
   f.own_skins({5});
   PalettePanel p = PalettePanel::make<2>(f);
   EXPECT_FALSE(p.palette_usable(3));
   p.panel->game_object().set_active(false);
+  const Color locked{0.4f, 0.4f, 0.5f, 1};
+  p.panel->LockedTint = locked;
+  for (auto& b : p.panel->buttons) b->game_object().add_component<Image>();
   f.record().SkinOpenList[8].IsUnlock = true;
   p.panel->game_object().set_active(true);
   f.e.run(1);
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(p.palette_usable(k), k == 0 || k == 3) << k;
+  for (int k = 0; k < 5; ++k) {
+    bool owned = k == 0 || k == 3;
+    EXPECT_EQ(p.palette_usable(k), owned) << k;
+    for (int twin = 0; twin < 2; ++twin)
+      EXPECT_EQ(p.panel->buttons[2 * k + twin]->game_object().get_component<Image>()->color, owned ? Color{} : locked)
+          << k;
+  }
 }
 
 TEST(Palettes, ConfirmingWritesTheLookedAtCharacterAndPaletteWithoutSaving) {

@@ -73,7 +73,7 @@ def chara_card(c):
 # ---------------------------------------------------------------------------------------------------- pieces
 
 # Frames and panels drawn to be stretched: their corners keep their size (nine-sliced by the sprite's border).
-SLICED = {"UI/Panel", "UI/PopupPanel", "UI/Button", "Shop/Tab", "Shop/TabOn", "Shop/GaugeBack", "Shop/NamePlate", "Shop/Socket"}
+SLICED = {"UI/Panel", "UI/PopupPanel", "Shop/Tab", "Shop/TabOn", "Shop/GaugeBack", "Shop/NamePlate", "Shop/Socket"}
 
 FILL = {"type": "RectTransform", "anchor_min": [0, 0], "anchor_max": [1, 1], "size_delta": [0, 0]}
 
@@ -123,7 +123,7 @@ def call(target, component, operation, arg=None):
     return c
 
 
-def button(name, at, calls, sprite="UI/Button", row=None, size=38, colour=PAPER, children=None):
+def button(name, at, calls, sprite="Shop/WideButton", row=None, size=38, colour=PAPER, children=None):
     kids = [text("Label", row, size=size, colour=colour)] if row else []
     return obj(name, at, sprite, extra=[{"type": "Button", "on_click": calls}], children=kids + (children or []))
 
@@ -232,8 +232,13 @@ def shop_canvas():
     takes = []
     for c in range(1, 10):
         x, _, ty = grid_cell(c)
-        takes.append(button(f"Take{c}", (x, ty, 180, 68), [call(f"ShopCanvas/Takers/Take{c}", f"Chara_0{c}", f"Chara0{c}Paid")],
-                            "Shop/TakeButton", "702", 32))
+        take = button(f"Take{c}", (x, ty, 180, 68), [call(f"ShopCanvas/Takers/Take{c}", f"Chara_0{c}", f"Chara0{c}Paid")],
+                      "Shop/TakeButton", "702", 32)
+        if c == 1:
+            # The first character comes from the first choice only (its take handler does nothing): no Take
+            # button that would do nothing, a lock instead while it is not owned.
+            take["active"] = False
+        takes.append(take)
     sprites = name_plates("Sprite", (520, 190, 480, 84))
     previews = [obj(f"Preview{c}", (-140, 60, 240, 320), chara_card(c), active=False) for c in range(1, 10)]
     selected = [obj(f"Selected{c}", (tab_x0 + 118 * (c - 1), 252, 120, 30), "Shop/Selected", active=False)
@@ -243,7 +248,8 @@ def shop_canvas():
     purchased = [obj(f"Purchased{c}", (-30, 196, 100, 100), active=False,
                      extra=[{"type": "BuyActive", "CharaName": c, "Buy": f"{sw}/Purchased/Purchased{c}/Gift",
                              "Purchased": f"{sw}/Purchased/Purchased{c}/Seal"}],
-                     children=[obj("Gift", sprite="Shop/Gift"), obj("Seal", sprite="Shop/Stamp", active=False)])
+                     children=[obj("Gift", sprite="Shop/Gift" if c > 1 else "Shop/Lock"),
+                               obj("Seal", sprite="Shop/Stamp", active=False)])
                  for c in range(1, 10)]
     switch = {"name": "ShopSwitch", "components": [dict({"type": "ShopSwitch",
         "Sprites": [f"{sw}/Sprites/Sprite{c}" for c in range(1, 10)],
@@ -271,7 +277,8 @@ def shop_canvas():
         cards["children"].append(
             {"name": f"Card{c}", "components": [{"type": "BuyActive", "CharaName": c, "Buy": f"{base}/Buy",
                                                  "Purchased": f"{base}/Owned", "OnEff": f"{base}/OwnedPlate"}],
-             "children": [obj("Buy", (x, cy, 132, 176), "Shop/CardBack"),
+             "children": [obj("Buy", (x, cy, 132, 176), "Shop/CardBack",
+                              children=[obj("Lock", (0, -122, 68, 68), "Shop/Lock")] if c == 1 else None),
                           obj("Owned", (x, cy, 132, 176), chara_card(c), active=False),
                           obj("OwnedPlate", (x, ty, 180, 68), "Shop/OwnedPlate", active=False)]})
     # The take handlers; a character's seal shows on its card the moment it is taken.
@@ -302,7 +309,7 @@ def shop_canvas():
         "Cardlist": [f"Cards/Chara0{c}_{k}" for c in range(1, 10) for k in "ABCDE"],
         "ResetGacha": "ShopCanvas/Draw/Drawing", "BackButton": "ShopCanvas/Draw/Back"}],
         "children": [{"name": "Deck", "components": [], "children": deck},
-                     button("DrawButton", (230, -370, 320, 100), [call("ShopCanvas/Draw", "Gotcha", "UHaveMoney")],
+                     button("DrawButton", (230, -370, 300, 90), [call("ShopCanvas/Draw", "Gotcha", "UHaveMoney")],
                             row="701", size=40),
                      obj("Complete", (230, -370, 440, 120), "Shop/Complete", active=False,
                          children=[text("Label", "703", (0, 8, 280, 70), 38, INK)]),
@@ -370,7 +377,7 @@ def inventory_canvas():
         **{f"chara0{c}": f"{inv}/Picks/Pick{c}" for c in range(1, 10)})
     # The confirm button puts itself in and out of view by its own position: in view it stands at its holder's
     # centre, over the words that say why a palette cannot be chosen.
-    ok = obj("OK", (0, 0, 300, 90), "UI/Button", children=[text("Label", CONFIRM, size=38)],
+    ok = obj("OK", (0, 0, 300, 90), "Shop/WideButton", children=[text("Label", CONFIRM, size=38)],
              extra=[{"type": "Button", "on_click": [call(f"{inv}/Choose/OK", "ButtonActive", "OkButton")]},
                     {"type": "ButtonActive"}])
     return canvas(inv, [panels, view_tabs("InventoryTab"), back_button(),

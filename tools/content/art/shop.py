@@ -281,6 +281,7 @@ def build(out):
 def sprites():
     out = [tab(False), tab(True), gauge_back(), gauge_fill(), card_back(), view_tab(False), view_tab(True), stamp(),
            gift(), small_button("Shop/TakeButton", CORAL, CORAL_LIP), small_button("Shop/NameButton", TEAL, TEAL_LIP),
+           small_button("Shop/WideButton", CORAL, CORAL_LIP, 300, 90),
            owned_plate(), name_plate(), lock(), socket(), selected_mark(), complete_ribbon(), back()]
     for c in range(1, 10):
         for s in range(5):

@@ -227,7 +227,9 @@ def shop_canvas():
     panels = {"name": "Panels", "components": [], "children": [
         panel("Characters", (-625, -50, 630, 900), "690"),
         panel("Look", (325, 130, 1230, 540)),
-        panel("DrawPanel", (90, -335, 760, 330), "691")]}
+        panel("DrawPanel", (90, -335, 760, 330), "691"),
+        # The shop's sign, behind the news pop-up: what the wall shows once the pop-up is put away.
+        obj("Sign", (715, -335, 450, 330), "Shop/Sign")]}
     tabs = [tab(f"{sw}/Tabs", "ShopSwitch", c, (tab_x0 + 118 * (c - 1), 320, 100)) for c in range(1, 10)]
     takes = []
     for c in range(1, 10):

@@ -274,6 +274,23 @@ def complete_ribbon():
     return sprite("Shop/Complete", w, h, body)
 
 
+def sign():
+    """The shop's sign, hung on the wall where the news pop-up stands until it is put away."""
+    w, h = 450, 330
+    body = k.path("M120 6 L80 96 M330 6 L370 96", stroke=INK, sw=8) + k.path("M120 6 L80 96 M330 6 L370 96",
+                                                                           stroke=P["stone"], sw=4)
+    body += k.circle(225, 10, 8, P["stone"], INK, 4)
+    body += k.rrect(20, 96, w - 40, 220, 30, shade(WOOD, 0.45), INK, 6)
+    body += k.rrect(20, 90, w - 40, 220, 30, WOOD, INK, 6)
+    for y in (140, 190, 240):
+        body += k.rrect(36, y, w - 72, 4, 2, shade(WOOD, 0.25), extra=' opacity="0.6"')
+    body += emblem(w / 2, 196, 72)
+    for x, y, c in ((80, 160, CORAL), (370, 240, TEAL), (360, 140, SUN)):
+        body += k.note(x, y, 22, c)
+    body += k.sparkle(96, 262, 14, CREAM) + k.sparkle(300, 120, 10, CREAM)
+    return sprite("Shop/Sign", w, h, body)
+
+
 def build(out):
     k.emit(out, sprites())
 
@@ -282,7 +299,7 @@ def sprites():
     out = [tab(False), tab(True), gauge_back(), gauge_fill(), card_back(), view_tab(False), view_tab(True), stamp(),
            gift(), small_button("Shop/TakeButton", CORAL, CORAL_LIP), small_button("Shop/NameButton", TEAL, TEAL_LIP),
            small_button("Shop/WideButton", CORAL, CORAL_LIP, 300, 90),
-           owned_plate(), name_plate(), lock(), socket(), selected_mark(), complete_ribbon(), back()]
+           owned_plate(), name_plate(), sign(), lock(), socket(), selected_mark(), complete_ribbon(), back()]
     for c in range(1, 10):
         for s in range(5):
             out.append(palette_preview(c, s))

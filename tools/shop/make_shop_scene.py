@@ -270,8 +270,8 @@ def shop_canvas():
                      {"name": "Preview", "components": [], "children": previews},
                      {"name": "Purchased", "components": [], "children": purchased},
                      {"name": "Gauges", "components": [], "children": gauges_block(640, 70, 460, 88, True)}]}
-    # Each card: its back while the character is still to take, its picture once owned, and then a sunk plate
-    # over its Take button.
+    # Each card: the character's picture dimmed, with a present, while it is still to take; in full colour once
+    # owned, and then a sunk plate over its Take button.
     cards = {"name": "Cards", "components": [], "children": []}
     for c in range(1, 10):
         x, cy, ty = grid_cell(c)
@@ -279,8 +279,9 @@ def shop_canvas():
         cards["children"].append(
             {"name": f"Card{c}", "components": [{"type": "BuyActive", "CharaName": c, "Buy": f"{base}/Buy",
                                                  "Purchased": f"{base}/Owned", "OnEff": f"{base}/OwnedPlate"}],
-             "children": [obj("Buy", (x, cy, 132, 176), "Shop/CardBack",
-                              children=[obj("Lock", (0, -122, 68, 68), "Shop/Lock")] if c == 1 else None),
+             "children": [obj("Buy", (x, cy, 132, 176), chara_card(c), LOCKED_TINT,
+                              children=[obj("Lock", (0, -122, 68, 68), "Shop/Lock")] if c == 1 else
+                              [obj("Gift", (50, 70, 64, 64), "Shop/Gift")]),
                           obj("Owned", (x, cy, 132, 176), chara_card(c), active=False),
                           obj("OwnedPlate", (x, ty, 180, 68), "Shop/OwnedPlate", active=False)]})
     # The take handlers; a character's seal shows on its card the moment it is taken.

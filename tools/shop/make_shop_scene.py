@@ -314,7 +314,7 @@ def shop_canvas():
         "children": [{"name": "Deck", "components": [], "children": deck},
                      button("DrawButton", (230, -370, 300, 90), [call("ShopCanvas/Draw", "Gotcha", "UHaveMoney")],
                             row="701", size=40),
-                     obj("Complete", (230, -370, 440, 120), "Shop/Complete", active=False,
+                     obj("Complete", (230, -372, 460, 140), "Shop/Complete", active=False,
                          children=[text("Label", "703", (0, 8, 280, 70), 38, INK)]),
                      back_button(), drawing]}
     return canvas("ShopCanvas", [panels, view_tabs("ShopTab"), switch, cards, takers, popup, draw],

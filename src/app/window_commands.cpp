@@ -175,6 +175,8 @@ int shot(const GlobalOptions& options, const WindowCommandOptions& o) {
   if (driver.frame() <= o.frame) fail("the game quit at frame " + std::to_string(driver.frame()) + ", before the shot");
   window->render(list);
   if (!window->save_png(o.out, &error)) fail(error);
+  // Signed in, the scripted clicks may have sent saves of the record: let them land before the engine goes.
+  if (o.online) settle_requests(engine);
   return 0;
 }
 

@@ -30,6 +30,16 @@ def plate(w, h, fill=None, opacity=0.82, accent=None):
     return body + top + bar
 
 
+def combo_back(w, h):
+    """A soft dark halo behind the combo's number, so a white number still reads over the day sky and its clouds."""
+    d = (f'<defs><radialGradient id="cbk" cx="0.5" cy="0.5" r="0.5">'
+         f'<stop offset="0" stop-color="{INK}" stop-opacity="0.34"/>'
+         f'<stop offset="0.55" stop-color="{INK}" stop-opacity="0.2"/>'
+         f'<stop offset="1" stop-color="{INK}" stop-opacity="0"/></radialGradient></defs>')
+    # the digits sit below the middle of their line, and so does the halo
+    return d + ellipse(0, h * 0.16, w * 0.36, h * 0.34, "url(#cbk)", line=False)
+
+
 def clock_icon(x, y, r):
     return circle(x, y, r, PALETTE["paper"]) + path(f"M{num(x)},{num(y)} L{num(x)},{num(y - r * 0.6)} "
                                                   f"M{num(x)},{num(y)} L{num(x + r * 0.45)},{num(y + r * 0.2)}", width=4)
@@ -170,6 +180,7 @@ def build(out):
     w = common.lettering_width("COMBO", 40)
     sheet.add("Sprites/HUD/ComboTag", common.lettering("COMBO", -w / 2, -20, 40, PALETTE["lemon"], stroke_w=9),
               (260, 80), (0.5, 0.5))
+    sheet.add("Sprites/HUD/ComboBack", combo_back(300, 120), (300, 120), (0.5, 0.5))
     sheet.add("Sprites/HUD/Heart", heart(PALETTE["enemy"]), (64, 60), (0.5, 0.5))
     sheet.add("Sprites/HUD/HeartEmpty", heart(None, outline_only=True), (64, 60), (0.5, 0.5))
     sheet.add("Sprites/HUD/Pause", round_button(50, PALETTE["violet"], icon_pause(60)), (120, 124), (0.5, 0.5))

@@ -167,5 +167,48 @@ TEST_F(Helpers, ClickToStartIsAPointerHandlerOnAGraphic) {
   EXPECT_TRUE(l.running());
 }
 
+// The "next" arrow's hop: up to its height and back each period, on real time (a paused story still shows it
+// moving), and back at its own place once hidden, so showing it again never starts it from a lifted spot.
+TEST_F(Helpers, TheBounceHopsOnRealTimeAndLandsWhereItStartedWhenHidden) {
+  GameObject& arrow = cadence::testing::make_box(*entire, "Next", {1500, 20, 40, 40});
+  auto& bounce = arrow.add_component<Bounce>();
+  bounce.height = 10;
+  bounce.period = 1;
+  RectTransform& rt = *arrow.get_component<RectTransform>();
+  const Vec2 home = rt.anchored_position;
+  engine->time().set_time_scale(0);
+  float highest = 0, lowest = 1e9f;
+  for (int i = 0; i < 60; ++i) {
+    engine.run(1, 1.0 / 60);
+    highest = std::max(highest, rt.anchored_position.y - home.y);
+    lowest = std::min(lowest, rt.anchored_position.y - home.y);
+    EXPECT_EQ(rt.anchored_position.x, home.x);
+  }
+  EXPECT_NEAR(highest, 10, 0.1);
+  EXPECT_GE(lowest, 0);
+  EXPECT_NEAR(rt.anchored_position.y, home.y, 0.6);  // one period later it is down again
+  engine.run(15, 1.0 / 60);  // a quarter in: lifted
+  ASSERT_GT(rt.anchored_position.y - home.y, 5);
+  arrow.set_active(false);
+  EXPECT_EQ(rt.anchored_position.y, home.y);
+  arrow.set_active(true);
+  engine.run(1, 1.0 / 60);
+  EXPECT_LT(rt.anchored_position.y - home.y, 1);
+}
+
+// Narration empties the speaker's name: the plate behind it goes with it, and comes back for the next speaker.
+TEST_F(Helpers, TheNamePlateShowsOnlyWhileItsNameHasText) {
+  GameObject& plate = cadence::testing::make_box(*entire, "Plate", {180, 270, 360, 76});
+  auto& picture = plate.add_component<Image>();
+  GameObject& name = cadence::testing::make_box(plate, "Name", {20, 5, 320, 60});
+  auto& text = name.add_component<Text>();
+  plate.add_component<ShowWhileText>().text = &text;
+  for (const char* shown : {"Mina", "", "Owner"}) {
+    text.text = shown;
+    frames(1);
+    EXPECT_EQ(picture.enabled(), *shown != '\0') << "name '" << shown << "'";
+  }
+}
+
 }  // namespace
 }  // namespace cadence::story

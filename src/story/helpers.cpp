@@ -1,5 +1,6 @@
 #include "story/helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -365,6 +366,19 @@ void ShowWhileText::update() {
   if (!picture) return;
   const bool on = text && !text->text.empty();
   if (picture->enabled() != on) picture->set_enabled(on);
+}
+
+void CoverParent::reflect(Reflect<CoverParent>& r) { r.name("CoverParent").field("size", &CoverParent::size); }
+
+void CoverParent::update() {
+  GameObject* parent = game_object().parent();
+  if (!parent || size.x <= 0 || size.y <= 0) return;
+  const Vec2 room = frame_of(*parent).local.size();
+  const float scale = std::max(room.x / size.x, room.y / size.y);
+  RectTransform& rt = ensure_rect_transform(game_object());
+  rt.anchor_min = rt.anchor_max = rt.pivot = {0.5f, 0.5f};
+  rt.anchored_position = {0, 0};
+  rt.size_delta = {size.x * scale, size.y * scale};
 }
 
 void SetActiveOnAwake::reflect(Reflect<SetActiveOnAwake>& r) {

@@ -428,10 +428,26 @@ def spinner():
     return widget("Spinner", s, s, body)
 
 
+def locked_veil():
+    """Laid over a story card that is still shut: the card dimmed under a veil with the card's rounded corners, and
+    a padlock over its middle (the scene writes what opens it under the lock)."""
+    w, h = 320, 400
+    body = k.rrect(4, 4, w - 8, h - 8, 28, INK, extra=' opacity="0.62"')
+    cx, cy = w / 2, 150
+    body += k.path(f"M{f(cx - 30)} {f(cy)} V{f(cy - 22)} A30 30 0 0 1 {f(cx + 30)} {f(cy - 22)} V{f(cy)}",
+                   stroke=INK, sw=22) + \
+        k.path(f"M{f(cx - 30)} {f(cy)} V{f(cy - 22)} A30 30 0 0 1 {f(cx + 30)} {f(cy - 22)} V{f(cy)}",
+               stroke=common.PALETTE["stone"], sw=11)
+    body += k.rrect(cx - 50, cy - 6, 100, 80, 16, SUN, INK, 6)
+    body += k.rrect(cx - 38, cy + 4, 76, 8, 4, CREAM, extra=' opacity="0.6"')
+    body += k.circle(cx, cy + 32, 10, INK) + k.rrect(cx - 4, cy + 34, 8, 22, 4, INK)
+    return widget("LockedVeil", w, h, body)
+
+
 def widgets():
     out = [dialogue_box(), name_plate()] + [menu_button(n) for n in MENU_BADGES] + [menu_button("Auto", on=True)]
     out += [next_arrow()]
-    out += [choice_button(), banner(), taken_mark(), save_entry(), item_frame(), item_slot(), spinner()]
+    out += [locked_veil(), choice_button(), banner(), taken_mark(), save_entry(), item_frame(), item_slot(), spinner()]
     # Panel buttons: coral for going on, teal for closing, rose for deleting; 80 tall, sliced to any width.
     out += [pill("Button", 400, 80, CORAL, CORAL_LIP, [34, 28, 34, 28]),
             pill("ButtonClose", 300, 80, TEAL, TEAL_LIP, [34, 28, 34, 28]),

@@ -172,10 +172,11 @@ def box(name, x, y, speaker):
 canvas["children"] += [
     box("TalkBox", 0, 150, "player"),
     box("GuideBox", 300, 380, "guide"),
+    # The flashes beside the action they name, clear of the character at the left.
     {"name": "AttackSign", "active": False,
-     "components": [rect(700, -180, 200, 80), {"type": "Text", "text": "ATTACK", "font_size": 48}]},
+     "components": [rect(700, -180, 300, 96), {"type": "Image", "sprite": "Tutorial/AttackSign"}]},
     {"name": "DodgeSign", "active": False,
-     "components": [rect(-700, -180, 200, 80), {"type": "Text", "text": "DODGE", "font_size": 48}]},
+     "components": [rect(-420, -300, 300, 96), {"type": "Image", "sprite": "Tutorial/DodgeSign"}]},
     {"name": "White", "active": False,
      "components": [rect(0, 0, 1920, 1080), {"type": "Image", "color": [1, 1, 1, 1]}]},
 ]

@@ -444,9 +444,20 @@ def locked_veil():
     return widget("LockedVeil", w, h, body)
 
 
+def tutorial_sign(word, colour):
+    """The tutorial's flash when an action is pressed: the word in the game's fat lettering on a dark pill, in the
+    colour of what the action meets (red enemies are attacked, violet traps dodged)."""
+    w, h = 300, 96
+    body = k.rrect(5, 11, w - 10, h - 14, 36, NIGHT)
+    body += k.rrect(5, 5, w - 10, h - 14, 36, DUSK, INK, 6)
+    body += k.lettering_fit(word, w / 2, 18, w - 44, 50, colour, outline=INK, weight=0.3, slant=-8, spacing=0.04)
+    return k.picture(f"Tutorial/{word.title().rstrip('!')}Sign", w, h, body, sheet="Tutorial/Signs")
+
+
 def widgets():
     out = [dialogue_box(), name_plate()] + [menu_button(n) for n in MENU_BADGES] + [menu_button("Auto", on=True)]
     out += [next_arrow()]
+    out += [tutorial_sign("ATTACK!", common.PALETTE["enemy"]), tutorial_sign("DODGE!", common.PALETTE["trap"])]
     out += [locked_veil(), choice_button(), banner(), taken_mark(), save_entry(), item_frame(), item_slot(), spinner()]
     # Panel buttons: coral for going on, teal for closing, rose for deleting; 80 tall, sliced to any width.
     out += [pill("Button", 400, 80, CORAL, CORAL_LIP, [34, 28, 34, 28]),

@@ -56,6 +56,19 @@ TALKERS = {f"Chara_{n}": n for n in range(1, 10)}
 TALKERS["Guide"] = figures.OWNER
 
 
+def cap(c, cx, cy, r):
+    """A cap over short hair for a face this close: the crown and the peak, sitting above the eyes (the shared
+    head's cap brings the hair down to the eyes' middle, which at portrait size reads as a mask)."""
+    sw = 5
+    acc = c["accent"] if c["accent"] != INK else c["main"]
+    return (k.path(f"M{f(cx - r * 1.05)} {f(cy - r * 0.35)} Q{f(cx)} {f(cy - r * 1.65)} {f(cx + r * 1.05)} "
+                   f"{f(cy - r * 0.35)} Z", c["main"], INK, sw) +
+            k.path(f"M{f(cx - r * 1.0)} {f(cy - r * 0.38)} Q{f(cx)} {f(cy - r * 0.62)} {f(cx + r * 1.0)} "
+                   f"{f(cy - r * 0.38)} Q{f(cx)} {f(cy - r * 0.1)} {f(cx - r * 1.0)} {f(cy - r * 0.38)} Z",
+                   common.shade(c["main"], 0.3), INK, sw) +
+            k.circle(cx, cy - r * 1.05, r * 0.1, acc, INK, sw * 0.7))
+
+
 def portrait(folder, name):
     s = PORTRAIT
     who = TALKERS[folder]
@@ -68,7 +81,11 @@ def portrait(folder, name):
     face += figures.hair_back(c, 80, cy, r)
     face += figures.torso(c, 80, cy + r * 0.9, 150, 60, 5)
     # The guide's box lays no mouth over its portrait, so the guide's face keeps its own.
-    face += figures.head(c, 80, cy, r, PORTRAIT_FACES[name], with_mouth=folder == "Guide", with_back=False)
+    capped = c["hair"] == "cap"
+    look = dict(c, hair="short") if capped else c
+    face += figures.head(look, 80, cy, r, PORTRAIT_FACES[name], with_mouth=folder == "Guide", with_back=False)
+    if capped:
+        face += cap(c, 80, cy, r)
     body = f'<g clip-path="url(#pc)">{face}</g>' + k.rrect(4, 4, s - 8, s - 8, 26, "none", INK, 6)
     return k.picture(f"Portraits/{folder}/{name}", s, s, body, d, sheet="Portraits/Talk", snap=False)
 

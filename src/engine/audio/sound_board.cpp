@@ -1,6 +1,7 @@
 #include "engine/audio/sound_board.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -15,8 +16,11 @@ constexpr const char* kKeep = "keep";
 
 }  // namespace
 
-void SoundBoard::load(const std::filesystem::path& file) {
-  if (!std::filesystem::exists(file)) return;
+void SoundBoard::load() {
+  if (loaded_) return;
+  loaded_ = true;
+  const std::filesystem::path& file = path_;
+  if (file.empty() || !std::filesystem::exists(file)) return;
   file_ = file.string();
   nlohmann::json j;
   std::string error;
@@ -94,7 +98,8 @@ void SoundBoard::load(const std::filesystem::path& file) {
   }
 }
 
-std::string SoundBoard::music_for(std::string_view scene) const {
+std::string SoundBoard::music_for(std::string_view scene) {
+  load();
   auto it = scene_music_.find(scene);
   return it == scene_music_.end() ? std::string() : it->second;
 }
@@ -154,6 +159,7 @@ void SoundBoard::fade_to(const std::string& clip) {
 }
 
 bool SoundBoard::play_cue(std::string_view name) {
+  load();
   auto it = cues_.find(name);
   if (it == cues_.end()) return false;
   Cue& cue = it->second;
@@ -175,6 +181,7 @@ void SoundBoard::advance(float real_seconds) {
     const float seconds = t.target > t.level ? fade_in_ : fade_out_;
     const float step = seconds > 0 ? real_seconds / seconds : 1.0f;
     t.level = t.target > t.level ? std::min(t.target, t.level + step) : std::max(t.target, t.level - step);
+    if (std::abs(t.level - t.target) < 1e-4f) t.level = t.target;  // the last step lands on the target exactly
     s->volume = t.level * music_volume_;
     // Faded out, it holds its place for a scene that asks for it again.
     if (t.level == 0) s->pause();

@@ -22,15 +22,15 @@ class SoundBoard {
  public:
   explicit SoundBoard(Engine& engine) : engine_(engine) {}
 
-  // Reads the table; a missing file leaves the board silent, a bad one is logged (file and field) and the rest
-  // of it still used.
-  void load(const std::filesystem::path& file);
+  // The table to read when it is first needed (the first scene load or cue, once the log has its listeners); a
+  // missing file leaves the board silent, a bad entry is logged (file and field) and the rest of it still used.
+  void set_file(std::filesystem::path file) { path_ = std::move(file); }
 
   // A scene was loaded: its music fades in (going on where it was if it played before) and any other fades out.
   // A scene the table does not name is silent; one it names "keep" leaves the music as it is.
   void on_scene_loaded(const Scene& scene, LoadMode mode);
   // The clip path the table gives a scene ("" for silence, "keep").
-  std::string music_for(std::string_view scene) const;
+  std::string music_for(std::string_view scene);
 
   // Plays a cue from its start (cutting itself if it still rings); false for a name the table does not know.
   bool play_cue(std::string_view name);
@@ -55,11 +55,14 @@ class SoundBoard {
     float volume = 1;
     Ref<AudioSource> source;
   };
+  void load();
   GameObject* holder();
   AudioSource* add_source(const std::string& clip, const AudioMixerGroup& output, const std::string& what);
   void fade_to(const std::string& clip);
 
   Engine& engine_;
+  std::filesystem::path path_;
+  bool loaded_ = false;
   std::string file_;
   std::map<std::string, std::string, std::less<>> scene_music_;
   float fade_in_ = 1, fade_out_ = 1, music_volume_ = 1;

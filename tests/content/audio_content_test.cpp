@@ -416,8 +416,8 @@ TEST(SceneMusic, EveryFrontEndScreenHasALoopAndTheOthersTheirOwnSound) {
 }
 
 // Walking the real scenes headless: the menu loop plays on from the hub through the mode selection and the options
-// without starting over, falls silent under the stage's song and goes on where it was back in the hub, and a
-// button pressed there ticks.
+// without starting over, falls silent under the stage's song (which, with the cues, goes through the mixer's music
+// and effects groups) and goes on where it was back in the hub, and a button pressed there ticks.
 TEST(SceneMusic, TheMenuLoopCarriesOnAcrossScreensAndWaitsOutTheStage) {
   cadence::testing::TestEngine e;
   e->create_object("CharaMgr").add_component<player::CharaMgr>().ChooseStage = 0;
@@ -444,6 +444,12 @@ TEST(SceneMusic, TheMenuLoopCarriesOnAcrossScreensAndWaitsOutTheStage) {
   visit("Stage", 2);
   EXPECT_EQ(board.music(), nullptr);
   EXPECT_TRUE(menu->is_paused());
+  // The stage's own song and cues answer to the player's music and effects levels too.
+  for (const auto& [object, group] : {std::pair{"MusicStarter", "Music"}, std::pair{"SongPlayer", "SFX"}}) {
+    GameObject* o = e->find(object);
+    ASSERT_TRUE(o && o->get_component<AudioSource>()) << object;
+    EXPECT_EQ(o->get_component<AudioSource>()->output.name, group) << object;
+  }
   const float held = menu->time();
   visit("Hub", 1.5);
   EXPECT_EQ(board.music(), menu);

@@ -20,6 +20,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/selectable.h"
 #include "engine/resources.h"
 #include "formats/atomic_file.h"
@@ -417,7 +418,8 @@ TEST(SceneMusic, EveryFrontEndScreenHasALoopAndTheOthersTheirOwnSound) {
 
 // Walking the real scenes headless: the menu loop plays on from the hub through the mode selection and the options
 // without starting over, falls silent under the stage's song (which, with the cues, goes through the mixer's music
-// and effects groups) and goes on where it was back in the hub, and a button pressed there ticks.
+// and effects groups, and whose action buttons do not tick) and goes on where it was back in the hub, and a button
+// pressed there ticks.
 TEST(SceneMusic, TheMenuLoopCarriesOnAcrossScreensAndWaitsOutTheStage) {
   cadence::testing::TestEngine e;
   e->create_object("CharaMgr").add_component<player::CharaMgr>().ChooseStage = 0;
@@ -449,6 +451,11 @@ TEST(SceneMusic, TheMenuLoopCarriesOnAcrossScreensAndWaitsOutTheStage) {
     GameObject* o = e->find(object);
     ASSERT_TRUE(o && o->get_component<AudioSource>()) << object;
     EXPECT_EQ(o->get_component<AudioSource>()->output.name, group) << object;
+  }
+  // The action buttons sound their own cues: a tap on one is no interface tick.
+  for (const char* action : {"Canvas/AttackButton", "Canvas/DodgeButton", "Canvas/JumpButton"}) {
+    ASSERT_TRUE(EventSystem::current()->click(action)) << action;
+    EXPECT_EQ(board.cue_source("Click"), nullptr) << action << " ticked";
   }
   const float held = menu->time();
   visit("Hub", 1.5);

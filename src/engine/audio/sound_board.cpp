@@ -73,6 +73,19 @@ void SoundBoard::load() {
       }
     }
   }
+  if (j.contains("presses")) {
+    const auto& p = j["presses"];
+    if (!p.is_object() || !p.value("cue", nlohmann::json()).is_string()) {
+      bad("presses", "{\"cue\": \"<cue name>\", \"silent\": [\"<object path>\", ...]}");
+    } else {
+      press_cue_ = p["cue"].get<std::string>();
+      for (const auto& path : p.value("silent", nlohmann::json::array()))
+        if (path.is_string())
+          silent_widgets_.push_back(path.get<std::string>());
+        else
+          bad("presses.silent", "object paths");
+    }
+  }
   if (j.contains("cues")) {
     const auto& c = j["cues"];
     if (!c.is_object()) {
@@ -172,6 +185,20 @@ bool SoundBoard::play_cue(std::string_view name) {
   s->volume = cue.volume;
   s->play();
   return true;
+}
+
+void SoundBoard::pressed(const GameObject& widget) {
+  load();
+  if (press_cue_.empty()) return;
+  const std::string path = widget.path();
+  for (const std::string& quiet : silent_widgets_)
+    if (path == quiet || (path.size() > quiet.size() && path.ends_with(quiet) &&
+                          path[path.size() - quiet.size() - 1] == '/'))
+      return;
+  if (!play_cue(press_cue_)) {
+    engine_.log().error(file_ + ": presses.cue: no cue \"" + press_cue_ + "\" in cues.sounds");
+    press_cue_.clear();  // said once
+  }
 }
 
 void SoundBoard::advance(float real_seconds) {

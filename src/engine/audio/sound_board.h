@@ -34,6 +34,9 @@ class SoundBoard {
 
   // Plays a cue from its start (cutting itself if it still rings); false for a name the table does not know.
   bool play_cue(std::string_view name);
+  // A widget of the interface was pressed (a button, a toggle, a drop-down): its tick plays, unless the table
+  // keeps that object silent (the stage's action buttons, which sound their own cues).
+  void pressed(const GameObject& widget);
 
   // Moves the fades by real seconds (the audio clock calls this every frame).
   void advance(float real_seconds);
@@ -69,6 +72,8 @@ class SoundBoard {
   AudioMixerGroup music_output_, cue_output_;
   std::vector<Track> tracks_;
   std::map<std::string, Cue, std::less<>> cues_;
+  std::string press_cue_;
+  std::vector<std::string> silent_widgets_;  // object paths, matched at the end of the widget's path
   Ref<GameObject> holder_;
 };
 

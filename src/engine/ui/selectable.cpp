@@ -26,7 +26,7 @@ void Button::reflect(Reflect<Button>& r) { r.name("Button").base<Selectable>().f
 void Button::click() {
   if (!is_interactable()) return;
   if (auto& seen = engine().hooks.button_clicked) seen(game_object());
-  engine().audio().board().play_cue("Click");  // every button ticks, whatever scene it is in
+  engine().audio().board().pressed(game_object());  // every button ticks, whatever scene it is in
   on_click.invoke();
 }
 
@@ -62,7 +62,9 @@ void Toggle::set_is_on_without_notify(bool on) {
 }
 
 void Toggle::on_pointer_click(const PointerEvent&) {
-  if (is_interactable()) set_is_on(!is_on_);
+  if (!is_interactable()) return;
+  engine().audio().board().pressed(game_object());
+  set_is_on(!is_on_);
 }
 
 // --- Slider

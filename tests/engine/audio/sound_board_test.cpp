@@ -27,6 +27,7 @@ const char* kTable = R"({
     "fade_in_seconds": 1.0, "fade_out_seconds": 0.5,
     "scenes": {"Front": "Music/One", "Second": "Music/One", "Loading": "keep", "Other": "Music/Two"}
   },
+  "presses": {"cue": "Click", "silent": ["Canvas/Quiet"]},
   "cues": {
     "output": {"mixer": "Audio/Master", "group": "SFX"},
     "sounds": {"Click": {"clip": "Sounds/Click", "volume": 0.5}}
@@ -137,7 +138,7 @@ TEST(SoundBoard, TheMusicLevelOfTheMixerApplies) {
 }
 
 // Every click of a button that runs plays the click once, at the cue's volume through the effects group; a button
-// that does not take the click stays silent.
+// that does not take the click stays silent, and so does one the table keeps quiet; a toggle ticks too.
 TEST(SoundBoard, EachButtonClickTicksOnce) {
   TestEngine e(fixture());
   load(e, "Front");
@@ -164,6 +165,18 @@ TEST(SoundBoard, EachButtonClickTicksOnce) {
   tap();
   EXPECT_EQ(click->play_serial(), serial);
   EXPECT_EQ(runs, 4);
+  int quiet_runs = 0;
+  cadence::testing::make_button(*e->find("Canvas"), "Quiet", {200, 0, 100, 40}, quiet_runs);
+  auto& toggle = cadence::testing::make_box(*e->find("Canvas"), "Toggle", {400, 0, 100, 40});
+  toggle.add_component<Image>();
+  toggle.add_component<Toggle>();
+  e.run(1);
+  serial = click->play_serial();
+  EventSystem::current()->click_at({250, 20});
+  EXPECT_EQ(quiet_runs, 1);
+  EXPECT_EQ(click->play_serial(), serial) << "a button the table keeps quiet ticked";
+  EventSystem::current()->click_at({450, 20});
+  EXPECT_EQ(click->play_serial(), serial + 1) << "the toggle did not tick";
   e.run_seconds(0.1);
   EXPECT_FALSE(click->is_playing()) << "a cue does not loop";
   EXPECT_FALSE(board.play_cue("Nothing"));

@@ -18,6 +18,8 @@
 
 #include "content_files.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_renderer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/ui/event_system.h"
@@ -470,4 +472,35 @@ TEST(SceneMusic, TheMenuLoopCarriesOnAcrossScreensAndWaitsOutTheStage) {
   ASSERT_NE(click, nullptr);
   EXPECT_TRUE(click->is_playing());
   EXPECT_EQ(click->output.name, "SFX");
+}
+
+// What a player hears, rendered offline from the decoded loop: the hub's music at the loudness it was mixed to,
+// nothing of it at the lowest music level, and silence a second into a stage (before its own song starts).
+TEST(SceneMusic, TheHubIsHeardAtTheMusicLevelAndTheStageFadesItOut) {
+  cadence::testing::TestEngine e;
+  e->create_object("CharaMgr").add_component<player::CharaMgr>().ChooseStage = 0;
+  OfflineAudio out(*e, {48000, 2, 64, 0.005});
+  auto rms_db = [&](double seconds) {  // the last `seconds` written
+    const auto& s = out.samples();
+    const size_t n = std::min(s.size(), static_cast<size_t>(seconds * 48000 * 2));
+    double sum = 0;
+    for (size_t i = s.size() - n; i < s.size(); ++i) sum += double(s[i]) * s[i];
+    return n ? 10 * std::log10(sum / static_cast<double>(n) + 1e-20) : -200.0;
+  };
+  ASSERT_TRUE(e->scenes().load("Hub"));
+  e.run_seconds(3);
+  const double full = rms_db(1);
+  EXPECT_GT(full, -26) << "the menu loop is hardly heard";
+  EXPECT_LT(full, -10);
+  auto mixer = e->resources().load<AudioMixer>("Audio/Master");
+  ASSERT_TRUE(mixer);
+  mixer->set_float("Music", -80);
+  e.run_seconds(0.5);
+  EXPECT_LT(rms_db(0.25), -90) << "heard at the lowest music level";
+  mixer->set_float("Music", 0);
+  e.run_seconds(0.5);
+  EXPECT_NEAR(rms_db(0.25), full, 6);
+  ASSERT_TRUE(e->scenes().load("Stage"));
+  e.run_seconds(1.5);
+  EXPECT_LT(rms_db(0.4), -90) << "the menu loop plays on under the stage";
 }

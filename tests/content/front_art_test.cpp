@@ -30,7 +30,10 @@ std::vector<std::string> agreed_names() {
     names.push_back(std::string("UI/") + ui);
   for (int c = 1; c <= 9; ++c) names.push_back("UI/CharaCard_" + std::to_string(c));
   for (int song = 0; song <= 4; ++song) names.push_back("SongImage/Disk_" + std::to_string(song));
-  for (const char* shop : {"Tab", "TabOn", "GaugeBack", "GaugeFill", "CardBack"}) names.push_back(std::string("Shop/") + shop);
+  for (const char* shop : {"Tab", "TabOn", "GaugeBack", "GaugeFill", "CardBack", "Back", "ViewTab", "ViewTabOn",
+                           "Stamp", "Gift", "TakeButton", "NameButton", "WideButton", "OwnedPlate", "NamePlate",
+                           "Sign", "Lock", "Socket", "Selected", "Complete"})
+    names.push_back(std::string("Shop/") + shop);
   for (int c = 1; c <= 9; ++c)
     for (char skin : std::string("ABCDE")) {
       const std::string who = "Chara0" + std::to_string(c) + "_" + skin;
@@ -54,12 +57,12 @@ TEST(FrontArt, EveryAgreedNameIsDrawnArtAndFullScreenOnesCoverTheCanvas) {
   std::vector<std::string> names = agreed_names();
   const std::vector<std::string> full_screen = {"UI/TitleBack",       "UI/HubBack",           "UI/LoadingBack",
                                                 "UI/ResultBack",      "Story/Images/Rain",    "Story/Images/Vignette",
-                                                "Story/Images/Flash"};
+                                                "Story/Images/Flash", "Shop/Back"};
   std::vector<std::string> backgrounds;
   for (const char* place : {"Cafe", "CafeNight", "Street", "Rooftop", "Studio"})
     backgrounds.push_back(std::string("Story/Backgrounds/") + place);
   names.insert(names.end(), backgrounds.begin(), backgrounds.end());
-  ASSERT_EQ(names.size(), 27u + 9 + 5 + 5 + 90 + 20 + 5 + 12 + 5);
+  ASSERT_EQ(names.size(), 27u + 9 + 5 + 20 + 90 + 20 + 5 + 12 + 5);
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     std::string error;
@@ -83,7 +86,7 @@ TEST(FrontArt, NineSlicedPicturesKeepTheirCornersInside) {
   Resources res(resources_dir);
   for (const char* name : {"UI/Panel", "UI/PopupPanel", "UI/Button", "UI/ButtonPressed", "UI/SliderBack",
                            "UI/SliderFill", "UI/Dropdown", "UI/LoadingBarFrame", "UI/SongPageFrame", "Shop/Tab",
-                           "Shop/TabOn", "Shop/GaugeBack"}) {
+                           "Shop/TabOn", "Shop/GaugeBack", "Shop/NamePlate", "Shop/Socket"}) {
     SCOPED_TRACE(name);
     auto s = res.load<Sprite>(name);
     ASSERT_TRUE(s);

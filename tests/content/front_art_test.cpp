@@ -44,7 +44,14 @@ std::vector<std::string> agreed_names() {
     for (const char* face : {"Normal", "Happy", "Angry", "Sad", "Surprised"})
       names.push_back(std::string("Story/Actors/") + actor + "_" + face);
   for (const char* image : {"Rain", "Vignette", "Key", "Photo", "Flash"}) names.push_back(std::string("Story/Images/") + image);
-  for (const char* face : {"Calm", "Happy", "Surprised"}) names.push_back(std::string("Portraits/") + face);
+  // The talk box's portraits: each character's own (the player's box shows the one running) and the guide's.
+  for (int c = 0; c <= 9; ++c)
+    for (const char* face : {"Calm", "Happy", "Surprised"})
+      names.push_back("Portraits/" + (c == 0 ? std::string("Guide") : "Chara_" + std::to_string(c)) + "/" + face);
+  for (const char* widget : {"DialogueBox", "NamePlate", "MenuLog", "MenuItems", "MenuAuto", "MenuAutoOn", "MenuSkip",
+                             "MenuMenu", "NextArrow", "Choice", "Banner", "Taken", "SaveEntry", "ItemFrame", "ItemSlot",
+                             "Spinner", "Button", "ButtonClose", "ButtonDelete"})
+    names.push_back(std::string("Story/UI/") + widget);
   for (const char* mouth : {"Mu", "Hi", "No", "Ae", "Lak", "Tuk", "Huk", "Chu", "Chutwo"})
     names.push_back(std::string("Portraits/Mouth_") + mouth);
   return names;
@@ -62,7 +69,7 @@ TEST(FrontArt, EveryAgreedNameIsDrawnArtAndFullScreenOnesCoverTheCanvas) {
   for (const char* place : {"Cafe", "CafeNight", "Street", "Rooftop", "Studio"})
     backgrounds.push_back(std::string("Story/Backgrounds/") + place);
   names.insert(names.end(), backgrounds.begin(), backgrounds.end());
-  ASSERT_EQ(names.size(), 27u + 9 + 5 + 20 + 90 + 20 + 5 + 12 + 5);
+  ASSERT_EQ(names.size(), 27u + 9 + 5 + 20 + 90 + 20 + 5 + 30 + 19 + 9 + 5);
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     std::string error;
@@ -86,7 +93,10 @@ TEST(FrontArt, NineSlicedPicturesKeepTheirCornersInside) {
   Resources res(resources_dir);
   for (const char* name : {"UI/Panel", "UI/PopupPanel", "UI/Button", "UI/ButtonPressed", "UI/SliderBack",
                            "UI/SliderFill", "UI/Dropdown", "UI/LoadingBarFrame", "UI/SongPageFrame", "Shop/Tab",
-                           "Shop/TabOn", "Shop/GaugeBack", "Shop/NamePlate", "Shop/Socket"}) {
+                           "Shop/TabOn", "Shop/GaugeBack", "Shop/NamePlate", "Shop/Socket", "Story/UI/DialogueBox",
+                           "Story/UI/NamePlate", "Story/UI/Choice", "Story/UI/Banner", "Story/UI/SaveEntry",
+                           "Story/UI/ItemFrame", "Story/UI/ItemSlot", "Story/UI/Button", "Story/UI/ButtonClose",
+                           "Story/UI/ButtonDelete"}) {
     SCOPED_TRACE(name);
     auto s = res.load<Sprite>(name);
     ASSERT_TRUE(s);

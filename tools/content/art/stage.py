@@ -569,9 +569,15 @@ def beam():
               f'stop-opacity="0.45"/><stop offset="1" stop-color="{PALETTE["cool"]}" stop-opacity="0"/></linearGradient></defs>'
               f'<rect x="-26" y="-300" width="52" height="300" fill="url(#bmfade)"/>')
     core = '<rect x="-5" y="-260" width="10" height="260" fill="{0}" opacity="0.35"/>'.format(PALETTE["paper"])
-    ring = ellipse(0, 0, 50, 11, "none", width=5).replace(f'stroke="{LINE["color"]}"', f'stroke="{PALETTE["cool"]}"')
+    # Its edges fade up the same way in a deeper teal, so the line still shows against the day town's pale sky.
+    edges = (f'<defs><linearGradient id="bmedge" x1="0" y1="1" x2="0" y2="0"><stop offset="0" stop-color="{PALETTE["teal"]}" '
+             f'stop-opacity="0.8"/><stop offset="1" stop-color="{PALETTE["teal"]}" stop-opacity="0"/></linearGradient></defs>'
+             '<rect x="-27" y="-300" width="5" height="300" fill="url(#bmedge)"/>'
+             '<rect x="22" y="-300" width="5" height="300" fill="url(#bmedge)"/>')
+    ring = ellipse(0, 0, 52, 12, "none", width=9, opacity=0.6)
+    ring += ellipse(0, 0, 50, 11, "none", width=5).replace(f'stroke="{LINE["color"]}"', f'stroke="{PALETTE["cool"]}"')
     ring += ellipse(0, 0, 30, 6, PALETTE["cool"], line=False, opacity=0.5)
-    return column + core + ring
+    return column + edges + core + ring
 
 
 # ------------------------------------------------------------------------------------------------ the life pickup

@@ -46,7 +46,9 @@ class BackGround : public Component {
 class BackgroundLook : public Component {
  public:
   std::vector<Resource<AnimatorController>> controllers;
-  static void reflect(Reflect<BackgroundLook>& r) { r.name("BackgroundLook").field("controllers", &BackgroundLook::controllers); }
+  static void reflect(Reflect<BackgroundLook>& r) {
+    r.name("BackgroundLook").field("controllers", &BackgroundLook::controllers);
+  }
   void start() override;
 };
 

@@ -16,7 +16,8 @@ TEST(StageText, EveryWordOnTheStagesCardsIsARowOfTheTextTable) {
   nlohmann::json scene, table;
   std::string error;
   ASSERT_TRUE(read_json_file(content_dir / "scenes" / "Stage.json", scene, error)) << error;
-  ASSERT_TRUE(read_json_file(content_dir / "resources" / "LocalizeText" / "LocalizeMonkey.json", table, error)) << error;
+  const auto table_file = content_dir / "resources" / "LocalizeText" / "LocalizeMonkey.json";
+  ASSERT_TRUE(read_json_file(table_file, table, error)) << error;
   std::map<std::string, nlohmann::json> rows;
   for (const auto& r : table["Data"]) rows[r["ID"].get<std::string>()] = r;
 

@@ -54,7 +54,8 @@ def shards(x, y, t, color, n=6, spread=90, size=14, seed=0):
 # ------------------------------------------------------------------------------------------------ night city
 
 def city_enemy(state, phase):
-    """The night city's enemy, a red beat-bot: a round body with one big eye and stubby arms; faces left. Feet at (0, 0)."""
+    """The night city's enemy, a red beat-bot: a round body with one big eye and stubby arms; faces left. Feet at
+    (0, 0)."""
     red, dark = PALETTE["enemy"], common.shade(PALETTE["enemy"], 0.35)
     bob = 0
     lean = 0
@@ -126,7 +127,8 @@ def city_enemy(state, phase):
 # ------------------------------------------------------------------------------------------------ trap
 
 def city_trap(state, phase):
-    """The night city's trap, a violet spiked drone orb hovering at head height, on a little propeller; dodge under it. Ground at (0, 0)."""
+    """The night city's trap, a violet spiked drone orb hovering at head height, on a little propeller; dodge under
+    it. Ground at (0, 0)."""
     vio = PALETTE["trap"]
     y = -150 + 6 * math.sin(2 * math.pi * phase)
     spin = 0
@@ -308,7 +310,8 @@ def town_trap(state, phase):
     if eyes == "dizzy":
         body.append(path("M-62,-20 l12,10 M-50,-20 l-12,10", width=4))
     else:
-        body.append(ellipse(-55, -14, 9, 10, PALETTE["paper"], width=3.5) + circle(-58, -13, 4.5, PALETTE["ink"], line=False))
+        body.append(ellipse(-55, -14, 9, 10, PALETTE["paper"], width=3.5) +
+                    circle(-58, -13, 4.5, PALETTE["ink"], line=False))
         if eyes == "angry":
             body.append(path("M-68,-30 L-44,-24", width=5))
     body.append(path("M-60,0 Q-52,6 -44,0", width=3.5))

@@ -2,6 +2,7 @@
 
 #include "player/user_data.h"
 #include "player/chara_mgr.h"
+#include "options/option_mgr.h"
 #include "stage/pool/object_pooling.h"
 #include "stage/state/judgement.h"
 
@@ -48,7 +49,8 @@ void BackGround::awake() {
 }
 
 int shown_background() {
-  // The options' "first background always" setting joins this when the options land.
+  // The options' background mode 1 shows every song on the first background.
+  if (options::OptionMgr* o = options::OptionMgr::instance.get(); o && o->Background == 1) return 0;
   if (CharaMgr* m = CharaMgr::instance.get()) return m->Background;
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/sprite_renderer.h"
+#include "options/option_mgr.h"
 #include "stage/camera_finale.h"
 #include "stage/character_info.h"
 #include "stage/pool/object_pooling.h"
@@ -143,21 +144,31 @@ TEST(Props, LifeHeartsShowTheLifeLeftOutOfTheLifeTheRunStartedWith) {
 
 // Each song's background brings its own enemy, trap and wall: the stage shows that background, and every obstacle
 // of the level runs its kind's animator for it, already in its first state and showing that design's drawings.
+// The options' background mode 1 puts every song on the first background, its obstacles with it.
 TEST(Props, EachBackgroundsLevelDressesItsObstaclesInThatBackgroundsDesigns) {
   struct Case {
     int stage;
-    int background;
+    int mode;  // the options' background mode; -1: no options holder
+    int song_background;
+    int shown;
     const char* look;
   };
-  for (const Case c : {Case{0, 0, "Town"}, Case{2, 1, "Pier"}, Case{4, 1, "Pier"}, Case{1, 2, "City"},
-                       Case{3, 2, "City"}}) {
-    SCOPED_TRACE(c.stage);
-    StageFixture s(c.stage);
+  for (const Case c : {Case{0, -1, 0, 0, "Town"}, Case{2, -1, 1, 1, "Pier"}, Case{4, 0, 1, 1, "Pier"},
+                       Case{1, -1, 2, 2, "City"}, Case{3, 0, 2, 2, "City"}, Case{3, 1, 2, 0, "Town"},
+                       Case{2, 1, 1, 0, "Town"}}) {
+    SCOPED_TRACE(::testing::Message() << "stage " << c.stage << " mode " << c.mode);
+    StageFixture s(c.stage, 0, [&](cadence::testing::TestEngine& e) {
+      if (c.mode < 0) return;
+      e->settings().set_int("SaveBackground", c.mode);  // stored by the options screen
+      e->create_object("Options").add_component<cadence::options::OptionMgr>();
+    });
     s.run(1);
-    EXPECT_EQ(CharaMgr::instance->Background, c.background);
-    GameObject* shown = s.e->find("Background")->find_child("BG" + std::to_string(c.background));
-    ASSERT_TRUE(shown);
-    EXPECT_TRUE(shown->active_self());
+    EXPECT_EQ(CharaMgr::instance->Background, c.song_background);
+    for (int b = 0; b < 3; ++b) {
+      GameObject* layer = s.e->find("Background")->find_child("BG" + std::to_string(b));
+      ASSERT_TRUE(layer);
+      EXPECT_EQ(layer->active_self(), b == c.shown) << b;
+    }
     struct Kind {
       const char* name;
       const char* first_state;

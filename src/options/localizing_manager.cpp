@@ -66,6 +66,12 @@ formats::SystemLanguage LocalizingManager::current_language() const {
   return chosen_ ? *chosen_ : formats::language_from_locale(engine().app().system_locale());
 }
 
+formats::SystemLanguage LocalizingManager::shown_language() {
+  if (!Engine::exists()) return formats::SystemLanguage::English;
+  if (LocalizingManager* table = _instance.get()) return table->current_language();
+  return formats::language_from_locale(engine().app().system_locale());
+}
+
 void LocalizingManager::relabel_open_screens() {
   for (TextLocalize* label : engine().find_objects_of_type<TextLocalize>())
     if (label->is_active_and_enabled()) label->refresh();

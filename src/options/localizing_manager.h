@@ -37,6 +37,9 @@ class LocalizingManager : public Component {
   void choose_language(std::optional<formats::SystemLanguage> language) { chosen_ = language; }
   // The language lookups use now: the chosen one, else the device's.
   formats::SystemLanguage current_language() const;
+  // The registered table's current language, else the device's: the language the texts on screen are set in
+  // (the fonts pick their regional Han faces by it).
+  static formats::SystemLanguage shown_language();
   // Shows the current language again in every text of the table on the open screens.
   static void relabel_open_screens();
 

@@ -260,7 +260,7 @@ def button(w, h):
 # ------------------------------------------------------------------------------------------------ demo
 
 DEMO_PPU = 90  # the demo's camera shows 12 units on 1080 lines
-DEMO_FLOOR_BELOW = 0  # the floor line lies this many units below the picture's middle (the marker's rest)
+DEMO_FLOOR_BELOW = 2  # the floor line lies this many units below the picture's middle (the marker's rest)
 
 
 def demo_stage(w, h):
@@ -298,6 +298,12 @@ def marker():
     return out
 
 
+def lamp():
+    """A beat lamp in paper white, tinted lit or unlit by the scene: a bulb with an ink rim and a shine."""
+    return circle(0, 0, 30, P["paper"], width=6) + path("M-16,-10 A18,18 0 0 1 -4,-20", width=6,
+                                                         color="#ffffff", opacity=0.9)
+
+
 def shadow():
     return ellipse(0, 0, 50, 12, INK, line=False, opacity=0.45)
 
@@ -315,6 +321,7 @@ def build(out):
     sheet.add("Sprites/Tools/Panel", panel(200, 200), (200, 200), (0.5, 0.5), extra={"border": [56, 56, 56, 56]})
     sheet.add("Sprites/Tools/Demo/Marker", marker(), (180, 250), (0.5, 0.0))
     sheet.add("Sprites/Tools/Demo/Shadow", shadow(), (120, 40), (0.5, 0.5))
+    sheet.add("Sprites/Tools/Demo/Lamp", lamp(), (76, 76), (0.5, 0.5))
     sheet.build()
     # shown about 18 pixels a unit: stored at 40 keeps the code sharp on the buttons' chips too
     blocks = out.sheet("Sprites/Tools/MapTool/Blocks", pixels_per_unit=40)

@@ -38,7 +38,7 @@ def text(name, words, x, y, w, h, size, alignment=4, color=PAPER, text_id=None, 
     return {"name": name, "components": comps}
 
 
-def button(name, words, x, y, operation, arg=None, w=240, h=80, chip=None):
+def button(name, words, x, y, operation, arg=None, w=240, h=80, chip=None, text_id=None):
     call = {"target": "Panel", "component": "MapToolPanel", "operation": operation}
     if arg is not None:
         call["arg"] = arg
@@ -50,7 +50,9 @@ def button(name, words, x, y, operation, arg=None, w=240, h=80, chip=None):
                                                           "raycast_target": False}]})
         children.append(text("Label", words, 38, 2, w - 110, h - 16, 26, best_fit=True, min_size=18, max_size=26))
     else:
-        children.append(text("Label", words, 0, 2, w - 24, h - 16, 26, best_fit=True, min_size=18, max_size=26))
+        # one line: a long word shrinks rather than wrapping over the button's lip
+        children.append(text("Label", words, 0, 2, w - 24, h - 16, 26, text_id=text_id, best_fit=True, min_size=16,
+                             max_size=26, wrap=False))
     return {"name": name, "components": [rect(x, y, w, h), {"type": "Image", "sprite": "Sprites/Tools/Button",
                                                              "image_type": 1},
                                          {"type": "Button", "on_click": [call]}],
@@ -71,9 +73,10 @@ def scene():
     kinds = [button(f"Kind{k}", f"{KINDS[k]} <color={STONE}>{key_label(KEYS[k])}</color>", -650 + 260 * (k % 6),
                     70 - 95 * (k // 6), "Place", k, chip=f"{SPRITES}Block_{KINDS[k]}") for k in range(len(KINDS))]
     heading = text("Heading", "", -50, 140, 1400, 44, 28, alignment=3, color=LEMON, text_id="713")
-    controls = [button("Clear", "Clear <color=#9aa3b5>Backspace</color>", 0, 75, "Clear", w=260),
-                button("Save", "Save <color=#9aa3b5>S</color>", 0, -20, "Save", w=260),
-                button("Load", "Load <color=#9aa3b5>L</color>", 0, -115, "Load", w=260)]
+    # Their words and keys are rows of the game's text table.
+    controls = [button("Clear", "", 0, 75, "Clear", w=260, text_id="715"),
+                button("Save", "", 0, -20, "Save", w=260, text_id="716"),
+                button("Load", "", 0, -115, "Load", w=260, text_id="717")]
     # The button panels keep to the bottom and the layout to the top left, whatever the screen's shape.
     canvas = {"name": "Canvas", "components": [rect(0, 0, 1920, 1080),
                                                {"type": "Canvas", "reference_resolution": [1920, 1080]}],

@@ -2,7 +2,6 @@
 
 #include "engine/game_object.h"
 #include "engine/reflect.h"
-#include "engine/ui/font_fallback.h"
 #include "options/consent.h"
 #include "options/localizing_manager.h"
 #include "options/option_mgr.h"
@@ -22,7 +21,6 @@ void register_options_types() {
   m.add<GDPRPOPUP>();
   m.add<ButtonChoose>();
   m.add<CameraResolution>();
-  set_text_language_source(&LocalizingManager::shown_language);
 }
 
 }  // namespace cadence::options

@@ -48,21 +48,21 @@ float text_width_em(std::string_view text, float advance, float wide_advance) {
   return w;
 }
 
-namespace {
-std::function<formats::SystemLanguage()>& language_source() {
-  static std::function<formats::SystemLanguage()> source;
-  return source;
-}
-}  // namespace
-
 formats::SystemLanguage text_language() {
-  if (const auto& source = language_source()) return source();
-  return Engine::exists() ? formats::language_from_locale(engine().app().system_locale())
-                          : formats::SystemLanguage::English;
+  if (!Engine::exists()) return formats::SystemLanguage::English;
+  if (const auto& chosen = engine().app().chosen_language) return *chosen;
+  return device_language();
 }
 
-void set_text_language_source(std::function<formats::SystemLanguage()> source) {
-  language_source() = std::move(source);
+formats::SystemLanguage device_language() {
+  if (!Engine::exists()) return formats::SystemLanguage::English;
+  static std::string locale;
+  static formats::SystemLanguage language = formats::language_from_locale("");
+  if (const std::string& now = engine().app().system_locale(); now != locale) {
+    locale = now;
+    language = formats::language_from_locale(now);
+  }
+  return language;
 }
 
 namespace {

@@ -28,12 +28,13 @@ void wide_break_points(std::string_view word, std::vector<size_t>& out);
 // The width of plain text in ems: `advance` per character, `wide_advance` per wide one.
 float text_width_em(std::string_view text, float advance, float wide_advance);
 
-// The language the game's texts are shown in now. Chinese (simplified and traditional), Japanese and Korean write
-// many Han characters differently, so the font chains pick a regional face by it. The options install the source
-// (the language the player chose, else the device's); without one it is the device's language.
+// The language the game's texts are shown in now: the one the player chose, else the device's. Chinese (simplified
+// and traditional), Japanese and Korean write many Han characters differently, so the font chains pick a regional
+// face by it.
 formats::SystemLanguage text_language();
-// Null puts the device's language back.
-void set_text_language_source(std::function<formats::SystemLanguage()> source);
+// The device's language, from the application's locale; read again only when the locale changes, since the fonts
+// ask for every text they measure.
+formats::SystemLanguage device_language();
 
 // A font's fallback chain: links tried in order, each covering some scripts with the first of its font files
 // that exists. Read from content/fonts.json; the desktop front-end draws with the chosen files.

@@ -125,15 +125,16 @@ TEST(FontChains, HanCharactersTakeTheFaceOfTheirLanguage) {
   }
 }
 
-TEST(FontChains, TheTextLanguageIsTheSourcesElseTheDevices) {
+TEST(FontChains, TheTextLanguageIsThePlayersChoiceElseTheDevices) {
   testing::TestEngine engine;
-  set_text_language_source(nullptr);
   engine->app().set_system_locale("zh_TW");
   EXPECT_EQ(text_language(), formats::SystemLanguage::ChineseTraditional);
-  set_text_language_source([] { return formats::SystemLanguage::Thai; });
+  engine->app().set_system_locale("ko_KR");  // a changed locale is read again
+  EXPECT_EQ(text_language(), formats::SystemLanguage::Korean);
+  engine->app().chosen_language = formats::SystemLanguage::Thai;
   EXPECT_EQ(text_language(), formats::SystemLanguage::Thai);
-  set_text_language_source(nullptr);
-  EXPECT_EQ(text_language(), formats::SystemLanguage::ChineseTraditional);
+  engine->app().chosen_language.reset();
+  EXPECT_EQ(text_language(), formats::SystemLanguage::Korean);
 }
 
 TEST(FontChains, TheGameChainCoversEveryScript) {

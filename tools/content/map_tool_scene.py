@@ -82,10 +82,12 @@ def scene():
                                                {"type": "Canvas", "reference_resolution": [1920, 1080]}],
               "children": [
                   text("Title", "", 40, -28, 900, 80, 52, alignment=3, text_id="712", anchor=(0, 1), pivot=(0, 1)),
-                  # wide enough for the map file's whole path on one line
-                  panel("LayoutPanel", 30, -110, 600, 560, (0, 1), (0, 1), [
-                      text("Heading", "", 0, 236, 520, 44, 30, alignment=3, color=LEMON, text_id="714")]),
-                  text("Layout", "", 58, -180, 550, 480, 22, alignment=0, anchor=(0, 1), pivot=(0, 1)),
+                  # Wide enough for the map file's path on one line; a longer path shrinks the list to fit.
+                  # (as wide as it can be and still end left of the first block at 4:3)
+                  panel("LayoutPanel", 30, -110, 690, 560, (0, 1), (0, 1), [
+                      text("Heading", "", 0, 236, 610, 44, 30, alignment=3, color=LEMON, text_id="714")]),
+                  text("Layout", "", 66, -180, 620, 480, 24, alignment=0, anchor=(0, 1), pivot=(0, 1),
+                       best_fit=True, min_size=18, max_size=24),
                   panel("Kinds", -150, 195, 1590, 370, (0.5, 0), children=[heading] + kinds),
                   panel("Controls", 805, 195, 300, 370, (0.5, 0), children=controls)]}
     return {"objects": [

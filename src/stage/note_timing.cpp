@@ -140,9 +140,13 @@ void VerdictText::update() {
   // The log's verdicts carry a marker for reading the log; the screen shows the plain word. A box past the
   // listed words shows what the log has (nothing, for a box past the fourth).
   const size_t boxes = words.empty() ? 0 : words.size() - 1;
-  if (!words.empty() && t->lastBox < 0) text->text = words.back();
-  else if (t->lastBox >= 0 && static_cast<size_t>(t->lastBox) < boxes) text->text = words[static_cast<size_t>(t->lastBox)];
-  else text->text = t->lastVerdict;
+  if (!words.empty() && t->lastBox < 0) {
+    text->text = words.back();
+  } else if (t->lastBox >= 0 && static_cast<size_t>(t->lastBox) < boxes) {
+    text->text = words[static_cast<size_t>(t->lastBox)];
+  } else {
+    text->text = t->lastVerdict;
+  }
   if (punch > 0 && !text->text.empty()) {
     engine().tweens().kill(game_object());  // a punch still swinging would start the next one off its rest
     game_object().transform().set_local_scale({1, 1, 1});

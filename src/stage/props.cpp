@@ -47,13 +47,25 @@ void BackGround::awake() {
     if (GameObject* o = b.get()) o->set_active(false);
 }
 
-void BackGround::start() {
+int shown_background() {
   // The options' "first background always" setting joins this when the options land.
-  size_t index = 0;
-  if (CharaMgr* m = CharaMgr::instance.get()) index = static_cast<size_t>(m->Background);
+  if (CharaMgr* m = CharaMgr::instance.get()) return m->Background;
+  return 0;
+}
+
+void BackGround::start() {
+  size_t index = static_cast<size_t>(shown_background());
   if (index >= BGround.size()) index = 0;
   if (!BGround.empty())
     if (GameObject* o = BGround[index].get()) o->set_active(true);
+}
+
+void BackgroundLook::start() {
+  if (controllers.empty()) return;
+  size_t index = static_cast<size_t>(shown_background());
+  if (index >= controllers.size()) index = 0;
+  Animator* animator = game_object().get_component<Animator>();
+  if (animator && controllers[index]) animator->set_controller(controllers[index]);
 }
 
 void BGStop::start() { anim = game_object().get_component<Animator>(); }

@@ -78,9 +78,13 @@ def pose(name, phase=0.0):
         if phase < 0.75:
             return _pose(lean=10, tilt=-4, lf=(60, 100), lb=(30, 90), af=(100, 50), ab=(80, 50))
         return _pose(lean=4, tilt=4, lf=(20, 20), lb=(-15, 30), af=(60, 20), ab=(-40, 30))
-    if name == "djump":  # a somersault, tucked
-        return _pose(lean=20, dy=-30, lf=(85, 130), lb=(70, 120), af=(60, 90), ab=(40, 100), spin=360 * phase,
-                     extra=["swirl"])
+    if name == "djump":  # a tucked somersault, then the reach down for the landing
+        # The state lasts as long as the longest fall after a second jump, so the last quarter is the landing pose:
+        # a shorter somersault ended in the air and showed the run cycle there.
+        if phase < 0.75:
+            return _pose(lean=20, dy=-30, lf=(85, 130), lb=(70, 120), af=(60, 90), ab=(40, 100),
+                         spin=360 * phase / 0.75, extra=["swirl"])
+        return _pose(lean=4, tilt=4, lf=(20, 20), lb=(-15, 30), af=(60, 20), ab=(-40, 30))
     if name in ("attack1", "Aattack1"):  # a straight punch
         air = name.startswith("A")
         legs = dict(lf=(50, 90), lb=(10, 60)) if air else dict(lf=(30, 20), lb=(-30, 10))
@@ -92,7 +96,8 @@ def pose(name, phase=0.0):
         if phase < 0.5:
             return _pose(lean=-18, dy=-4 if air else 2, lf=(105, 0), lb=(-12 if not air else 30, 8 if not air else 70),
                          af=(-60, 40), ab=(60, 50), extra=["kick_burst"])
-        return _pose(lean=-8, dy=-2 if air else 2, lf=(70, 40), lb=(-10, 10), af=(-40, 40), ab=(40, 50))
+        return _pose(lean=-8, dy=-2 if air else 2, lf=(70, 40), lb=(30, 70) if air else (-10, 10), af=(-40, 40),
+                     ab=(40, 50))
     if name in ("dodge1", "Ddodge1"):  # a duck under, leaning back
         air = name.startswith("D")
         if phase < 0.5:
@@ -112,17 +117,21 @@ def pose(name, phase=0.0):
         return _pose(lean=-22 * k - 6, tilt=12 * k, dx=-8 * k, lf=(20, 30), lb=(-10, 20), af=(140, 30), ab=(120, 40),
                      face="hurt", extra=["stars"] if phase < 0.5 else [])
     if name == "die":
+        # Falling backwards the hips slide forwards (dx), so the head and hair stay inside the drawing's cell, and
+        # the figure comes to rest on the ground, knees up, rather than sunk into it.
         if phase < 0.25:
             return _pose(lean=-30, tilt=15, dy=-10, lf=(30, 40), lb=(-20, 30), af=(150, 20), ab=(130, 30), face="hurt",
                          extra=["stars"])
         if phase < 0.5:
-            return _pose(lean=-60, tilt=20, dy=10, lf=(50, 30), lb=(20, 40), af=(170, 10), ab=(150, 20), face="out")
+            return _pose(lean=-60, tilt=20, dx=30, dy=10, lf=(50, 30), lb=(20, 40), af=(170, 10), ab=(150, 20),
+                         face="out")
         if phase < 0.75:
-            return _pose(lean=-85, tilt=10, dy=62, lf=(80, 10), lb=(60, 20), af=(175, 0), ab=(160, 10), face="out")
-        return _pose(lean=-90, tilt=0, dy=72, lf=(88, 8), lb=(80, 14), af=(178, 0), ab=(165, 6), face="out",
-                     extra=["ghost"])
-    if name == "cheese":  # the finale photo: a jump with a peace sign
-        return _pose(lean=0, tilt=-6, lf=(30, 70), lb=(-20, 40), af=(160, -20), ab=(-30, 50), face="happy",
+            return _pose(lean=-82, tilt=16, dx=40, dy=56, lf=(105, 90), lb=(95, 60), af=(175, 0), ab=(160, 10),
+                         face="out", extra=["on_floor"])
+        return _pose(lean=-90, tilt=18, dx=50, dy=62, lf=(115, 105), lb=(100, 60), af=(178, 0), ab=(165, 6),
+                     face="out", extra=["ghost", "on_floor"])
+    if name == "cheese":  # the finale photo: a peace sign and a heel kicked up, the standing foot on the ground
+        return _pose(lean=0, tilt=-6, lf=(12, 8), lb=(-25, 120), af=(160, -20), ab=(-30, 50), face="happy",
                      extra=["peace"] + (["sparkle"] if phase >= 0.5 else []))
     raise ValueError(f"no pose '{name}'")
 
@@ -443,6 +452,11 @@ def draw_character(chara, palette, pose_name, phase=0.0, expression=None):
     figure = "".join(parts)
     if p["spin"]:
         figure = f'<g transform="rotate({num(p["spin"])} {num(center[0])} {num(center[1])})">{figure}</g>'
+    if "on_floor" in p["extra"]:
+        # lying down, long hair that hangs from the head would go through the ground: the floor cuts it
+        ident = f"floor_{c['id']}_{palette}_{pose_name}_{int(phase * 100)}"
+        figure = f'<clipPath id="{ident}"><rect x="-400" y="-400" width="800" height="404"/></clipPath>' \
+                 f'<g clip-path="url(#{ident})">{figure}</g>'
     effects = _effects(p["extra"], pal, head, hf, ff, center)
     # a soft shadow under the feet, only in the poses made standing: the whole sprite rises with a jump, so a shadow
     # drawn into it would float in the air
@@ -470,7 +484,7 @@ def portrait(chara, palette, expression="normal", scale=1.6):
 # dodges have their own drawings (legs tucked), so the character never seems to stand on air. Landing plays
 # "idle", and a stage character never stands still: it shows the run cycle (RUN_TOO).
 STATE_FRAMES = [
-    ("run", 8, True), ("jump", 4, False), ("djump", 4, False),
+    ("run", 8, True), ("jump", 4, False), ("djump", 8, False),
     ("attack1", 2, False), ("attack2", 2, False), ("Aattack1", 2, False), ("Aattack2", 2, False),
     ("dodge1", 2, False), ("dodge2", 2, False), ("Ddodge1", 2, False), ("Ddodge2", 2, False),
     ("ouch", 2, False), ("cheese", 2, False), ("die", 4, False),

@@ -152,7 +152,7 @@ def city_trap(state, phase):
     shine = path("M-26,-14 Q-22,-30 -6,-34", width=6, color=common.light(vio, 0.5))
     face = path("M-22,-2 L-8,6 M6,6 L20,-2", width=5) + path("M-12,18 Q0,10 12,18", width=4)
     prop = rect(-4, -64, 8, 20, PALETTE["stone"], r=3) + \
-        ellipse(0, -66, 34 * abs(math.cos(2 * math.pi * phase * 2)) + 6, 6, PALETTE["stone"], width=3.5)
+        ellipse(0, -66, 34 * abs(math.cos(2 * math.pi * phase)) + 6, 6, PALETTE["stone"], width=3.5)
     body = group(prop + spikes + orb + shine + face, dx, y, opacity=alpha)
     shadow = ellipse(dx, 0, 34, 6, PALETTE["ink"], line=False, opacity=0.2)
     return shadow + body + extra
@@ -280,7 +280,7 @@ def town_trap(state, phase):
     """The town's trap, a violet wasp hovering at head height with its sting out front; dodge it. Ground at (0, 0)."""
     vio, dark = PALETTE["trap"], common.shade(PALETTE["trap"], 0.4)
     y = -150 + 8 * math.sin(2 * math.pi * phase)
-    flap = abs(math.cos(2 * math.pi * phase * 2))
+    flap = 0.5 + 0.5 * math.cos(2 * math.pi * phase * 2)  # up and down on alternate drawings of the idle
     dx, rot, alpha, extra, sting = 0, 0, None, "", 0
     eyes = "open"
     if state == "dodgeattack":
@@ -331,7 +331,7 @@ def pier_enemy(state, phase):
     shuffle = 0
     if state == "enemyidle":
         bob = -5 * abs(math.sin(math.pi * phase * 2))
-        snap = 0.5 + 0.5 * math.sin(2 * math.pi * phase * 2)
+        snap = 0.5 + 0.5 * math.cos(2 * math.pi * phase * 2)  # open and shut on alternate drawings
         shuffle = 6 * math.sin(2 * math.pi * phase)
     elif state == "enemyattack":
         k = min(2, int(phase * 3))
@@ -633,12 +633,14 @@ def photo_frame():
 
 # The obstacle kinds: (animator, [(state, length, loop, frames)], cell, pivot). Every design of a kind shares them,
 # so the boxes and the timing stay the same whatever the background.
+# The cells hold every drawing whole, the flying pieces of a death included: a drawing cut by its cell's edge pops
+# at that edge as it plays.
 KINDS = [
     ("Enemy", [("enemyidle", 0.5, True, 4), ("enemyattack", 0.3, False, 3), ("enemydie", 0.4, False, 4)],
-     (220, 240), (0.5, 20 / 240)),
+     (300, 300), (0.5, 30 / 300)),
     ("Trap", [("dodgeidle", 0.5, True, 4), ("dodgeattack", 0.3, False, 3), ("dodgedie", 0.4, False, 4)],
-     (260, 280), (0.45, 20 / 280)),
-    ("Wall", [("wallidle", 1.0, True, 4), ("walldie", 0.4, False, 4)], (220, 220), (0.5, 30 / 220)),
+     (340, 340), (0.42, 30 / 340)),
+    ("Wall", [("wallidle", 1.0, True, 4), ("walldie", 0.4, False, 4)], (280, 300), (0.5, 40 / 300)),
 ]
 # One design of each kind per background, in the backgrounds' index order (BG0, BG1, BG2); the obstacle's
 # BackgroundLook picks the animator `Animators/<Kind>_<Look>` of the background on show.
@@ -673,7 +675,7 @@ def build(out):
     sheet.add("Sprites/Stage/Beam", beam(), (120, 320), (0.5, 20 / 320))
     # the fan, who runs in beside the player and takes the photo
     fan_states = []
-    for state, length, loop, count in (("ninjarun", 0.4, True, 4), ("ninjagood", 1.0, False, 4)):
+    for state, length, loop, count in (("ninjarun", 0.4, True, 8), ("ninjagood", 1.0, False, 4)):
         frames = []
         for i in range(count):
             sprite = f"Sprites/Stage/Fan_{state}_{i}"
@@ -693,12 +695,14 @@ def build(out):
     # The state lasts as long as the pop-up's DestroyObject delay, which takes it back to the pool.
     steps = [(0.55, 0.9, 0), (1.18, 1.0, 0), (0.96, 1.0, 0), (1.0, 1.0, 0),
              (1.0, 0.85, -14), (1.0, 0.65, -30), (0.98, 0.4, -48), (0.96, 0.15, -68)]
-    cell, below = (380, 420), 172  # pixels under the word's centre, the pivot
+    # The word stands LIFT pixels over the spot the stage gives it, so the burst at its biggest clears the
+    # character's head instead of covering the move being judged.
+    cell, below, lift = (380, 470), 172, 48  # pixels under the pivot, the spot
     for word in VERDICTS:
         frames = []
         for i, (scale, alpha, rise) in enumerate(steps):
             sprite = f"Sprites/Stage/{word}_{i}"
-            frame = sheet.add(sprite, group(popup(word, scale, alpha), 0, rise), cell, (0.5, below / cell[1]))
+            frame = sheet.add(sprite, group(popup(word, scale, alpha), 0, rise - lift), cell, (0.5, below / cell[1]))
             if i == 3:
                 sheet.alias(f"Sprites/{word}", frame)
             frames.append(sprite)

@@ -1,6 +1,8 @@
 // The player controller in a real stage scene: action arming, jumps and landing, hurts and deaths.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/physics/rigidbody.h"
 #include "stage_fixture.h"
 
@@ -65,6 +67,33 @@ TEST(Player, DoubleJumpThenNothingUntilLanding) {
   EXPECT_TRUE(p.canJumping);
   EXPECT_NEAR(p.transform().position().y, rest, 0.02);
   EXPECT_GT(high, rest + 1);
+}
+
+// A jump's drawings last as long as the time in the air, whenever the second jump comes: a state that ended early
+// went back to the run cycle, and the character ran on air until it landed.
+TEST(Player, NoRunCycleInTheAirAfterAJumpOrADoubleJump) {
+  for (int second : {-1, 1, 8, 18, 26}) {  // frames from the first jump to the second; -1: none
+    SCOPED_TRACE(second);
+    StageFixture s;
+    auto& p = s.player();
+    auto* a = p.game_object().get_component_in_children<Animator>();
+    ASSERT_NE(a, nullptr);
+    s.run(30);
+    const float rest = p.transform().position().y;
+    s.tap(Key::X);
+    int airborne = 0;
+    for (int frame = 0; frame < 120 && !(frame > 2 && p.Ground); ++frame) {
+      if (frame == second) s.tap(Key::X);
+      s.run(1);
+      if (p.transform().position().y < rest + 0.05f) continue;
+      ++airborne;
+      const std::string shown = a->current_state().name;
+      EXPECT_NE(shown, "run") << "in the air " << frame << " frames after the jump";
+      EXPECT_NE(shown, "idle") << "in the air " << frame << " frames after the jump";
+    }
+    EXPECT_TRUE(p.Ground);
+    EXPECT_GT(airborne, 20);
+  }
 }
 
 TEST(Player, EnemyContactHurtsAtTheEndOfTheFrameUnlessAChargeIsLeft) {

@@ -1,7 +1,7 @@
 // The game's pictures against their sources: the manifest that tools/content/build_art.py writes still matches
 // every source and output, every sprite a scene, template, animator or reskin names is there and loads with its
 // atlas rect inside its picture, reskins name their animator's states, every song has its own record label, and
-// a stage run shows the chosen character's chosen palette.
+// a stage run shows the chosen character's chosen palette, and an animated object's drawings share one cell.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -224,4 +224,49 @@ TEST_F(ArtContent, EachSongShowsItsOwnRecordLabel) {
     for (const std::string& sprite : sprites) EXPECT_TRUE(e->resources().load<Sprite>(sprite, &error)) << error;
     EXPECT_TRUE(labels.insert(picture).second) << picture << " is another song's label too";
   }
+}
+
+// The drawings one animated object flips through share one cell: the same size, pivot and pixels per unit, so its
+// feet stay on the pivot and nothing jumps when a state or a drawing changes. That holds for every character's
+// reskin (all its states) and for every animator that flips sprites itself (obstacles, pop-ups, the fan).
+TEST_F(ArtContent, TheDrawingsOfOneAnimatedObjectShareOneCell) {
+  int checked = 0;
+  auto same_cell = [&](const std::string& owner, const std::vector<std::string>& sprites) {
+    SCOPED_TRACE(owner);
+    ASSERT_FALSE(sprites.empty());
+    std::string error;
+    auto first = e->resources().load<Sprite>(sprites.front(), &error);
+    ASSERT_TRUE(first) << error;
+    for (const std::string& path : sprites) {
+      auto s = e->resources().load<Sprite>(path, &error);
+      ASSERT_TRUE(s) << error;
+      EXPECT_EQ(s->size, first->size) << path;
+      EXPECT_NEAR(s->pivot.x, first->pivot.x, 1e-4) << path;
+      EXPECT_NEAR(s->pivot.y, first->pivot.y, 1e-4) << path;
+      EXPECT_EQ(s->pixels_per_unit, first->pixels_per_unit) << path;
+      ++checked;
+    }
+  };
+  for (const auto& f : fs::recursive_directory_iterator(resources_dir)) {
+    const std::string name = f.path().filename().string();
+    if (name.ends_with(".reskin.json")) {
+      nlohmann::json asset;
+      std::string error;
+      ASSERT_TRUE(read_json_file(f.path(), asset, error)) << error;
+      std::vector<std::string> sprites;
+      for (const auto& s : asset["states"])
+        for (const auto& k : s["keyframes"])
+          if (k.contains("sprite")) sprites.push_back(k["sprite"].get<std::string>());
+      same_cell(f.path().string(), sprites);
+    } else if (name.ends_with(".controller.json")) {
+      std::string error;
+      auto controller = AnimatorController::from_file(f.path(), error);
+      ASSERT_TRUE(controller) << error;
+      std::vector<std::string> sprites;
+      for (const auto& layer : controller->layers)
+        for (const auto& s : layer.states) sprites.insert(sprites.end(), s.frames.begin(), s.frames.end());
+      if (!sprites.empty()) same_cell(f.path().string(), sprites);
+    }
+  }
+  EXPECT_GT(checked, 45 * 40);  // the nine characters' five palettes, every state
 }

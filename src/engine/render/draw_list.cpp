@@ -126,7 +126,7 @@ class Builder {
   }
 
   void image(const Image& image, const CanvasVisit& v) {
-    Color color = image.color;
+    Color color = tint(image.color, image.state_tint);
     color.a *= v.groups.alpha;
     const Sprite* sprite = image.active_sprite() ? image.active_sprite().get() : nullptr;
     if (sprite) color = tint(color, sprite->color);
@@ -308,7 +308,7 @@ class Builder {
 
   void text(const Text& t, const CanvasVisit& v) {
     if (t.text.empty()) return;
-    Color color = t.color;
+    Color color = tint(t.color, t.state_tint);
     color.a *= v.groups.alpha;
     if (color.a <= 0) return;
     const RectFrame& f = v.frame;

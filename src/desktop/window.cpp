@@ -222,6 +222,7 @@ bool Window::handle(Engine& engine, const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: refit(engine); break;
+        case SDL_WINDOWEVENT_LEAVE: in.pointer_leave(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           in.release_all();
           if (on_focus) on_focus(false);

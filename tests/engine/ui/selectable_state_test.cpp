@@ -238,3 +238,12 @@ TEST(SelectableStyle, BadFieldsAreNamedAndTheGoodOnesKept) {
     EXPECT_EQ(bare.log().count(LogLevel::Error), 0);
   }
 }
+
+TEST(SelectableStyle, TheGamesLookReadsCleanlyAndLeavesWidgetsAtRestAsDrawn) {
+  SelectableStyle style;
+  std::string error;
+  ASSERT_TRUE(style.read(std::filesystem::path(CADENCE_CONTENT_DIR) / "ui.json", error)) << error;
+  EXPECT_EQ(style.normal_color, Color{}) << "a widget at rest must draw exactly as its picture";
+  for (Color c : {style.highlighted_color, style.pressed_color, style.disabled_color})
+    EXPECT_FALSE(c == Color{}) << "every other state must show";
+}

@@ -82,6 +82,7 @@ void EventSystem::start() {
 }
 
 void EventSystem::set_selected(GameObject* object) {
+  navigated_ = false;
   GameObject* old = selected_.get();
   if (old == object) return;
   selected_ = object;
@@ -291,7 +292,9 @@ void EventSystem::navigate(int dy) {
       best_distance = d;
     }
   }
-  if (best) set_selected(best);
+  if (!best) return;
+  set_selected(best);
+  navigated_ = selected_.get() == best;
 }
 
 }  // namespace cadence

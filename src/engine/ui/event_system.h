@@ -106,6 +106,9 @@ class EventSystem : public Component {
   // as of this frame's update, and the one the held press went down on. Null when there is none.
   Selectable* selectable_under_pointer() const;
   Selectable* pressed_selectable() const;
+  // Whether the selection was last moved by the navigation keys: only then does it light up, so a player on the
+  // keyboard sees what Submit will press, while a selection made by a tap or by code shows nothing.
+  bool selected_by_navigation() const { return navigated_ && selected_; }
 
   void start() override;
   void update() override;
@@ -121,7 +124,7 @@ class EventSystem : public Component {
   Ref<GameObject> over_;  // the object of the selectable under the pointer
   Vec2 press_position_, last_position_, pointer_at_;
   int64_t submit_frame_ = -1;
-  bool pressing_ = false, dragging_ = false;
+  bool pressing_ = false, dragging_ = false, navigated_ = false;
 };
 
 // The nearest object from `from` upwards with an active, enabled component that handles `kind`; null if none.

@@ -103,7 +103,9 @@ SelectionState Selectable::current_state() const {
   // Held and slid off, it shows at rest: letting go there will not click it.
   if (is_me(pressed)) return over ? SelectionState::Pressed : SelectionState::Normal;
   // While another widget is held, the pointer passing over this one lights nothing.
-  return over && !pressed ? SelectionState::Highlighted : SelectionState::Normal;
+  if (over && !pressed) return SelectionState::Highlighted;
+  const GameObject* chosen = es->current_selected();
+  return es->selected_by_navigation() && chosen == &game_object() ? SelectionState::Highlighted : SelectionState::Normal;
 }
 
 Graphic* Selectable::default_state_graphic() const { return game_object().get_component<Graphic>(); }

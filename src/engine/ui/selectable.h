@@ -13,7 +13,8 @@
 
 namespace cadence {
 
-// What a widget shows: at rest, under a resting mouse, held down, or not interactable.
+// What a widget shows: at rest, under a resting mouse (or chosen with the navigation keys), held down, or not
+// interactable.
 enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
 
 // The look every selectable starts with, from the content's ui.json; white tints and no fade when the file is

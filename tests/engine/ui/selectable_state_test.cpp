@@ -50,7 +50,7 @@ const DrawQuad* drawn(const DrawList& list, const GameObject& object) {
   return nullptr;
 }
 
-// Two buttons side by side: A at x 100–300 and B at x 400–600, both y 100–160.
+// Two buttons: A at x 100–300, y 100–160, and B lower and to the right, x 400–600, y 20–80.
 struct TwoButtons {
   Button* a = nullptr;
   Button* b = nullptr;
@@ -58,11 +58,11 @@ struct TwoButtons {
     int clicks = 0;
     GameObject& canvas = make_canvas();
     a = &make_button(canvas, "A", {100, 100, 200, 60}, clicks);
-    b = &make_button(canvas, "B", {400, 100, 200, 60}, clicks);
+    b = &make_button(canvas, "B", {400, 20, 200, 60}, clicks);
   }
 };
 
-constexpr Vec2 kOnA{200, 130}, kOnB{500, 130}, kNowhere{800, 500};
+constexpr Vec2 kOnA{200, 130}, kOnB{500, 50}, kNowhere{800, 500};
 
 using Step = std::function<void(Input&)>;
 Step move(Vec2 p) { return [p](Input& in) { in.pointer_move(p); }; }
@@ -70,6 +70,11 @@ Step down(Vec2 p) { return [p](Input& in) { in.pointer_press(p); }; }
 Step up(Vec2 p) { return [p](Input& in) { in.pointer_release(p); }; }
 Step leave() { return [](Input& in) { in.pointer_leave(); }; }
 Step wait() { return [](Input&) {}; }
+// The navigation keys, from nothing chosen: the top-most widget, A.
+Step keys_down() { return [](Input&) { EventSystem::current()->navigate(-1); }; }
+Step chosen_by_code(const char* name) {
+  return [name](Input&) { EventSystem::current()->set_selected(engine().find(name)); };
+}
 
 }  // namespace
 
@@ -92,6 +97,10 @@ TEST(SelectableState, TheDrawnColourFollowsThePointerAndInteractable) {
       {"a touch let go: a finger rests nowhere", {down(kOnA), up(kOnA), wait()}, true, kNormal},
       {"a mouse click let go: still over it", {move(kOnA), down(kOnA), up(kOnA)}, true, kOver},
       {"another button held, passing over this one", {down(kOnB), move(kOnA)}, true, kNormal},
+      {"chosen with the navigation keys", {keys_down()}, true, kOver},
+      {"chosen with the keys, the mouse resting on nothing", {keys_down(), move(kNowhere)}, true, kOver},
+      {"chosen with the keys, then the other clicked", {keys_down(), down(kOnB), up(kOnB)}, true, kNormal},
+      {"chosen by code, as a story's default choice", {chosen_by_code("A")}, true, kNormal},
       {"not interactable", {wait()}, false, kOff},
       {"not interactable, under the mouse", {move(kOnA)}, false, kOff},
       {"not interactable, pressed", {down(kOnA)}, false, kOff},

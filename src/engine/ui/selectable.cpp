@@ -117,6 +117,13 @@ Graphic* Selectable::state_graphic() const {
 
 void Selectable::late_update() { show_state(current_state()); }
 
+void Selectable::on_disable() {
+  Graphic* g = state_graphic();
+  if (!g) return;
+  g->state_tint = Color{};
+  if (auto* image = dynamic_cast<Image*>(g)) image->state_sprite = {};
+}
+
 void Selectable::show_state(SelectionState state) {
   Graphic* g = state_graphic();
   if (!g) return;

@@ -60,6 +60,8 @@ class Selectable : public Component {
 
   void awake() override { ensure_rect_transform(game_object()); }
   void on_enable() override { snap_ = true; }
+  // A switched-off widget leaves its graphic as the scene drew it (not stuck in the state it was in).
+  void on_disable() override;
   void late_update() override;
 
  protected:

@@ -153,9 +153,17 @@ TEST(SelectableState, ANamedPictureReplacesTheColourOnlyInItsState) {
   image.override_sprite = make_sprite("Shop/Reskin");
   auto [reskinned, reskinned_color] = show(down(kOnA));
   EXPECT_EQ(reskinned, image.override_sprite.get());
+  // Switched off while held, the widget leaves its picture as the scene drew it.
+  s.a->set_enabled(false);
+  auto [switched_off, switched_off_color] = show(wait());
+  EXPECT_EQ(switched_off, image.override_sprite.get());
+  image.override_sprite = {};
+  auto [plain, plain_color] = show(wait());
+  EXPECT_EQ(plain, image.sprite.get());
+  EXPECT_EQ(plain_color, kNormal);
+  s.a->set_enabled(true);
   // Not interactable with no disabled picture named: the colour says it.
   s.a->interactable = false;
-  image.override_sprite = {};
   auto [off, off_color] = show(up(kOnA));
   EXPECT_EQ(off, image.sprite.get());
   EXPECT_EQ(off_color, kOff);

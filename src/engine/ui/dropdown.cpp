@@ -135,10 +135,11 @@ void Dropdown::show() {
   lrt.anchor_min = lrt.anchor_max = {0, 0};
   lrt.pivot = {0, 1};
   lrt.size_delta = {width, row * static_cast<float>(rows) + 2 * pad};
-  // On the canvas as far as it fits: pushed left from the right edge, up from the bottom, never off the top-left.
+  // Centred under the drop-down, on the canvas as far as it fits: pushed in from the sides, up from the bottom,
+  // never off the top-left.
   const Rect area = ensure_rect_transform(top).world_rect();
   const float w = lrt.size_delta.x * scale, h = lrt.size_delta.y * scale;
-  const float left = std::max(area.x, std::min(mine.x, area.x + area.width - w));
+  const float left = std::max(area.x, std::min(mine.x + (mine.width - w) / 2, area.x + area.width - w));
   const float top_edge = std::min(area.y + area.height, std::max(mine.y, area.y + h));
   lrt.set_position({left, top_edge});
   dress(list.add_component<Image>(), list_sprite);

@@ -1,6 +1,6 @@
 // A drop-down: a list of options with one chosen. A click opens the list of options over the canvas; a tap on
-// an option chooses it, a tap anywhere else closes the list. The list hangs below the drop-down, in columns when
-// asked, and is moved as little as needed to stay on the canvas.
+// an option chooses it, a tap anywhere else closes the list. The list hangs below the drop-down, centred, in
+// columns when asked, and is moved as little as needed to stay on the canvas.
 #pragma once
 
 #include <string>

@@ -58,6 +58,13 @@ ROWS = {
     "629": ("Plain", "단색"),
     "630": ("Contact us", "문의하기"),
     "631": ("Photo", "사진"),
+    "650": ("Easy", "쉬움"),
+    "651": ("Normal", "보통"),
+    "652": ("Hard", "어려움"),
+    "653": ("Attack", "공격"),
+    "654": ("Dodge", "회피"),
+    "655": ("Jump", "점프"),
+    "656": ("Keys", "키"),
 }
 # Rows already in the table that these screens use.
 TOUCH, LOST, LOADING_TEXT, STORY_TEXT, STAGE_TEXT, SHOP, OPTIONS_TEXT = "1", "2", "3", "4", "5", "6", "8"
@@ -110,21 +117,26 @@ def call(target, component, operation, arg=None):
     return c
 
 
-def text(name, row, x, y, w, h, size=48, colour=None):
-    t = {"type": "Text", "text": "", "font_size": size, "alignment": 4}
+def text(name, row, x, y, w, h, size=48, colour=None, align=4):
+    t = {"type": "Text", "text": "", "font_size": size, "alignment": align}
     if colour:
         t["color"] = colour
     return node(name, [rect(x, y, w, h), t, {"type": "TextLocalize", "_ID": row}])
 
 
-def plain_text(name, value, x, y, w, h, size=40):
-    """A text that is data, not words (a version number, an id)."""
-    return node(name, [rect(x, y, w, h), {"type": "Text", "text": value, "font_size": size, "alignment": 4}])
+def plain_text(name, value, x, y, w, h, size=40, colour=None):
+    """A text that is data, not words (a version number, an id, a key's letter)."""
+    t = {"type": "Text", "text": value, "font_size": size, "alignment": 4}
+    if colour:
+        t["color"] = colour
+    return node(name, [rect(x, y, w, h), t])
 
 
 # Frames and panels drawn to be stretched: their corners keep their size (nine-sliced by the sprite's border).
 SLICED = {"UI/Panel", "UI/PopupPanel", "UI/Button", "UI/ButtonPressed", "UI/SliderBack", "UI/SliderFill",
-          "UI/LoadingBarFrame", "UI/SongPageFrame", "Shop/Tab", "Shop/TabOn", "Shop/GaugeBack"}
+          "UI/LoadingBarFrame", "UI/SongPageFrame", "UI/Dropdown", "UI/Chip", "UI/ChipOn", "UI/Banner", "UI/TipPanel",
+          "UI/SongCard",
+          "Shop/Tab", "Shop/TabOn", "Shop/GaugeBack"}
 
 
 def image(name, x, y, w, h, sprite=None, colour=None, children=None, active=True, extra=None):
@@ -139,10 +151,15 @@ def image(name, x, y, w, h, sprite=None, colour=None, children=None, active=True
     return node(name, comps, children, active)
 
 
-def button(name, x, y, w, h, on_click, row=None, sprite="UI/Button", size=44, extra=None, children=None):
+# A button whose pictures are its children: it only catches the taps.
+CLEAR = "#00000000"
+
+
+def button(name, x, y, w, h, on_click, row=None, sprite="UI/Button", size=44, extra=None, children=None,
+           colour=None, active=True):
     kids = [text("Label", row, 0, 0, w, h, size)] if row else []
     kids += children or []
-    return image(name, x, y, w, h, sprite, children=kids,
+    return image(name, x, y, w, h, sprite, colour, children=kids, active=active,
                  extra=[{"type": "Button", "on_click": on_click}] + (extra or []))
 
 
@@ -160,6 +177,17 @@ def keepers():
 
 def back_button(target="Flow"):
     return button("Back", -830, 460, 200, 100, [call(target, "SceneMgr", "ExitClick")], BACK, "UI/BackButton", 36)
+
+
+# Ink, for words written on light pictures (a key cap, a star).
+INK = "#1e1a2e"
+# Text left-aligned in the middle of its box.
+LEFT = 3
+
+
+def heading(row, y=440, width=760):
+    """A screen's heading on its ribbon: the ribbon, then the words over it."""
+    return [image("Banner", 0, y, width, 130, "UI/Banner"), text("Heading", row, 0, y + 8, width - 200, 100, 56)]
 
 
 def write_scene(name, objects):
@@ -230,7 +258,7 @@ def first_choice():
         cards.append(button(f"Chara_{i + 1}", -420 + 420 * i, 20, 300, 420,
                             [call("FirstChoicePanel", "charaselectplus", pick)], sprite=f"UI/CharaCard_{i + 1}",
                             children=[text("Name", row, 0, -250, 300, 70, 44),
-                                      image("Chosen", 0, 240, 300, 24, "UI/PageDotOn", active=False)]))
+                                      image("Chosen", 0, 0, 344, 464, "UI/ChosenFrame", active=False)]))
     panel = image("FirstChoice", 0, 0, 1500, 950, "UI/Panel", active=False, children=[
         text("Heading", "600", 0, 400, 1200, 100, 60),
         *cards,
@@ -261,9 +289,9 @@ def loading():
 
 def hub():
     characters = [image(f"Chara_{n}", 0, 0, 300, 420, f"UI/CharaCard_{n}", active=False) for n in range(1, 10)]
-    # Tall enough for the popup's title band above the line, which sits in the body below it.
-    tips = [image(f"Tip{i}", 0, -420, 1100, 200, "UI/PopupPanel", active=False,
-                  children=[text("Line", row, 0, -30, 1080, 80, 36)]) for i, row in enumerate(["612", "613", "614"], 1)]
+    # A plate along the bottom; the tip sits on its dark part, right of the bulb.
+    tips = [image(f"Tip{i}", 0, -430, 1100, 150, "UI/TipPanel", active=False,
+                  children=[text("Line", row, 70, 6, 900, 100, 38)]) for i, row in enumerate(["612", "613", "614"], 1)]
     moves = lambda scene: [call("Flow", "SceneMove", "Scenemove", scene)]
     write_scene("Hub", keepers() + [
         node("Flow", [{"type": "SceneMgr", "NowSceneNumber": HUB}, {"type": "SceneMove"},
@@ -303,7 +331,7 @@ def mode_select():
         node("Flow", [{"type": "SceneMgr", "NowSceneNumber": MODE_SELECT}, {"type": "SceneMove"}]),
         canvas([
             image("Back", 0, 0, 1920, 1080, "UI/HubBack"),
-            text("Heading", "606", 0, 440, 1200, 100, 60),
+            *heading("606", width=860),
             node("Center", [rect(0, -20, 10, 10)]),
             node("Modes", [rect(0, 0, 1920, 1080),
                            {"type": "ModeSelect", "previousButton": "Canvas/Prev", "nextButton": "Canvas/Next"}],
@@ -401,17 +429,7 @@ def replace_top(objects, obj):
     objects[:] = [o for o in objects if o["name"] != obj["name"]] + [obj]
 
 
-# Labels of the scenes others made, by object path, and the rows they show.
-OPTIONS_LABELS = {
-    "Canvas/Heading": OPTIONS_TEXT, "Canvas/TabBar/Tab0/Label": "620", "Canvas/TabBar/Tab1/Label": "621",
-    "Canvas/TabBar/Tab2/Label": "11", "Canvas/SoundPanel/MusicLabel": "9", "Canvas/SoundPanel/SFXLabel": "10",
-    "Canvas/SoundPanel/Mute/Label": "622", "Canvas/ControlsPanel/LayoutLabel": "623",
-    "Canvas/ControlsPanel/Layout0/Label": "624", "Canvas/ControlsPanel/Layout1/Label": "625",
-    "Canvas/ControlsPanel/Layout2/Label": "626", "Canvas/ControlsPanel/BackgroundLabel": "627",
-    "Canvas/ControlsPanel/Background0/Label": "628", "Canvas/ControlsPanel/Background1/Label": "629",
-    "Canvas/Save/Label": "12", "Canvas/Contact/Label": "630", "Canvas/Consent/Message": CONSENT,
-    "Canvas/Consent/Agree/Label": AGREE, "Canvas/Consent/Disagree/Label": "616",
-}
+# The stage's words: each text written on one line in the stage scene, and the row it shows.
 STAGE_TEXTS = [('"text": "Paused"', "14"), ('"text": "Resume"', "15"), ('"text": "Game Over"', "20"),
                ('"text": "Photo"', "631"), ('"text": "Back"', BACK)]
 
@@ -437,11 +455,10 @@ def song_select():
     replace_top(objects, node("Flow", [{"type": "SceneMgr", "NowSceneNumber": SONG_SELECT},
                                        {"type": "frontend.SongSelect"}, {"type": "CharaBtn"}]))
     c = top(objects, "Canvas")
-    c["children"] = [k for k in c["children"] if k["name"] != "Play"]  # each page has its own start button
+    # Each page has its own start button; the backdrop and the heading's ribbon go first, under everything.
+    c["children"] = [k for k in c["children"] if k["name"] not in ("Play", "Backdrop", "Banner", "Heading")]
+    c["children"][:0] = [image("Backdrop", 0, 0, 1920, 1080, "UI/SongSelectBack"), *heading("617")]
     replace_child(c, back_button())
-    heading = find(c, "Heading")
-    heading["components"] = [heading["components"][0], {"type": "Text", "text": "", "font_size": 64, "alignment": 4},
-                             {"type": "TextLocalize", "_ID": "617"}]
     # The paging buttons show the drawn arrows in place of their text.
     for name, sprite in (("Prev", "UI/ArrowLeft"), ("Next", "UI/ArrowRight")):
         arrow = find(c, name)
@@ -457,7 +474,7 @@ def song_select():
                            for n in range(len(pages))]))
     for n, page in enumerate(pages):
         # The page is a frame holding the song's record: its picture on the disk, the title and start beside it.
-        page["components"][1] = {"type": "Image", "sprite": "UI/SongPageFrame", "image_type": 1}
+        page["components"][1] = {"type": "Image", "sprite": "UI/SongCard", "image_type": 1}
         replace_child(page, image("Record", -270, 0, 400, 400, "UI/RecordDisk",
                                   children=[image("Disk", 0, 0, 190, 190, f"SongImage/Disk_{n}")]))
         for name, y in (("Title", 60), ("Number", -80)):
@@ -470,17 +487,125 @@ def song_select():
             call("Flow", "frontend.SongSelect", "Click", n),
             call("Flow", "CharaBtn", "StartClick", "Stage"),
         ], "605"))
+    replace_child(c, levels())
     path.write_text(format(doc) + "\n")
+
+
+def levels():
+    """The song's three levels under its page: a badge each, the number in its star (the song's preview writes
+    it), the level's name beside."""
+    kids = []
+    for i, (name, row) in enumerate((("Easy", "650"), ("Normal", "651"), ("Hard", "652"))):
+        x = -340 + 340 * i
+        kids += [image(f"{name}Badge", x, 0, 300, 104, f"UI/Level{name}",
+                       children=[text("Caption", row, 48, 2, 190, 80, 36)]),
+                 plain_text(name, "0", x - 98, 0, 80, 80, 40, INK)]
+    return node("Levels", [rect(0, -330, 1000, 110)], kids)
+
+
+def slider(name, y, mixer, operation):
+    """A volume slider: the track, the fill the slider stretches up to its value, the handle it moves."""
+    me = f"Canvas/SoundPanel/{name}"
+    fill = node("Fill", [{"type": "RectTransform", "anchor_min": [0, 0], "anchor_max": [1, 1],
+                          "anchored_position": [0, 0], "size_delta": [0, 0]},
+                         {"type": "Image", "sprite": "UI/SliderFill", "image_type": 1}])
+    handle = image("Handle", 0, 0, 72, 72, "UI/SliderHandle")
+    return image(name, 140, y, 760, 40, "UI/SliderBack", children=[fill, handle], extra=[
+        {"type": "Slider", "min_value": -40, "max_value": 0, "value": 0, "fill_rect": f"{me}/Fill",
+         "handle_rect": f"{me}/Handle", "on_value_changed": [call(me, mixer, operation)]},
+        {"type": mixer, "audioSlider": me, "masterMixer": "Audio/Master"}])
+
+
+def choice(name, x, y, row, target, operation, arg):
+    """One of a few choices: a chip showing a switch, on while it is the chosen one (the options switch them)."""
+    return button(name, x, y, 320, 110, [call(target, "OptionSwitch", operation, arg)], sprite=None, colour=CLEAR, children=[
+        image("Chosen", 0, 0, 320, 110, "UI/ChipOn", active=False,
+              children=[image("Switch", -100, 4, 96, 48, "UI/ToggleOn")]),
+        image("Other", 0, 0, 320, 110, "UI/Chip", children=[image("Switch", -100, 4, 96, 48, "UI/Toggle")]),
+        text("Label", row, 50, 4, 190, 100, 36)])
+
+
+def option_tab(n, x, row, icon):
+    return button(f"Tab{n}", x, 0, 360, 100, [call("Canvas", "OptionSwitch", "OptionNumber", n)], sprite=None,
+                  colour=CLEAR,
+                  children=[image("On", 0, 0, 360, 100, "UI/TabOn", active=False),
+                            image("Off", 0, 0, 360, 100, "UI/Tab"),
+                            image("Icon", -125, 2, 64, 64, f"UI/Icon{icon}"),
+                            text("Label", row, 35, 2, 250, 90, 40)])
+
+
+def options_canvas():
+    label = lambda name, row, y: text(name, row, -500, y, 360, 90, 44, align=LEFT)
+    sound = node("SoundPanel", [rect(0, -40, 1400, 600)], [
+        label("MusicLabel", "9", 170), slider("MusicSlider", 170, "VolumeMixer", "AudioControl"),
+        label("SFXLabel", "10", 30), slider("SFXSlider", 30, "SFXMixer", "SFXControl"),
+        button("Mute", 140, -150, 440, 110, [call("Canvas/SoundPanel/MusicSlider", "VolumeMixer", "ToggleAudioVolume")],
+               children=[image("Icon", -160, 6, 56, 56, "UI/IconSound"), text("Label", "622", 40, 4, 330, 100, 38)]),
+    ])
+    keys = []
+    for i, (key, row) in enumerate((("C", "653"), ("Z", "654"), ("X", "655"))):
+        x = -170 + 340 * i
+        keys += [image(f"Key{key}", x - 100, -140, 96, 96, "UI/KeyCap",
+                       children=[plain_text("Letter", key, 0, 8, 96, 80, 48, INK)]),
+                 text(f"{key}Label", row, x + 60, -140, 200, 90, 38, align=LEFT)]
+    controls = node("ControlsPanel", [rect(0, -40, 1400, 600)], [
+        label("LayoutLabel", "623", 170),
+        *[choice(f"Layout{i}", -170 + 340 * i, 170, f"62{4 + i}", "Canvas", "ButtonOption", i) for i in range(3)],
+        label("BackgroundLabel", "627", 30),
+        *[choice(f"Background{i}", -170 + 340 * i, 30, f"62{8 + i}", "Canvas", "BackGroundOption", i)
+          for i in range(2)],
+        label("KeysLabel", "656", -140),
+        *keys,
+    ], active=False)
+    languages = ["한국어", "English", "日本語", "简体中文", "繁體中文", "Deutsch", "Español", "Français", "Tiếng Việt",
+                 "ไทย", "Русский", "Italiano", "Português", "Türkçe", "Bahasa Indonesia"]
+    language = node("LanguagePanel", [rect(0, -40, 1400, 600)], [
+        label("LanguageLabel", "11", 170),
+        image("Dropdown", 100, 170, 640, 100, "UI/Dropdown", extra=[{
+            "type": "Dropdown", "options": languages, "caption_text": "Canvas/LanguagePanel/Dropdown/Caption",
+            "on_value_changed": [call("Canvas", "OptionSwitch", "LanguageList", 0)],
+            # Fifteen languages in three columns of five, under the drop-down and over the page.
+            "list_sprite": "UI/DropdownList", "item_sprite": "UI/DropdownItem",
+            "chosen_item_sprite": "UI/DropdownItemOn", "item_height": 84, "list_width": 1260, "list_padding": 24,
+            "columns": 3}],
+            children=[plain_text("Caption", "English", -50, 4, 500, 90, 44)]),
+    ], active=False)
+    switch = {"type": "OptionSwitch", "MusicVol": "Canvas/SoundPanel/MusicSlider",
+              "VfxVol": "Canvas/SoundPanel/SFXSlider", "thedropdown": "Canvas/LanguagePanel/Dropdown",
+              "emailus": "Canvas/Contact",
+              "optiontabs": ["Canvas/SoundPanel", "Canvas/ControlsPanel", "Canvas/LanguagePanel"],
+              "opttabsprites": [f"Canvas/TabBar/Tab{i}/On" for i in range(3)],
+              "disablesprites": [f"Canvas/TabBar/Tab{i}/Off" for i in range(3)],
+              "buttontabs": [f"Canvas/ControlsPanel/Layout{i}/Chosen" for i in range(3)],
+              "disablebutton": [f"Canvas/ControlsPanel/Layout{i}/Other" for i in range(3)],
+              "backgrounds": [f"Canvas/ControlsPanel/Background{i}/Chosen" for i in range(2)],
+              "backgdisable": [f"Canvas/ControlsPanel/Background{i}/Other" for i in range(2)]}
+    c = canvas([
+        image("Back", 0, 0, 1920, 1080, "UI/OptionsBack"),
+        *heading(OPTIONS_TEXT),
+        # The page the tabs open, under the tabs so they sit on its top edge.
+        image("Page", 0, -40, 1500, 620, "UI/Panel"),
+        node("TabBar", [rect(0, 300, 1400, 100)], [option_tab(0, -380, "620", "Sound"),
+                                                   option_tab(1, 0, "621", "Controls"),
+                                                   option_tab(2, 380, "11", "Language")]),
+        sound, controls, language,
+        button("Save", 0, -425, 400, 110, [call("Canvas", "OptionSwitch", "SaveOpn")], "12"),
+        # Shown once the consent was asked.
+        button("Contact", 660, -425, 400, 110, [call("GDPR", "GDPRPOPUP", "ContactUs")], "630", active=False),
+        back_button(),
+        consent_panel(),
+    ])
+    c["components"].append(switch)
+    return c
 
 
 def options():
     path = scenes / "Options.json"
     doc = json.loads(path.read_text())
     objects = doc["objects"]
-    replace_top(objects, node("Flow", [{"type": "SceneMgr", "NowSceneNumber": OPTIONS}]))
-    replace_child(top(objects, "Canvas"), back_button())
-    for label, row in OPTIONS_LABELS.items():
-        localise(by_path(objects, label), row)
+    # The screen is ours whole; the holders before it (options, events, consent) stay as they are.
+    objects[:] = [o for o in objects if o["name"] not in ("Canvas", "Flow")]
+    objects += [options_canvas(), node("Flow", [{"type": "SceneMgr", "NowSceneNumber": OPTIONS}])]
     path.write_text(format(doc) + "\n")
 
 

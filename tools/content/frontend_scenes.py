@@ -135,7 +135,7 @@ def plain_text(name, value, x, y, w, h, size=40, colour=None):
 # Frames and panels drawn to be stretched: their corners keep their size (nine-sliced by the sprite's border).
 SLICED = {"UI/Panel", "UI/PopupPanel", "UI/Button", "UI/ButtonPressed", "UI/SliderBack", "UI/SliderFill",
           "UI/LoadingBarFrame", "UI/SongPageFrame", "UI/Dropdown", "UI/Chip", "UI/ChipOn", "UI/Banner", "UI/TipPanel",
-          "UI/SongCard",
+          "UI/SongCard", "UI/PromptPlate",
           "Shop/Tab", "Shop/TabOn", "Shop/GaugeBack"}
 
 
@@ -204,7 +204,7 @@ def logo():
                              {"name": "done", "length": 1.0, "loop": True}]}
     (resources / "Animators/Logo.controller.json").write_text(json.dumps(controller, indent=1) + "\n")
     write_scene("Logo", keepers() + [canvas([
-        image("Back", 0, 0, 1920, 1080, colour="#000000"),
+        image("Back", 0, 0, 1920, 1080, "UI/LogoBack"),
         image("Logo", 0, 0, 640, 320, "UI/Logo", extra=[{"type": "Animator", "controller": "Animators/Logo"}]),
     ])])
 
@@ -222,7 +222,8 @@ def title():
               text("Guest", "609", 0, -40, 400, 60, 32)]
     for b in badges:
         b["active"] = False
-    account = node("Account", [rect(700, -440, 460, 140),
+    # Who is signed in, on a plate over the free end of the road (the runners fill the other).
+    account = node("Account", [rect(-640, -440, 460, 140), {"type": "Image", "sprite": "UI/PromptPlate", "image_type": 1},
                                {"type": "UserId", "usernumber": "Canvas/Touch/Account/Id",
                                 "platform": ["Canvas/Touch/Account/Google", "Canvas/Touch/Account/AppStore",
                                              "Canvas/Touch/Account/Guest"]}],
@@ -236,14 +237,17 @@ def title():
         canvas([
             image("Back", 0, 0, 1920, 1080, "UI/TitleBack"),
             image("TitleLogo", 0, 200, 1000, 300, "UI/TitleLogo"),
-            image("Spinner", 0, -200, 40, 40, "UI/PageDotOn"),
-            text("Loading", LOADING_TEXT, 0, -280, 800, 80, 44),
+            # The wait for the sign-in: a plate with a dot and the word, hidden together once signed in.
+            image("Spinner", 0, -260, 620, 110, "UI/PromptPlate",
+                  children=[image("Dot", -230, 4, 40, 40, "UI/PageDotOn")]),
+            text("Loading", LOADING_TEXT, 30, -256, 480, 90, 44),
             # The whole screen is the start button once signed in; the account panel shows with it.
-            image("Touch", 0, 0, 1920, 1080, colour="#00000000",
+            image("Touch", 0, 0, 1920, 1080, colour=CLEAR,
                   extra=[{"type": "Button", "on_click": [call("Title", "StartBtn", "StartClick")]}],
-                  children=[text("Prompt", TOUCH, 0, -260, 900, 100, 56), account]),
-            text("VersionLabel", "607", -800, -480, 200, 60, 28),
-            plain_text("VersionNumber", "1.0.0", -650, -480, 160, 60, 28),
+                  children=[image("PromptPlate", 0, -260, 760, 120, "UI/PromptPlate"),
+                            text("Prompt", TOUCH, 0, -256, 720, 100, 56), account]),
+            text("VersionLabel", "607", -820, 500, 200, 60, 28),
+            plain_text("VersionNumber", "1.0.0", -670, 500, 160, 60, 28),
             image("NewVersion", 0, 420, 900, 100, "UI/PopupPanel", active=False,
                   children=[text("Message", "608", 0, 0, 880, 90, 36)]),
             image("LostPopup", 0, 0, 1100, 400, "UI/PopupPanel", active=False,
@@ -280,8 +284,11 @@ def loading():
         node("Loader", [{"type": "LoadingSceneManager", "progressBar": "Canvas/BarFrame/Bar"}]),
         canvas([
             image("Back", 0, 0, 1920, 1080, "UI/LoadingBack"),
-            text("Loading", LOADING_TEXT, 0, 80, 800, 100, 56),
-            image("BarFrame", 0, -60, 1200, 60, "UI/LoadingBarFrame", children=[
+            # The word in the panel's band, the bar on its dark part over a track.
+            image("Panel", 0, 10, 1400, 320, "UI/PopupPanel"),
+            text("Loading", LOADING_TEXT, 0, 122, 800, 80, 48),
+            image("Track", 0, -50, 1180, 40, "UI/SliderBack"),
+            image("BarFrame", 0, -50, 1200, 60, "UI/LoadingBarFrame", children=[
                 node("Bar", [rect(0, 0, 1180, 40), {"type": "Image", "sprite": "UI/LoadingBarFill",
                                                     "image_type": 3, "fill_method": 0, "fill_amount": 0}])]),
         ])])

@@ -1,6 +1,7 @@
 """The menus' own pictures beside the shared front-end ones of ui.py: the options' studio backdrop, tabs, icons,
 choice chips and key caps, the song selection's record-shop backdrop, song card and level badges, the drop-down's
-open list, the screens' heading ribbon, the hub's tip plate and the first choice's frame round the chosen card.
+open list, the screens' heading ribbon, the logo's night, the title's prompt plate, the hub's tip plate and the
+first choice's frame round the chosen card.
 
 Drawn like ui.py (each at its size on the 1920 × 1080 canvas, borders for the ones that stretch), from its colours
 and helpers, in a group of its own so the groups built on ui.py keep their outputs."""
@@ -243,6 +244,31 @@ def dropdown_item(on):
     return sprite("UI/DropdownItemOn" if on else "UI/DropdownItem", w, h, body, border=[30, 30, 30, 30])
 
 
+def prompt_plate():
+    """A dark see-through pill that lifts a line of text off a busy picture (the title's prompt and its wait)."""
+    w, h = 900, 120
+    body = k.rrect(6, 12, w - 12, h - 18, 50, INK, extra=' opacity="0.35"')
+    body += k.rrect(6, 6, w - 12, h - 18, 50, NIGHT, INK, 6, extra=' fill-opacity="0.82"')
+    body += k.rrect(22, 18, w - 44, h - 42, 38, "none", PANEL_HI, 3, extra=' stroke-opacity="0.5"')
+    return sprite("UI/PromptPlate", w, h, body, border=[60, 40, 60, 40])
+
+
+def logo_back():
+    """Behind the logo: the night of the title, a glow where the logo stands and rings of sound going out."""
+    w, h = 1920, 1080
+    d = k.radial("glow", [(0, shade(P["violet"], 0.2), 1), (0.45, DUSK, 1), (1, NIGHT, 1)], cy=0.5, r=0.7)
+    body = k.rrect(0, 0, w, h, 0, "url(#glow)")
+    for i, r in enumerate(range(260, 1200, 110)):
+        body += k.circle(960, 540, r, "none", CREAM, 4, extra=f' opacity="{f(max(0.03, 0.16 - i * 0.016))}"')
+    rng = Lcg(61)
+    for _ in range(80):
+        x, y = rng.uniform(0, w), rng.uniform(0, h)
+        body += k.circle(x, y, rng.uniform(1.2, 3), CREAM, extra=f' opacity="{f(rng.uniform(0.2, 0.6))}"')
+    for _ in range(10):
+        body += k.sparkle(rng.uniform(60, w - 60), rng.uniform(60, h - 60), rng.uniform(8, 16), CREAM)
+    return sprite("UI/LogoBack", w, h, body, d, exact=True)
+
+
 def build(out):
     k.emit(out, sprites())
 
@@ -250,7 +276,7 @@ def build(out):
 def sprites():
     small = [tab(False), tab(True), *icons(), chip(False), chip(True), key_cap(), banner(), tip_panel(),
              chosen_frame(), level_badge("Easy", TEAL), level_badge("Normal", SUN), level_badge("Hard", PINK),
-             dropdown_list(), dropdown_item(False), dropdown_item(True), song_card()]
+             dropdown_list(), dropdown_item(False), dropdown_item(True), song_card(), prompt_plate()]
     for s in small:
         s["sheet"] = "UI/MenuWidgets"
-    return small + [studio_back(), record_shop_back()]
+    return small + [studio_back(), record_shop_back(), logo_back()]

@@ -309,6 +309,7 @@ def hub():
                        "popup1time": 1, "popup2time": 4, "popup3time": 4, "poupclosetime": 4}]),
         canvas([
             image("Back", 0, 0, 1920, 1080, "UI/HubBack"),
+            image("Logo", -560, 400, 480, 240, "UI/Logo"),
             node("Character", [rect(-480, 40, 300, 420), {"type": "CharaLast"}], characters),
             button("Play", 380, 260, 560, 130, moves("06_ModeSelect"), "605", size=56),
             button("Story", 380, 90, 560, 120, moves("StorySelect"), "618"),

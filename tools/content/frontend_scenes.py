@@ -477,6 +477,8 @@ def song_select():
     # One dot per page under the pages, collected by the paging view.
     snap = next(k for k in find(c, "Song image")["components"] if k["type"] == "ScrollSnapRect")
     snap.update({"unselectedPage": "UI/PageDot", "selectedPage": "UI/PageDotOn", "pageSelectionIcons": "Canvas/PageDots"})
+    # The dots on a dark plate, so they read over the shelves.
+    replace_child(c, image("DotsPlate", 0, -235, 60 * len(pages) + 60, 90, "UI/PromptPlate"))
     replace_child(c, node("PageDots", [rect(0, -235, 60 * len(pages), 40)],
                           [image(f"Dot{n}", 60 * n - 30 * (len(pages) - 1), 0, 40, 40, "UI/PageDot")
                            for n in range(len(pages))]))

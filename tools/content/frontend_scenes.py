@@ -65,6 +65,8 @@ ROWS = {
     "654": ("Dodge", "회피"),
     "655": ("Jump", "점프"),
     "656": ("Keys", "키"),
+    "657": ("Run a song on the beat: attack, dodge and jump.", "박자에 맞춰 달리며 공격하고, 피하고, 뛰어넘으세요."),
+    "658": ("Live the cast's stories, one choice at a time.", "선택 하나하나로 캐릭터들의 이야기를 만나 보세요."),
 }
 # Rows already in the table that these screens use.
 TOUCH, LOST, LOADING_TEXT, STORY_TEXT, STAGE_TEXT, SHOP, OPTIONS_TEXT = "1", "2", "3", "4", "5", "6", "8"
@@ -330,11 +332,13 @@ def hub():
 
 def mode_select():
     modes = []
-    for name, sprite, row, scene in [("Stage", "UI/ModeStage", STAGE_TEXT, "SongSelect"),
-                                     ("Story", "UI/ModeStory", STORY_TEXT, "StorySelect")]:
-        # Each card starts low and glides up to the centre while it is on show.
+    for name, sprite, row, blurb, scene in [("Stage", "UI/ModeStage", STAGE_TEXT, "657", "SongSelect"),
+                                            ("Story", "UI/ModeStory", STORY_TEXT, "658", "StorySelect")]:
+        # Each card starts low and glides up to the centre while it is on show, its line on a plate below it.
         modes.append(button(name, 0, -260, 700, 500, [call("Flow", "SceneMove", "Scenemove", scene)], row, sprite, 72,
-                            extra=[{"type": "ModeAnimation", "center": "Canvas/Center"}]))
+                            extra=[{"type": "ModeAnimation", "center": "Canvas/Center"}],
+                            children=[image("Blurb", 0, -330, 1100, 110, "UI/PromptPlate",
+                                            children=[text("Line", blurb, 0, 4, 1040, 90, 40)])]))
     write_scene("06_ModeSelect", keepers() + [
         node("Flow", [{"type": "SceneMgr", "NowSceneNumber": MODE_SELECT}, {"type": "SceneMove"}]),
         canvas([

@@ -67,6 +67,7 @@ ROWS = {
     "656": ("Keys", "키"),
     "657": ("Run a song on the beat: attack, dodge and jump.", "박자에 맞춰 달리며 공격하고, 피하고, 뛰어넘으세요."),
     "658": ("Live the cast's stories, one choice at a time.", "선택 하나하나로 캐릭터들의 이야기를 만나 보세요."),
+    "659": ("Your data", "개인 정보"),
 }
 # Rows already in the table that these screens use.
 TOUCH, LOST, LOADING_TEXT, STORY_TEXT, STAGE_TEXT, SHOP, OPTIONS_TEXT = "1", "2", "3", "4", "5", "6", "8"
@@ -212,8 +213,10 @@ def logo():
 
 
 def consent_panel():
+    # The question's name in the panel's band, the question in the middle of the dark part above the answers.
     return image("Consent", 0, 0, 1200, 600, "UI/PopupPanel", active=False, children=[
-        text("Message", CONSENT, 0, 120, 1100, 240, 40),
+        text("Heading", "659", 0, 252, 1000, 80, 44),
+        text("Message", CONSENT, 0, 50, 1100, 200, 40),
         button("Agree", -250, -180, 360, 110, [call("GDPR", "GDPRPOPUP", "GDPRgetAgree")], AGREE),
         button("Disagree", 250, -180, 360, 110, [call("GDPR", "GDPRPOPUP", "GDPRgetDisagree")], "616"),
     ])
@@ -250,8 +253,8 @@ def title():
                             text("Prompt", TOUCH, 0, -256, 720, 100, 56), account]),
             text("VersionLabel", "607", -820, 500, 200, 60, 28),
             plain_text("VersionNumber", "1.0.0", -670, 500, 160, 60, 28),
-            image("NewVersion", 0, 420, 900, 100, "UI/PopupPanel", active=False,
-                  children=[text("Message", "608", 0, 0, 880, 90, 36)]),
+            image("NewVersion", 0, 400, 900, 110, "UI/PromptPlate", active=False,
+                  children=[text("Message", "608", 0, 4, 840, 90, 36)]),
             image("LostPopup", 0, 0, 1100, 400, "UI/PopupPanel", active=False,
                   children=[text("Message", LOST, 0, 0, 1000, 200, 48)]),
             consent_panel(),
@@ -318,10 +321,11 @@ def hub():
             button("Shop", 380, -60, 560, 120, moves("Shop"), SHOP),
             button("Options", 380, -210, 560, 120, moves("Options"), OPTIONS_TEXT),
             node("Tips", [rect(0, 0, 1920, 1080)], tips),
-            image("ExitPopup", 0, 0, 1000, 460, "UI/PopupPanel", active=False, children=[
-                text("Message", QUIT_ASK, 0, 100, 900, 120, 52),
-                button("Yes", -220, -120, 320, 110, [call("Flow", "EXIT", "GameQuit")], YES),
-                button("No", 220, -120, 320, 110, [call("Flow", "EXIT", "CloseExit")], NO),
+            # The question in the panel's band, the answers on its dark part.
+            image("ExitPopup", 0, 0, 1000, 380, "UI/PopupPanel", active=False, children=[
+                text("Message", QUIT_ASK, 0, 146, 900, 80, 48),
+                button("Yes", -220, -55, 320, 110, [call("Flow", "EXIT", "GameQuit")], YES),
+                button("No", 220, -55, 320, 110, [call("Flow", "EXIT", "CloseExit")], NO),
             ]),
             image("VersionError", 0, 0, 1200, 420, "UI/PopupPanel", active=False, children=[
                 text("Message", "615", 0, 80, 1100, 160, 40),

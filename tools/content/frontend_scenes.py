@@ -188,6 +188,13 @@ INK = "#1e1a2e"
 LEFT = 3
 
 
+def modal(name, w, h, children):
+    """A pop-up that holds the screen: the screen dims behind its panel and takes no taps while it shows. The
+    panel is the first child, so the pop-up's own texts and buttons keep their places under the pop-up's name."""
+    return image(name, 0, 0, 1920, 1080, colour="#1e1a2e99", active=False,
+                 children=[image("Panel", 0, 0, w, h, "UI/PopupPanel"), *children])
+
+
 def heading(row, y=440, width=760):
     """A screen's heading on its ribbon: the ribbon, then the words over it."""
     return [image("Banner", 0, y, width, 130, "UI/Banner"), text("Heading", row, 0, y + 8, width - 200, 100, 56)]
@@ -214,7 +221,7 @@ def logo():
 
 def consent_panel():
     # The question's name in the panel's band, the question in the middle of the dark part above the answers.
-    return image("Consent", 0, 0, 1200, 600, "UI/PopupPanel", active=False, children=[
+    return modal("Consent", 1200, 600, [
         text("Heading", "659", 0, 252, 1000, 80, 44),
         text("Message", CONSENT, 0, 50, 1100, 200, 40),
         button("Agree", -250, -180, 360, 110, [call("GDPR", "GDPRPOPUP", "GDPRgetAgree")], AGREE),
@@ -255,8 +262,7 @@ def title():
             plain_text("VersionNumber", "1.0.0", -670, 500, 160, 60, 28),
             image("NewVersion", 0, 400, 900, 110, "UI/PromptPlate", active=False,
                   children=[text("Message", "608", 0, 4, 840, 90, 36)]),
-            image("LostPopup", 0, 0, 1100, 400, "UI/PopupPanel", active=False,
-                  children=[text("Message", LOST, 0, 0, 1000, 200, 48)]),
+            modal("LostPopup", 1100, 400, [text("Message", LOST, 0, 0, 1000, 200, 48)]),
             consent_panel(),
         ])])
 
@@ -322,12 +328,12 @@ def hub():
             button("Options", 380, -210, 560, 120, moves("Options"), OPTIONS_TEXT),
             node("Tips", [rect(0, 0, 1920, 1080)], tips),
             # The question in the panel's band, the answers on its dark part.
-            image("ExitPopup", 0, 0, 1000, 380, "UI/PopupPanel", active=False, children=[
+            modal("ExitPopup", 1000, 380, [
                 text("Message", QUIT_ASK, 0, 146, 900, 80, 48),
                 button("Yes", -220, -55, 320, 110, [call("Flow", "EXIT", "GameQuit")], YES),
                 button("No", 220, -55, 320, 110, [call("Flow", "EXIT", "CloseExit")], NO),
             ]),
-            image("VersionError", 0, 0, 1200, 420, "UI/PopupPanel", active=False, children=[
+            modal("VersionError", 1200, 420, [
                 text("Message", "615", 0, 80, 1100, 160, 40),
                 plain_text("YourId", "", 0, -100, 1100, 80, 32),
             ]),

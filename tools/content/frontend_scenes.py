@@ -4,9 +4,10 @@
 Written whole: content/scenes/Logo.json, Title.json, FirstChoice.json, 03_CharaSelect.json (the loading screen),
 Hub.json and 06_ModeSelect.json, the logo's animator, and flat placeholder sprites for the UI/ names they use
 (only where no sprite of that name exists, so drawn art is never overwritten).
+The options screen's canvas is written whole too (its holders of options, events and consent before it stay).
 Patched in place (what this script added before is replaced, nothing else is touched): the song selection's
-back button and per-page start buttons, the options' back button, and the stage's restart index, back history,
-pause-panel restart and back, and the result's way back to the song selection.
+backdrop, heading, back button, page cards with their start buttons, page dots and level badges, and the stage's
+restart index, back history, pause-panel restart and back, and the result's way back to the song selection.
 
 Every text comes from the game's text table (content/resources/LocalizeText/LocalizeMonkey.json) through
 TextLocalize; the rows this script needs are merged into the table by ID. After running it, run

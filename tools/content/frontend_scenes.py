@@ -273,7 +273,7 @@ def first_choice():
     for i, (pick, row) in enumerate([("GetKunoichi", "602"), ("GetJageck", "603"), ("Getxiepai", "604")]):
         cards.append(button(f"Chara_{i + 1}", -420 + 420 * i, 20, 300, 420,
                             [call("FirstChoicePanel", "charaselectplus", pick)], sprite=f"UI/CharaCard_{i + 1}",
-                            children=[text("Name", row, 0, -250, 300, 70, 44),
+                            children=[text("Name", row, 0, -270, 300, 70, 44),
                                       image("Chosen", 0, 0, 344, 464, "UI/ChosenFrame", active=False)]))
     panel = image("FirstChoice", 0, 0, 1500, 950, "UI/Panel", active=False, children=[
         text("Heading", "600", 0, 400, 1200, 100, 60),

@@ -457,20 +457,6 @@ STAGE_TEXTS = [('"text": "Paused"', "14"), ('"text": "Resume"', "15"), ('"text":
                ('"text": "Photo"', "631"), ('"text": "Back"', BACK)]
 
 
-def by_path(objects, path):
-    names = path.split("/")
-    o = top(objects, names[0])
-    for n in names[1:]:
-        o = next(c for c in o["children"] if c["name"] == n)
-    return o
-
-
-def localise(o, row):
-    """Makes a text element show row `row` of the text table."""
-    o["components"] = [c for c in o["components"] if c["type"] != "TextLocalize"]
-    o["components"].append({"type": "TextLocalize", "_ID": row})
-
-
 def song_select():
     path = scenes / "SongSelect.json"
     doc = json.loads(path.read_text())

@@ -69,6 +69,7 @@ ROWS = {
     "657": ("Run a song on the beat: attack, dodge and jump.", "박자에 맞춰 달리며 공격하고, 피하고, 뛰어넘으세요."),
     "658": ("Live the cast's stories, one choice at a time.", "선택 하나하나로 캐릭터들의 이야기를 만나 보세요."),
     "659": ("Your data", "개인 정보"),
+    "660": ("Until you choose one, the game speaks your device's language.", "고르기 전까지는 기기의 언어로 표시됩니다."),
 }
 # Rows already in the table that these screens use.
 TOUCH, LOST, LOADING_TEXT, STORY_TEXT, STAGE_TEXT, SHOP, OPTIONS_TEXT = "1", "2", "3", "4", "5", "6", "8"
@@ -580,6 +581,7 @@ def options_canvas():
             "chosen_item_sprite": "UI/DropdownItemOn", "item_height": 84, "list_width": 1260, "list_padding": 24,
             "columns": 3}],
             children=[plain_text("Caption", "English", -50, 4, 500, 90, 44)]),
+        text("Note", "660", 0, 20, 1200, 90, 36, colour="#f4e3c3"),
     ], active=False)
     switch = {"type": "OptionSwitch", "MusicVol": "Canvas/SoundPanel/MusicSlider",
               "VfxVol": "Canvas/SoundPanel/SFXSlider", "thedropdown": "Canvas/LanguagePanel/Dropdown",

@@ -19,7 +19,6 @@ set met_owner = false
 set order = "nothing"
 sound Door
 enter Owner right fade 0.5
-voice Story/Voices/Owner_Welcome
 Owner: Welcome in. First time here?
   Korean: 어서 와요. 여기 처음이에요?
 enter Mina left none

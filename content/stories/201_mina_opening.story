@@ -13,7 +13,6 @@ ambience Crowd
 > The city wakes to a bass line only you can hear.
   Korean: 오직 당신만 들을 수 있는 베이스 라인에 도시가 깨어난다.
 enter Mina left
-voice Story/Voices/Mina_Morning
 Mina: Morning! Did you hear that beat?
   Korean: 좋은 아침! 저 비트 들었어?
 expression Mina Happy

@@ -64,6 +64,8 @@ struct WindowCommandOptions {
   std::optional<int> stage;
   int character = 0, skin = 0;
   bool offline = false;
+  // shot: signed in first, so the scene shows the account's record (the shop's characters and palettes)
+  bool online = false;
   // play --headless
   bool headless = false, trace = false;
   int frames = -1;
@@ -154,6 +156,10 @@ int shot(const GlobalOptions& options, const WindowCommandOptions& o) {
   if (!window) fail("cannot draw off-screen: " + error);
   engine.app().screen_width = window->width();
   engine.app().screen_height = window->height();
+  if (o.online) {
+    std::string why;
+    if (!sign_in_and_wait(engine, &why)) fail("not signed in: " + why);
+  }
   choose_stage(engine, o.stage.value_or(0), o.character, o.skin);
   int index = engine.scenes().build_index_of(o.scene);
   if (index < 0) fail("no scene \"" + o.scene + "\" in the build list");
@@ -169,6 +175,8 @@ int shot(const GlobalOptions& options, const WindowCommandOptions& o) {
   if (driver.frame() <= o.frame) fail("the game quit at frame " + std::to_string(driver.frame()) + ", before the shot");
   window->render(list);
   if (!window->save_png(o.out, &error)) fail(error);
+  // Signed in, the scripted clicks may have sent saves of the record: let them land before the engine goes.
+  if (o.online) settle_requests(engine);
   return 0;
 }
 
@@ -208,6 +216,7 @@ void add_window_commands(CLI::App& app, const GlobalOptions& options) {
   s->add_option("--input", o->input, "Scripted input, frames counted the same way")->check(CLI::ExistingFile);
   s->add_option("--size", o->size, "Picture size, WIDTHxHEIGHT (default 1280x720)");
   s->add_option("--out", o->out, "The PNG file to write")->required();
+  s->add_flag("--online", o->online, "Sign in first, as the title does, so the scene shows the account's record");
   add_choices(s);
   s->callback([&options, o] {
     if (int code = shot(options, *o)) throw CLI::RuntimeError(code);

@@ -56,6 +56,8 @@ Engine::Engine(EngineConfig config)
   animation_ = std::make_unique<AnimationSystem>(*this);
   audio_ = std::make_unique<AudioSystem>(*this);
   hooks.audio = [this](float real_delta) { audio_->advance(real_delta); };
+  audio_->board().set_file(config_.content_dir / "sound.json");
+  scenes_.on_loaded.push_back([this](Scene& scene, LoadMode mode) { audio_->board().on_scene_loaded(scene, mode); });
   hooks.simulate = [this](float step) {
     physics_->step(step);
     physics_2d_->step();

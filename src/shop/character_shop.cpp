@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/ui/image.h"
 #include "engine/wall_clock.h"
 #include "player/chara_mgr.h"
 #include "shop/ownership.h"
@@ -27,6 +28,11 @@ void ShopSys::set_owned(int n, bool value) {
 void show_gauge(const std::vector<Ref<GameObject>>& segments, int value) {
   for (size_t i = 0; i < segments.size(); ++i)
     if (GameObject* s = segments[i].get()) s->set_active(static_cast<int>(i) < value);
+}
+
+void set_usable(Selectable& widget, bool usable, Color locked) {
+  widget.interactable = usable;
+  if (Image* picture = widget.game_object().get_component<Image>()) picture->color = usable ? Color{} : locked;
 }
 
 void show_only(const std::vector<Ref<GameObject>>& objects, int index) {

@@ -32,6 +32,9 @@ class ShopSys : public Component {
 void show_gauge(const std::vector<Ref<GameObject>>& segments, int value);
 // Shows entry i of each list exactly when i is `index`.
 void show_only(const std::vector<Ref<GameObject>>& objects, int index);
+// Makes a widget usable or not, and shows which: its own picture is drawn in full colour when usable and with
+// `locked` laid over it when not (a palette or a character the player does not own yet).
+void set_usable(Selectable& widget, bool usable, Color locked);
 // Makes a row of character tabs behave as one choice. Each tab's own calls (its character, gauges) run from its
 // value event when it comes on; the tab it replaces goes off quietly, so its calls do not run after and undo the
 // choice; and the tab on show cannot be switched off, only replaced.

@@ -21,7 +21,8 @@ void InventoryManager::reflect(Reflect<InventoryManager>& r) {
       .field("LifeGauge", &InventoryManager::LifeGauge)
       .field("AutoGauge", &InventoryManager::AutoGauge)
       .field("RangeGauge", &InventoryManager::RangeGauge)
-      .field("Palettes", &InventoryManager::Palettes);
+      .field("Palettes", &InventoryManager::Palettes)
+      .field("LockedTint", &InventoryManager::LockedTint);
   for (size_t i = 0; i < 9; ++i) r.field(fmt::format("Char0{}", i + 1), &InventoryManager::Char, i);
   for (size_t i = 0; i < 9; ++i) r.field(fmt::format("ButtonDisabler{}", i + 1), &InventoryManager::ButtonDisabler, i);
   for (size_t i = 0; i < 9; ++i) r.field(fmt::format("chara0{}", i + 1), &InventoryManager::chara, i);
@@ -38,15 +39,18 @@ void InventoryManager::awake() {
   if (CharaMgr* m = CharaMgr::instance.get()) m->skinnumber = 0;
 }
 
-void InventoryManager::start() {
-  bind_tabs(Char);
+void InventoryManager::read_ownership() {
   for (int n = 1; n <= 9; ++n) {
     bool owned = character_owned(n);
-    if (!owned)
-      if (GameObject* d = ButtonDisabler[n - 1].get()) d->set_active(false);
-    if (Toggle* t = Char[n - 1].get()) t->interactable = owned;
-    if (Button* b = chara[n - 1].get()) b->interactable = owned;
+    if (GameObject* d = ButtonDisabler[n - 1].get()) d->set_active(owned);
+    if (Toggle* t = Char[n - 1].get()) set_usable(*t, owned, LockedTint);
+    if (Button* b = chara[n - 1].get()) set_usable(*b, owned, LockedTint);
   }
+}
+
+void InventoryManager::start() {
+  bind_tabs(Char);
+  read_ownership();
   int current = static_cast<int>(UserDataManager::Instance().User().CurrentCharacter);
   if (CharaMgr* m = CharaMgr::instance.get()) m->charanumber = current;
   if (current >= 0 && current < static_cast<int>(Sprites.size()))

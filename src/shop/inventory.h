@@ -26,8 +26,13 @@ class InventoryManager : public Component {
   std::array<Ref<Toggle>, 9> Char{};
   std::array<Ref<GameObject>, 9> ButtonDisabler{};
   std::array<Ref<Button>, 9> chara{};
+  // How the tab and button of a character not owned yet are drawn.
+  Color LockedTint{};
 
   void awake() override;
+  // Ownership is read again each time the screen comes on show: the shop beside it may have handed out a
+  // character since.
+  void on_enable() override { read_ownership(); }
   void start() override;
   void setnumber(int a);
   void SetLife(int b);
@@ -36,6 +41,9 @@ class InventoryManager : public Component {
   void SkinnumberReset();
   void CharaUpdate();
   void clicked() { click = !click; }
+
+ private:
+  void read_ownership();
 };
 
 class Switching : public Component {

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/ui/rect_transform.h"
 #include "player/chara_mgr.h"
+#include "shop/character_shop.h"
 
 namespace cadence::shop {
 
@@ -17,7 +19,8 @@ void PaletteManager::reflect(Reflect<PaletteManager>& r) {
       .field("selectedOption", &PaletteManager::selectedOption)
       .operation("NextOption", &PaletteManager::NextOption)
       .operation("BackOption", &PaletteManager::BackOption)
-      .operation("UpdatePalette", &PaletteManager::UpdatePalette);
+      .operation("UpdatePalette", &PaletteManager::UpdatePalette)
+      .operation("ChooseOption", &PaletteManager::ChooseOption);
 }
 
 void PaletteManager::start() { UpdatePalette(selectedOption); }
@@ -49,6 +52,8 @@ void PaletteManager::BackOption() {
   go_to((m ? m->skinnumber : selectedOption) - 1);
 }
 
+void PaletteManager::ChooseOption(int option) { go_to(option); }
+
 void PaletteManager::UpdatePalette(int option) {
   for (size_t i = 0; i < Colorlist.size(); ++i)
     if (GameObject* o = Colorlist[i].get()) o->set_active(static_cast<int>(i) == option);
@@ -56,6 +61,7 @@ void PaletteManager::UpdatePalette(int option) {
 
 void PaletteShop::reflect(Reflect<PaletteShop>& r) {
   r.name("PaletteShop")
+      .field("LockedTint", &PaletteShop::LockedTint)
       .operation("skinby01", &PaletteShop::skinby01)
       .operation("skinby02", &PaletteShop::skinby02)
       .operation("skinby03", &PaletteShop::skinby03)
@@ -63,13 +69,15 @@ void PaletteShop::reflect(Reflect<PaletteShop>& r) {
       .operation("skinby05", &PaletteShop::skinby05);
 }
 
-void PaletteShop::start() {
+void PaletteShop::read_ownership() {
   for (int p = 0; p < player::kPalettesPerCharacter; ++p) {
     bool owned = skins_.owned(skin_position(character_, p), game_object());
     for (int twin = 0; twin < 2; ++twin)
-      if (Button* b = buttons[2 * p + twin].get()) b->interactable = owned;
+      if (Button* b = buttons[2 * p + twin].get()) set_usable(*b, owned, LockedTint);
   }
 }
+
+void PaletteShop::start() { read_ownership(); }
 
 void PaletteShop::update() {
   CharaMgr* m = CharaMgr::instance.get();
@@ -113,7 +121,8 @@ void ButtonActive::update() {
   CharaMgr* m = CharaMgr::instance.get();
   bool ok = m && m->PaletteOK;
   if (Button* b = game_object().get_component<Button>()) b->interactable = ok;
-  game_object().transform().set_local_position(ok ? Vec3{0, 0, 0} : Vec3{0, -1000, 0});
+  // Placed as the interface places elements: a rectangle ignores its transform's position.
+  set_ui_local_position(game_object(), ok ? Vec3{0, 0, 0} : Vec3{0, -1000, 0});
 }
 
 void ButtonActive::OkButton() {

@@ -26,6 +26,8 @@ class PaletteManager : public Component {
   void NextOption();
   void BackOption();
   void UpdatePalette(int option);
+  // Goes straight to one palette (a palette's own button), as a step of the pager does.
+  void ChooseOption(int option);
 
  private:
   void go_to(int option);
@@ -40,8 +42,12 @@ class PaletteShop : public Component {
   // For palettes 1 to 5 in turn: the palette's button and its mirrored twin; then the objects in that order.
   std::array<Ref<Button>, 10> buttons{};
   std::array<Ref<GameObject>, 10> objects{};
+  // How the buttons of a palette not owned yet are drawn.
+  Color LockedTint{};
 
   int character() const { return character_; }
+  // Ownership is read again each time the panel comes on show: a draw may have unlocked palettes since.
+  void on_enable() override { read_ownership(); }
   void start() override;
   void update() override;
   // Palette p + 1 (p = 0 … 4) is looked at: PaletteOK = its ownership.
@@ -56,6 +62,7 @@ class PaletteShop : public Component {
   explicit PaletteShop(int character) : character_(character) {}
 
  private:
+  void read_ownership();
   int character_;
   SkinOwnership skins_;
 };

@@ -21,7 +21,8 @@ void Gotcha::reflect(Reflect<Gotcha>& r) {
       .operation("ListRefresh", &Gotcha::ListRefresh)
       .operation("UHaveMoney", &Gotcha::UHaveMoney)
       .operation("Gatcha", &Gotcha::Gatcha)
-      .operation("ResetGatcha", &Gotcha::ResetGatcha);
+      .operation("ResetGatcha", &Gotcha::ResetGatcha)
+      .operation("CloseDraw", &Gotcha::CloseDraw);
 }
 
 void Gotcha::start() {
@@ -77,6 +78,11 @@ void Gotcha::Gatcha() {
     show_list_state();
   }
   UserDataManager::Save();
+}
+
+void Gotcha::CloseDraw() {
+  if (GameObject* o = GatchaButtonObject.get()) o->set_active(false);
+  if (GameObject* o = BackButton.get()) o->set_active(true);
 }
 
 void Gotcha::ResetGatcha() {

@@ -31,6 +31,9 @@ class Gotcha : public Component {
   void UHaveMoney();
   void Gatcha();
   void ResetGatcha();
+  // Closes a draw's result: its cards are cleared by the slots' EmptyCard, this puts the result away and the
+  // back button, hidden while the cards showed, back on screen.
+  void CloseDraw();
 
  private:
   void show_list_state();

@@ -171,7 +171,9 @@ nlohmann::ordered_json build_level_template(const LevelDescription& level) {
   json song_player = {
       {"name", "SongPlayer"},
       {"components",
-       {{{"type", "AudioSource"}, {"play_on_awake", false}},
+       // The cues go through the mixer's effects group and the song through its music group, so the player's
+       // two levels reach the stage as they reach every other screen.
+       {{{"type", "AudioSource"}, {"play_on_awake", false}, {"output", {{"mixer", "Audio/Master"}, {"group", "SFX"}}}},
         {{"type", "Songinfo"},
          {"TotalScore", level.total_score()},
          {"BG", level.background},
@@ -195,7 +197,8 @@ nlohmann::ordered_json build_level_template(const LevelDescription& level) {
                          {{{"type", "AudioSource"},
                            {"clip", "Songs/" + level.name},
                            {"play_on_awake", false},
-                           {"synced", true}},
+                           {"synced", true},
+                           {"output", {{"mixer", "Audio/Master"}, {"group", "Music"}}}},
                           {{"type", "MusicStarter"}, {"AudioAccel", level.accel}}}}};
   json level_maker = {{"name", "LevelMaker"},
                       // A kinematic body: the level moves its obstacles into the volumes that stand still.

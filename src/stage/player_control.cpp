@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/audio_system.h"
 #include "player/user_data.h"
 #include "stage/character_info.h"
 #include "stage/main_sys.h"
@@ -196,6 +197,7 @@ void PlayerControl::on_trigger_enter(Collider& other) {
   if (o.compare_tag("Wall")) {
     engine().log().info("HitTheWall", game_object());
     play("ouch");
+    engine().audio().board().play_cue("Hit");  // the character runs into it: a blow
     if (Judgement* j = Judgement::instance.get()) j->misscount += 1;
     start_routine(Hurt());
   }
@@ -223,6 +225,7 @@ Routine PlayerControl::hit_by(const char* log) {
   if (c && c->AutoHitting > 0) co_return;  // a spent charge made the character act by itself instead
   engine().log().info(log, game_object());
   play("ouch");
+  engine().audio().board().play_cue("Miss");  // an obstacle got through unjudged
   // Already at the end of the contact frame, as a wall's hurt is: the hurt applies now, not a frame later.
   start_routine(hurt_now());
   if (Judgement* j = Judgement::instance.get()) j->misscount += 1;

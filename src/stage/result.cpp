@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/audio/audio_system.h"
 #include "engine/tween/tweens.h"
 #include "player/user_data.h"
 #include "stage/rules.h"
@@ -106,7 +107,10 @@ void ScoreCounter::update() {
 
 void ScoreCounter::show_rank(int index) {
   if (static_cast<size_t>(index) < Rank.size())
-    if (GameObject* mark = Rank[index].get()) mark->set_active(true);
+    if (GameObject* mark = Rank[index].get()) {
+      mark->set_active(true);
+      engine().audio().board().play_cue("RankSting");
+    }
 }
 
 void MyScore::reflect(Reflect<MyScore>& r) {

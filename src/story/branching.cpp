@@ -300,6 +300,7 @@ Routine ChoiceNode::Running() {
     }
     b->game_object().set_active(true);
     b->interactable = true;
+    if (img) img->color = Color{};
     if (Text* t = button_text(*b))
       t->text = Localize_Choice_Text && manager ? manager->Get_Localized_Dialogue_Entry(Button_Text[kk]) : Button_Text[kk];
     if (Image* marker = taken_marker(*b))
@@ -310,6 +311,7 @@ Routine ChoiceNode::Running() {
         b->game_object().set_active(false);
       } else {
         b->interactable = false;
+        if (img) img->color = u->disabled_choice_tint;
         if (Text* t = button_text(*b)) t->text = Disabled_Text[kk];
       }
       continue;

@@ -1,6 +1,11 @@
 #include "story/helpers.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "engine/audio/audio_system.h"
+#include "engine/ui/rect_transform.h"
 #include "story/dialogue.h"
 #include "story/scene_manager.h"
 #include "story/staging_seam.h"
@@ -333,6 +338,47 @@ void ConstantlyRotate::update() {
   float dt = engine().time().delta();
   Transform& t = transform();
   t.set_local_rotation(t.local_rotation() * Quat::euler(rotation_speed * dt));
+}
+
+void Bounce::reflect(Reflect<Bounce>& r) {
+  r.name("Bounce").field("height", &Bounce::height).field("period", &Bounce::period);
+}
+
+void Bounce::on_enable() {
+  base_ = ensure_rect_transform(game_object()).anchored_position;
+  t_ = 0;
+}
+
+void Bounce::on_disable() { ensure_rect_transform(game_object()).anchored_position = base_; }
+
+void Bounce::update() {
+  if (period <= 0) return;
+  t_ = std::fmod(t_ + engine().time().unscaled_delta(), static_cast<double>(period));
+  // A ball's hop: quick off the floor, slow at the top, and a bounce rather than a sway.
+  const float lift = height * static_cast<float>(std::abs(std::sin(std::numbers::pi * t_ / period)));
+  ensure_rect_transform(game_object()).anchored_position = {base_.x, base_.y + lift};
+}
+
+void ShowWhileText::reflect(Reflect<ShowWhileText>& r) { r.name("ShowWhileText").field("text", &ShowWhileText::text); }
+
+void ShowWhileText::update() {
+  auto* picture = game_object().get_component<Image>();
+  if (!picture) return;
+  const bool on = text && !text->text.empty();
+  if (picture->enabled() != on) picture->set_enabled(on);
+}
+
+void CoverParent::reflect(Reflect<CoverParent>& r) { r.name("CoverParent").field("size", &CoverParent::size); }
+
+void CoverParent::update() {
+  GameObject* parent = game_object().parent();
+  if (!parent || size.x <= 0 || size.y <= 0) return;
+  const Vec2 room = frame_of(*parent).local.size();
+  const float scale = std::max(room.x / size.x, room.y / size.y);
+  RectTransform& rt = ensure_rect_transform(game_object());
+  rt.anchor_min = rt.anchor_max = rt.pivot = {0.5f, 0.5f};
+  rt.anchored_position = {0, 0};
+  rt.size_delta = {size.x * scale, size.y * scale};
 }
 
 void SetActiveOnAwake::reflect(Reflect<SetActiveOnAwake>& r) {

@@ -170,6 +170,42 @@ class ConstantlyRotate : public Component {
   void update() override;
 };
 
+// Bobs its rectangle up by up to `height` and back every `period` seconds of real time, so a shown marker (the
+// "next" arrow) draws the eye even while the story is paused; it sits back at its place when hidden.
+class Bounce : public Component {
+ public:
+  static void reflect(Reflect<Bounce>& r);
+  float height = 8;
+  float period = 0.8f;
+  void on_enable() override;
+  void on_disable() override;
+  void update() override;
+
+ private:
+  Vec2 base_{};
+  double t_ = 0;
+};
+
+// Draws its object's picture only while a text has something in it: the name plate hides for narration, whose
+// speaker box is emptied, instead of showing as a blank plate.
+class ShowWhileText : public Component {
+ public:
+  static void reflect(Reflect<ShowWhileText>& r);
+  Ref<Text> text;
+  void update() override;
+};
+
+// Keeps its rectangle at the shape of `size` (the pictures' own, 1920 × 1080) while covering its parent, centred:
+// the story's backgrounds fill a 4:3 screen or a long phone screen, cropped at the edges, never stretched out of
+// shape and never leaving bands.
+class CoverParent : public Component {
+ public:
+  static void reflect(Reflect<CoverParent>& r);
+  Vec2 size{1920, 1080};
+  void start() override { update(); }
+  void update() override;
+};
+
 class SetActiveOnAwake : public Component {
  public:
   static void reflect(Reflect<SetActiveOnAwake>& r);

@@ -267,7 +267,10 @@ void Item::start() {
   });
   b->on_click.add_listener([self] {
     UIManager* ui = UIManager::ui_manager.get();
-    if (self && ui && ui->large_item_image) ui->large_item_image->sprite = self->Large_Image;
+    if (!self || !ui || !ui->large_item_image) return;
+    // The big picture stays hidden until an item is chosen: with no sprite it would draw as a blank box.
+    ui->large_item_image->sprite = self->Large_Image;
+    ui->large_item_image->set_enabled(static_cast<bool>(self->Large_Image));
   });
 }
 

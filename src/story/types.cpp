@@ -55,6 +55,9 @@ void register_story_types() {
   m.add<DisplayIfDialogueIsDonePrinting>();
   m.add<StopFastForwardingWhenDisabled>();
   m.add<ConstantlyRotate>();
+  m.add<Bounce>();
+  m.add<ShowWhileText>();
+  m.add<CoverParent>();
   m.add<SetActiveOnAwake>();
   m.add<Quit>();
   m.add<FeatureToSave>();

@@ -34,6 +34,7 @@ void UIManager::reflect(Reflect<UIManager>& r) {
       .field("background_static_image_parent", &UIManager::background_static_image_parent)
       .field("autoplay_image", &UIManager::autoplay_image)
       .field("autoplay_on_image", &UIManager::autoplay_on_image)
+      .field("disabled_choice_tint", &UIManager::disabled_choice_tint)
       .field("choice_text_banner", &UIManager::choice_text_banner)
       .field("choice_buttons", &UIManager::choice_buttons)
       .field("actor_positions", &UIManager::actor_positions)

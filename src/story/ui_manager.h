@@ -44,6 +44,8 @@ class UIManager : public Component {
   Resource<Sprite> autoplay_on_image;
   Ref<Text> choice_text_banner;
   std::vector<Ref<Button>> choice_buttons;
+  // Laid over an option whose requirements fail and that stays on show, disabled, so it reads as out of reach.
+  Color disabled_choice_tint{};
   Ref<GameObject> actor_positions;
   Ref<Slider> text_scroll_speed_slider;
   Ref<Slider> text_size_slider;

@@ -1,8 +1,11 @@
 #include "talk/talk_box.h"
 
+#include <fmt/format.h>
+
 #include "engine/animation/animator.h"
 #include "engine/ui/image.h"
 #include "options/localizing_manager.h"
+#include "player/user_data.h"
 #include "stage/character_info.h"
 #include "stage/state/judgement.h"
 
@@ -213,7 +216,27 @@ Routine NPCClose::Close() {
 // --- Portrait and mouth
 
 void Portraint::reflect(Reflect<Portraint>& r) {
-  r.name("Portraint").field("Emotion", &Portraint::Emotion).operation("EmotionPlay", &Portraint::EmotionPlay);
+  r.name("Portraint")
+      .field("Emotion", &Portraint::Emotion)
+      .field("Cast", &Portraint::Cast)
+      .operation("EmotionPlay", &Portraint::EmotionPlay);
+}
+
+void Portraint::start() {
+  if (Cast.empty()) return;
+  const int character = static_cast<int>(player::UserDataManager::Instance().User().CurrentCharacter);
+  if (character < 0 || character >= player::kCharacterCount) return;  // nobody chosen: the scene's pictures stay
+  const std::string folder = Cast + "/Chara_" + std::to_string(character + 1) + "/";
+  for (auto& picture : Emotion) {
+    std::string error;
+    auto own = engine().resources().load<Sprite>(folder + picture.name(), &error);
+    if (own)
+      picture = own;
+    else  // a character without this expression keeps the scene's picture rather than showing none
+      engine().log().warning(fmt::format("Portraint: no picture {}{} ({})", folder, picture.name(), error),
+                             game_object());
+  }
+  if (auto* image = game_object().get_component<Image>(); image && !Emotion.empty()) image->sprite = Emotion[0];
 }
 
 void Portraint::update() {

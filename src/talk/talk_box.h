@@ -99,10 +99,15 @@ class NPCClose : public Component {
 };
 
 // The portrait beside a box: shows the expression the last marker asked for (1-based) on its own image.
+// With `Cast` set (a folder holding each character's pictures as Chara_<N>/<name>), the player's box shows the
+// character the player runs with: on start each expression is swapped for that character's picture of the same
+// name, and the portrait opens on the first.
 class Portraint : public Component {
  public:
   std::vector<Resource<Sprite>> Emotion;
+  std::string Cast;
   static void reflect(Reflect<Portraint>& r);
+  void start() override;
   void update() override;
   void EmotionPlay();
 };

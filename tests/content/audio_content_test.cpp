@@ -1,6 +1,7 @@
 // The game's songs and effects against their sources: the manifest that tools/content/build_audio.py writes
 // still matches every source and output, every clip the content names is there, nothing clips, previews lie in
-// their songs, and each stage's obstacles reach the Cool line when its song plays the accent struck on them.
+// their songs, and each stage's obstacles reach the Cool line when its song plays the accent struck on them. And
+// the scene table of the sound board (content/sound.json) against the real scenes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,12 @@
 
 #include "content_files.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_renderer.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/selectable.h"
 #include "engine/resources.h"
 #include "formats/atomic_file.h"
 #include "player/chara_mgr.h"
@@ -101,6 +107,9 @@ TEST(AudioManifest, EverySourceAndOutputMatchesItsHash) {
   for (const auto& s : m["story_music"]) check_sources(s["sources"]);
   check_outputs(m["story_sounds"]["files"]);
   check_sources(m["story_sounds"]["sources"]);
+  ASSERT_FALSE(m["menu_music"].empty());
+  check_outputs(m["menu_music"]);
+  for (const auto& s : m["menu_music"]) check_sources(s["sources"]);
   // Every score has its song in the manifest.
   for (const auto& f : fs::directory_iterator(content_dir / "music")) {
     if (f.path().extension() != ".score") continue;
@@ -109,13 +118,15 @@ TEST(AudioManifest, EverySourceAndOutputMatchesItsHash) {
                             [&](const nlohmann::json& s) { return s["sources"].contains(source); }))
         << source << " has no song in the manifest";
   }
-  for (const auto& f : fs::directory_iterator(content_dir / "music" / "story")) {
-    const std::string source = "content/music/story/" + f.path().filename().string();
-    EXPECT_TRUE(std::any_of(m["story_music"].begin(), m["story_music"].end(),
-                            [&](const nlohmann::json& s) { return s["sources"].contains(source); }))
-        << source << " has no loop in the manifest";
+  for (const auto& [folder, key] : {std::pair{"story", "story_music"}, std::pair{"menu", "menu_music"}}) {
+    for (const auto& f : fs::directory_iterator(content_dir / "music" / folder)) {
+      const std::string source = "content/music/" + std::string(folder) + "/" + f.path().filename().string();
+      EXPECT_TRUE(std::any_of(m[key].begin(), m[key].end(),
+                              [&](const nlohmann::json& s) { return s["sources"].contains(source); }))
+          << source << " has no loop in the manifest";
+    }
   }
-  for (const char* dir : {"Songs", "Sounds", "Story/Music", "Story/Ambience", "Story/Beeps", "Story/Sfx"}) {
+  for (const char* dir : {"Songs", "Sounds", "Music", "Story/Music", "Story/Ambience", "Story/Beeps", "Story/Sfx"}) {
     for (const auto& f : fs::directory_iterator(content_dir / "resources" / dir)) {
       if (f.path().extension() != ".ogg" && f.path().extension() != ".wav") continue;
       EXPECT_TRUE(listed.count(fs::weakly_canonical(f.path()))) << f.path() << " is not made by the build";
@@ -144,6 +155,11 @@ TEST(AudioManifest, NothingClipsSongsSitAtTheTargetAndCuesCutThrough) {
     std::ifstream in(f.path());
     stage_templates.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  // The cues the sound board plays by name (the click, the hurts, the rank sting) are held to the same level.
+  std::ifstream board_in(content_dir / "sound.json");
+  const auto board = nlohmann::json::parse(board_in);
+  for (const auto& [name, cue] : board["cues"]["sounds"].items())
+    stage_templates += "\"" + cue["clip"].get<std::string>() + "\"";
   int cues = 0;
   for (const auto& e : m["effects"]["files"]) {
     const std::string name = e["name"];
@@ -153,10 +169,10 @@ TEST(AudioManifest, NothingClipsSongsSitAtTheTargetAndCuesCutThrough) {
     EXPECT_GE(e["momentary_max_lufs"].get<double>(), loud_music) << "the cue drowns in the music";
     ++cues;
   }
-  EXPECT_GE(cues, 6);  // the standard and the alternative attack, dodge and jump
+  EXPECT_GE(cues, 10);  // the standard and the alternative attack, dodge and jump; click, hit, miss and rank sting
 }
 
-// The story's clips by their agreed names: real sounds (no silent descriptions left), music and ambience loops of
+// The story's clips by their agreed names, and the front end's two loops: real sounds (no silent descriptions left), music and ambience loops of
 // 30 to 60 s, the music on its beat (the loop lasts its bars exactly) and at the songs' loudness, ambience under it,
 // beeps short and under the stage's cues, and every loop's end as loud as its start, so it runs on without a fade or
 // a gap at the seam.
@@ -165,6 +181,7 @@ TEST(StoryAudio, EveryAgreedClipIsARealSoundThatLoopsOrStaysShort) {
   std::map<std::string, nlohmann::json> built;
   for (const auto& e : m["story_music"]) built[e["name"]] = e;
   for (const auto& e : m["story_sounds"]["files"]) built[e["name"]] = e;
+  for (const auto& e : m["menu_music"]) built[e["name"]] = e;
   const double target = m["loudness_target_lufs"];
   Resources resources(content_dir / "resources");
   struct Clip {
@@ -176,7 +193,8 @@ TEST(StoryAudio, EveryAgreedClipIsARealSoundThatLoopsOrStaysShort) {
                         {"Story/Ambience/Rain", Clip::Ambience},  {"Story/Beeps/Low", Clip::Beep},
                         {"Story/Beeps/Mid", Clip::Beep},          {"Story/Beeps/High", Clip::Beep},
                         {"Story/Sfx/Door", Clip::Effect},         {"Story/Sfx/Chime", Clip::Effect},
-                        {"Story/Sfx/Steps", Clip::Effect}};
+                        {"Story/Sfx/Steps", Clip::Effect},        {"Music/Title", Clip::Music},
+                        {"Music/Menu", Clip::Music}};
   for (const Clip& c : clips) {
     SCOPED_TRACE(c.name);
     const bool loop = c.kind == Clip::Music || c.kind == Clip::Ambience;
@@ -379,4 +397,110 @@ TEST(AudioContent, EverySongsLevelIsClearedAllCoolByThePerfectBot) {
     EXPECT_EQ(r.miss, "0");
     EXPECT_EQ(r.rank, "S");
   }
+}
+
+// The scene table names real scenes and real loops: every front-end screen has a loop of the manifest, the loading
+// screen keeps what plays, and the stage, the story, the tutorial and the song selection (whose previews are the
+// music there) bring their own.
+TEST(SceneMusic, EveryFrontEndScreenHasALoopAndTheOthersTheirOwnSound) {
+  auto m = manifest();
+  std::set<std::string> loops;
+  for (const auto& e : m["menu_music"]) loops.insert(e["name"].get<std::string>());
+  cadence::testing::TestEngine e;
+  SoundBoard& board = e->audio().board();
+  std::ifstream in(content_dir / "sound.json");
+  const auto table = nlohmann::json::parse(in);
+  for (const auto& [scene, clip] : table["music"]["scenes"].items())
+    EXPECT_GE(e->scenes().build_index_of(scene), 0) << scene << " is no scene of the build";
+  for (const char* scene : {"Logo", "Title", "FirstChoice", "Hub", "06_ModeSelect", "Options", "Shop", "StorySelect"})
+    EXPECT_TRUE(loops.count(board.music_for(scene))) << scene << " plays no loop of the manifest";
+  EXPECT_EQ(board.music_for("03_CharaSelect"), "keep");
+  for (const char* scene : {"Stage", "Story", "Tutorial", "SongSelect"}) EXPECT_EQ(board.music_for(scene), "") << scene;
+}
+
+// Walking the real scenes headless: the menu loop plays on from the hub through the mode selection and the options
+// without starting over, falls silent under the stage's song (which, with the cues, goes through the mixer's music
+// and effects groups, and whose action buttons do not tick) and goes on where it was back in the hub, and a button
+// pressed there ticks.
+TEST(SceneMusic, TheMenuLoopCarriesOnAcrossScreensAndWaitsOutTheStage) {
+  cadence::testing::TestEngine e;
+  e->create_object("CharaMgr").add_component<player::CharaMgr>().ChooseStage = 0;
+  SoundBoard& board = e->audio().board();
+  auto visit = [&](const char* scene, double seconds) {
+    EXPECT_TRUE(e->scenes().load(scene));
+    e.run(1);
+    e.run_seconds(seconds);
+  };
+  visit("Hub", 1.5);
+  AudioSource* menu = board.music();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->clip().path(), board.music_for("Hub"));
+  EXPECT_FLOAT_EQ(menu->volume, 1);
+  EXPECT_EQ(menu->output.name, "Music");
+  const uint32_t serial = menu->play_serial();
+  for (const char* scene : {"06_ModeSelect", "Options", "Hub"}) {
+    SCOPED_TRACE(scene);
+    visit(scene, 0.5);
+    EXPECT_EQ(board.music(), menu);
+    EXPECT_EQ(menu->play_serial(), serial) << "the loop started over";
+    EXPECT_TRUE(menu->is_playing());
+  }
+  visit("Stage", 2);
+  EXPECT_EQ(board.music(), nullptr);
+  EXPECT_TRUE(menu->is_paused());
+  // The stage's own song and cues answer to the player's music and effects levels too.
+  for (const auto& [object, group] : {std::pair{"MusicStarter", "Music"}, std::pair{"SongPlayer", "SFX"}}) {
+    GameObject* o = e->find(object);
+    ASSERT_TRUE(o && o->get_component<AudioSource>()) << object;
+    EXPECT_EQ(o->get_component<AudioSource>()->output.name, group) << object;
+  }
+  // The action buttons sound their own cues: a tap on one is no interface tick.
+  for (const char* action : {"Canvas/AttackButton", "Canvas/DodgeButton", "Canvas/JumpButton"}) {
+    ASSERT_TRUE(EventSystem::current()->click(action)) << action;
+    EXPECT_EQ(board.cue_source("Click"), nullptr) << action << " ticked";
+  }
+  const float held = menu->time();
+  visit("Hub", 1.5);
+  EXPECT_EQ(board.music(), menu);
+  EXPECT_NEAR(menu->time(), held + 1.5, 0.1);
+
+  auto* button = e->find_object_of_type<Button>();
+  ASSERT_NE(button, nullptr) << "the hub has no button";
+  button->interactable = true;
+  button->click();
+  AudioSource* click = board.cue_source("Click");
+  ASSERT_NE(click, nullptr);
+  EXPECT_TRUE(click->is_playing());
+  EXPECT_EQ(click->output.name, "SFX");
+}
+
+// What a player hears, rendered offline from the decoded loop: the hub's music at the loudness it was mixed to,
+// nothing of it at the lowest music level, and silence a second into a stage (before its own song starts).
+TEST(SceneMusic, TheHubIsHeardAtTheMusicLevelAndTheStageFadesItOut) {
+  cadence::testing::TestEngine e;
+  e->create_object("CharaMgr").add_component<player::CharaMgr>().ChooseStage = 0;
+  OfflineAudio out(*e, {48000, 2, 64, 0.005});
+  auto rms_db = [&](double seconds) {  // the last `seconds` written
+    const auto& s = out.samples();
+    const size_t n = std::min(s.size(), static_cast<size_t>(seconds * 48000 * 2));
+    double sum = 0;
+    for (size_t i = s.size() - n; i < s.size(); ++i) sum += double(s[i]) * s[i];
+    return n ? 10 * std::log10(sum / static_cast<double>(n) + 1e-20) : -200.0;
+  };
+  ASSERT_TRUE(e->scenes().load("Hub"));
+  e.run_seconds(3);
+  const double full = rms_db(1);
+  EXPECT_GT(full, -26) << "the menu loop is hardly heard";
+  EXPECT_LT(full, -10);
+  auto mixer = e->resources().load<AudioMixer>("Audio/Master");
+  ASSERT_TRUE(mixer);
+  mixer->set_float("Music", -80);
+  e.run_seconds(0.5);
+  EXPECT_LT(rms_db(0.25), -90) << "heard at the lowest music level";
+  mixer->set_float("Music", 0);
+  e.run_seconds(0.5);
+  EXPECT_NEAR(rms_db(0.25), full, 6);
+  ASSERT_TRUE(e->scenes().load("Stage"));
+  e.run_seconds(1.5);
+  EXPECT_LT(rms_db(0.4), -90) << "the menu loop plays on under the stage";
 }

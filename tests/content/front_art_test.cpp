@@ -32,7 +32,10 @@ std::vector<std::string> agreed_names() {
     names.push_back(std::string("UI/") + ui);
   for (int c = 1; c <= 9; ++c) names.push_back("UI/CharaCard_" + std::to_string(c));
   for (int song = 0; song <= 4; ++song) names.push_back("SongImage/Disk_" + std::to_string(song));
-  for (const char* shop : {"Tab", "TabOn", "GaugeBack", "GaugeFill", "CardBack"}) names.push_back(std::string("Shop/") + shop);
+  for (const char* shop : {"Tab", "TabOn", "GaugeBack", "GaugeFill", "CardBack", "Back", "ViewTab", "ViewTabOn",
+                           "Stamp", "Gift", "TakeButton", "NameButton", "WideButton", "OwnedPlate", "NamePlate",
+                           "Sign", "Lock", "Socket", "Selected", "Complete"})
+    names.push_back(std::string("Shop/") + shop);
   for (int c = 1; c <= 9; ++c)
     for (char skin : std::string("ABCDE")) {
       const std::string who = "Chara0" + std::to_string(c) + "_" + skin;
@@ -43,7 +46,14 @@ std::vector<std::string> agreed_names() {
     for (const char* face : {"Normal", "Happy", "Angry", "Sad", "Surprised"})
       names.push_back(std::string("Story/Actors/") + actor + "_" + face);
   for (const char* image : {"Rain", "Vignette", "Key", "Photo", "Flash"}) names.push_back(std::string("Story/Images/") + image);
-  for (const char* face : {"Calm", "Happy", "Surprised"}) names.push_back(std::string("Portraits/") + face);
+  // The talk box's portraits: each character's own (the player's box shows the one running) and the guide's.
+  for (int c = 0; c <= 9; ++c)
+    for (const char* face : {"Calm", "Happy", "Surprised"})
+      names.push_back("Portraits/" + (c == 0 ? std::string("Guide") : "Chara_" + std::to_string(c)) + "/" + face);
+  for (const char* widget : {"DialogueBox", "NamePlate", "MenuLog", "MenuItems", "MenuAuto", "MenuAutoOn", "MenuSkip",
+                             "MenuMenu", "NextArrow", "Choice", "Banner", "Taken", "SaveEntry", "ItemFrame", "ItemSlot",
+                             "Spinner", "Button", "ButtonClose", "ButtonDelete"})
+    names.push_back(std::string("Story/UI/") + widget);
   for (const char* mouth : {"Mu", "Hi", "No", "Ae", "Lak", "Tuk", "Huk", "Chu", "Chutwo"})
     names.push_back(std::string("Portraits/Mouth_") + mouth);
   return names;
@@ -56,12 +66,13 @@ TEST(FrontArt, EveryAgreedNameIsDrawnArtAndFullScreenOnesCoverTheCanvas) {
   std::vector<std::string> names = agreed_names();
   const std::vector<std::string> full_screen = {"UI/TitleBack",       "UI/HubBack",           "UI/LoadingBack",
                                                 "UI/ResultBack",      "UI/OptionsBack",       "UI/SongSelectBack",
-                                                "Story/Images/Rain",  "Story/Images/Vignette", "Story/Images/Flash"};
+                                                "Story/Images/Rain",  "Story/Images/Vignette", "Story/Images/Flash",
+                                                "Shop/Back"};
   std::vector<std::string> backgrounds;
   for (const char* place : {"Cafe", "CafeNight", "Street", "Rooftop", "Studio"})
     backgrounds.push_back(std::string("Story/Backgrounds/") + place);
   names.insert(names.end(), backgrounds.begin(), backgrounds.end());
-  ASSERT_EQ(names.size(), 27u + 20 + 9 + 5 + 5 + 90 + 20 + 5 + 12 + 5);
+  ASSERT_EQ(names.size(), 27u + 20 + 9 + 5 + 20 + 90 + 20 + 5 + 30 + 19 + 9 + 5);
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     std::string error;
@@ -86,8 +97,10 @@ TEST(FrontArt, NineSlicedPicturesKeepTheirCornersInside) {
   for (const char* name : {"UI/Panel", "UI/PopupPanel", "UI/Button", "UI/ButtonPressed", "UI/SliderBack",
                            "UI/SliderFill", "UI/Dropdown", "UI/LoadingBarFrame", "UI/SongPageFrame", "UI/SongCard",
                            "UI/Chip", "UI/ChipOn", "UI/Banner", "UI/TipPanel", "UI/DropdownList", "UI/DropdownItem",
-                           "UI/DropdownItemOn", "Shop/Tab",
-                           "Shop/TabOn", "Shop/GaugeBack"}) {
+                           "UI/DropdownItemOn", "Shop/Tab", "Shop/TabOn", "Shop/GaugeBack", "Shop/NamePlate",
+                           "Shop/Socket", "Story/UI/DialogueBox", "Story/UI/NamePlate", "Story/UI/Choice",
+                           "Story/UI/Banner", "Story/UI/SaveEntry", "Story/UI/ItemFrame", "Story/UI/ItemSlot",
+                           "Story/UI/Button", "Story/UI/ButtonClose", "Story/UI/ButtonDelete"}) {
     SCOPED_TRACE(name);
     auto s = res.load<Sprite>(name);
     ASSERT_TRUE(s);

@@ -62,6 +62,23 @@ TEST(Inventory, NoCurrentCharacterLeavesTheTabsAsTheSceneHasThem) {
   for (int i = 0; i < 9; ++i) EXPECT_TRUE(s.inv->Char[i]->is_on()) << i;
 }
 
+// The shop beside the inventory may hand out a character while the inventory is out of view.
+TEST(Inventory, ShownAgainItReadsTheCharactersTakenMeanwhile) {
+  ShopFixture f;
+  f.record().Chara01 = true;
+  InventoryScreen s(f);
+  s.inv->game_object().set_active(false);
+  f.record().Chara05 = true;
+  s.inv->game_object().set_active(true);
+  f.e.run(1);
+  for (int i = 0; i < 9; ++i) {
+    bool owned = i == 0 || i == 4;
+    EXPECT_EQ(s.inv->Char[i]->interactable, owned) << i;
+    EXPECT_EQ(s.inv->chara[i]->interactable, owned) << i;
+    EXPECT_EQ(s.inv->ButtonDisabler[i]->active_self(), owned) << i;
+  }
+}
+
 TEST(Inventory, SwitchingFollowsTheScreensClick) {
   ShopFixture f;
   InventoryScreen s(f);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "shop/inventory.h"
 #include "shop_fixture.h"
 
@@ -15,7 +17,11 @@ struct PalettePanel {
     PalettePanel p;
     p.panel = &f.object("Panel" + std::to_string(N)).add_component<PaletteShopN<N>>();
     for (auto& b : p.panel->buttons) b = f.button("palette");
-    GameObject& ok = f.object("OK");
+    // The confirm button is an interface element in a placed parent, as in the shop scene.
+    GameObject& spot = f.object("ChooseSpot");
+    spot.add_component<RectTransform>().size_delta = {300, 100};
+    GameObject& ok = f.object("OK", &spot);
+    ok.add_component<RectTransform>().size_delta = {200, 80};
     p.ok = &ok.add_component<Button>();
     p.confirm = &ok.add_component<ButtonActive>();
     f.e.run(1);
@@ -27,7 +33,8 @@ struct PalettePanel {
   }
   bool confirm_shown() const {
     bool shown = ok->interactable;
-    EXPECT_EQ(confirm->game_object().transform().local_position().y, shown ? 0.f : -1000.f);
+    // In view means over its parent's centre; out of view, far below it (the rectangle is what draws).
+    EXPECT_EQ(ui_local_position(confirm->game_object()).y, shown ? 0.f : -1000.f);
     return shown;
   }
   PaletteShop* panel;
@@ -123,6 +130,37 @@ TEST(Palettes, ThePagerWrapsAndFollowsTheTabsReset) {
   pager.NextOption();
   EXPECT_EQ(shown(), 1);
   EXPECT_EQ(f.mgr().skinnumber, 1);
+
+  // A palette's own button goes straight there, so the confirm button writes the palette on show.
+  for (int option : {3, 0, 4}) {
+    pager.ChooseOption(option);
+    f.e.run(1);
+    EXPECT_EQ(shown(), option);
+    EXPECT_EQ(f.mgr().skinnumber, option);
+  }
+}
+
+// A draw between two showings of the panel unlocks palettes: the panel reads them again when it comes back, and
+// the buttons of the palettes still locked are drawn with the panel's locked tint.
+TEST(Palettes, APanelShownAgainReadsTheSkinsUnlockedMeanwhile) {
+  ShopFixture f;
+  f.own_skins({5});
+  PalettePanel p = PalettePanel::make<2>(f);
+  EXPECT_FALSE(p.palette_usable(3));
+  p.panel->game_object().set_active(false);
+  const Color locked{0.4f, 0.4f, 0.5f, 1};
+  p.panel->LockedTint = locked;
+  for (auto& b : p.panel->buttons) b->game_object().add_component<Image>();
+  f.record().SkinOpenList[8].IsUnlock = true;
+  p.panel->game_object().set_active(true);
+  f.e.run(1);
+  for (int k = 0; k < 5; ++k) {
+    bool owned = k == 0 || k == 3;
+    EXPECT_EQ(p.palette_usable(k), owned) << k;
+    for (int twin = 0; twin < 2; ++twin)
+      EXPECT_EQ(p.panel->buttons[2 * k + twin]->game_object().get_component<Image>()->color, owned ? Color{} : locked)
+          << k;
+  }
 }
 
 TEST(Palettes, ConfirmingWritesTheLookedAtCharacterAndPaletteWithoutSaving) {

@@ -1,6 +1,7 @@
 // The shop scene of the game's content, played through its buttons.
 #include <gtest/gtest.h>
 
+#include "engine/ui/rect_transform.h"
 #include "shop/character_shop.h"
 #include "shop/palettes.h"
 #include "shop/skin_draw.h"
@@ -13,6 +14,18 @@ Button& button_at(std::string_view path) {
   GameObject* o = engine().find(path);
   if (!o || !o->get_component<Button>()) throw std::runtime_error("no button " + std::string(path));
   return *o->get_component<Button>();
+}
+
+// Clicks an element the way a player does, through the scene's event system, and runs the frame.
+void click(ShopFixture& f, const std::string& path) {
+  ASSERT_NE(f.e->find(path), nullptr) << path;
+  f.e->input().click_object(path);
+  f.e.run(1);
+}
+
+// Whether each of the two views is on show: the shop's, the inventory's.
+std::pair<bool, bool> views(ShopFixture& f) {
+  return {f.e->find("ShopCanvas") != nullptr, f.e->find("InventoryManager") != nullptr};
 }
 
 TEST(ShopScene, TakeConfirmAndDrawThroughTheScenesButtons) {
@@ -42,19 +55,14 @@ TEST(ShopScene, TakeConfirmAndDrawThroughTheScenesButtons) {
   EXPECT_EQ(cards, 4);
   EXPECT_EQ(f.saves, 1);
 
-  // Palette 1 of character 1 is owned: the confirm button shows and writes the choice.
+  // Palette 1 of character 1 is owned: in the inventory the confirm button shows and writes the choice.
+  click(f, "ShopCanvas/Draw/Drawing/CloseResult");
+  click(f, "ShopCanvas/Bar/InventoryTab");
   f.e.run(2);
   EXPECT_TRUE(f.mgr().PaletteOK);
-  button_at("InventoryManager/OK").click();
+  button_at("InventoryManager/Choose/OK").click();
   EXPECT_EQ(f.record().CurrentSkin, player::Skin::Color_A);
   EXPECT_EQ(f.record().CurrentCharacter, player::Character::Chara_1);
-}
-
-// Clicks an element the way a player does, through the scene's event system, and runs the frame.
-void click(ShopFixture& f, const std::string& path) {
-  ASSERT_NE(f.e->find(path), nullptr) << path;
-  f.e->input().click_object(path);
-  f.e.run(1);
 }
 
 // Which of `list`1 … `list``count` is on show (the search finds active objects only): 0 for several, -1 for none.
@@ -70,7 +78,7 @@ TEST(ShopScene, TheTabsChooseThroughTheirValueEventAndOneStaysOn) {
   f.record().Chara01 = true;
   f.record().CurrentCharacter = player::Character::Chara_1;
   ASSERT_TRUE(f.e->scenes().load("Shop"));
-  f.e.run(2);
+  f.e.run(3);  // the view switch puts the shop on show in its first frame; the shop starts in the next
   auto* shop = f.e->find_object_of_type<ShopSwitch>();
   ASSERT_NE(shop, nullptr);
   const std::string tabs = "ShopCanvas/ShopSwitch/Tabs/Tab";
@@ -104,6 +112,8 @@ TEST(ShopScene, EveryCharactersTabShowsItsOwnPalettePanel) {
   f.record().CurrentCharacter = player::Character::Chara_1;
   ASSERT_TRUE(f.e->scenes().load("Shop"));
   f.e.run(2);
+  click(f, "ShopCanvas/Bar/InventoryTab");
+  f.e.run(1);
   const std::string inv = "InventoryManager/";
   for (int c : {2, 3, 4, 5, 6, 7, 8, 9, 1}) {
     SCOPED_TRACE(c);
@@ -118,10 +128,50 @@ TEST(ShopScene, EveryCharactersTabShowsItsOwnPalettePanel) {
     f.e.run(2);
     EXPECT_EQ(f.mgr().skinnumber, palette);
     EXPECT_TRUE(f.mgr().PaletteOK);
-    click(f, inv + "OK");
+    click(f, inv + "Choose/OK");
     EXPECT_EQ(static_cast<int>(f.record().CurrentCharacter), c - 1);
     EXPECT_EQ(static_cast<int>(f.record().CurrentSkin), palette);
   }
+}
+
+// The shop and the inventory are one view at a time, switched by the tabs at the top; what the shop hands out
+// is there in the inventory, and the confirm button leaves the screen while the palette looked at is locked.
+TEST(ShopScene, TheTabsSwitchViewsAndTheInventoryShowsWhatTheShopHandedOut) {
+  ShopFixture f;
+  f.record().Chara01 = true;
+  f.record().CurrentCharacter = player::Character::Chara_1;
+  f.own_skins({0});
+  ASSERT_TRUE(f.e->scenes().load("Shop"));
+  f.e.run(2);
+  EXPECT_EQ(views(f), std::pair(true, false));
+
+  click(f, "ShopCanvas/Bar/InventoryTab");
+  f.e.run(1);
+  EXPECT_EQ(views(f), std::pair(false, true));
+  auto usable = [&](int c) { return button_at("InventoryManager/Picks/Pick" + std::to_string(c)).interactable; };
+  EXPECT_FALSE(usable(6));
+  GameObject* ok = f.e->find("InventoryManager/Choose/OK");
+  auto on_screen = [&] { return ok->get_component<RectTransform>()->world_rect().max().y > 0; };
+  EXPECT_TRUE(on_screen()) << "palette 1 of the first character is owned";
+  click(f, "InventoryManager/Palettes/Panel1/Pager/Next");
+  f.e.run(1);
+  EXPECT_FALSE(on_screen()) << "palette 2 is locked";
+
+  click(f, "InventoryManager/Bar/ShopTab");
+  f.e.run(1);
+  EXPECT_EQ(views(f), std::pair(true, false));
+  click(f, "ShopCanvas/ShopSwitch/Takes/Take6");
+  click(f, "ShopCanvas/Draw/DrawButton");
+  click(f, "ShopCanvas/Draw/Drawing/CloseResult");
+  click(f, "ShopCanvas/Bar/InventoryTab");
+  f.e.run(1);
+  EXPECT_TRUE(usable(6));
+  int palettes = 0;
+  for (int p = 1; p <= 5; ++p)
+    palettes += button_at("InventoryManager/Palettes/Panel1/Skin10" + std::to_string(p)).interactable;
+  int first_character_owned = 1;
+  for (int p = 1; p < 5; ++p) first_character_owned += f.record().SkinOpenList[p].IsUnlock;
+  EXPECT_EQ(palettes, first_character_owned);
 }
 
 }  // namespace

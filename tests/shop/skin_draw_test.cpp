@@ -69,6 +69,11 @@ TEST(SkinDraw, ADrawUnlocksFourDifferentLockedSkinsShowsTheirCardsAndSavesOnce) 
   EXPECT_FALSE(d.gotcha->BackButton->active_self());
   EXPECT_TRUE(d.gotcha->GatchaButtonObject->active_self());
   EXPECT_FALSE(d.gotcha->Complete->active_self());
+
+  // Closing the result puts it away and brings the way back again.
+  d.gotcha->CloseDraw();
+  EXPECT_FALSE(d.gotcha->GatchaButtonObject->active_self());
+  EXPECT_TRUE(d.gotcha->BackButton->active_self());
 }
 
 TEST(SkinDraw, TheLastSkinsCloseTheDraw) {

@@ -1,8 +1,13 @@
 // Obstacles meeting the player in a real stage scene, probed frame by frame: an unjudged one strikes (its reaction
-// plays and the hurt lands at the end of the contact frame), a judged or cleared one passes harmless and silent.
+// plays, the hurt lands at the end of the contact frame and its sound plays then), a judged or cleared one passes
+// harmless and silent.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "engine/animation/animator.h"
+#include "engine/audio/audio_system.h"
 #include "stage/obstacles.h"
 #include "stage_fixture.h"
 
@@ -16,12 +21,29 @@ struct ObstacleCase {
   const char* template_name;
   const char* hit_log;   // the player's line when the obstacle's box hurts it
   const char* struck;    // the obstacle's animation when it reaches the player unjudged
+  const char* cue;       // the sound of that moment: a miss for a note let through, a blow for a wall run into
 };
 
 const ObstacleCase kCases[] = {
-    {"Stage/Enemy", "HitbyEnemy", "enemyattack"},
-    {"Stage/Trap", "YOUTRAPED", "dodgeattack"},
-    {"Stage/Wall", "HitTheWall", "walldie"},
+    {"Stage/Enemy", "HitbyEnemy", "enemyattack", "Miss"},
+    {"Stage/Trap", "YOUTRAPED", "dodgeattack", "Miss"},
+    {"Stage/Wall", "HitTheWall", "walldie", "Hit"},
+};
+
+// Counts the starts of the stage's hurt cues, frame by frame (a start is a new play serial while playing).
+struct CueEar {
+  explicit CueEar(Engine& e) : board(e.audio().board()) {}
+  void listen() {
+    for (auto& [name, heard] : plays) {
+      AudioSource* s = board.cue_source(name);
+      const uint32_t serial = s ? s->play_serial() : 0;
+      if (serial != serials[name] && s->is_playing()) ++heard;
+      serials[name] = serial;
+    }
+  }
+  SoundBoard& board;
+  std::map<std::string, int> plays{{"Hit", 0}, {"Miss", 0}};
+  std::map<std::string, uint32_t> serials{{"Hit", 0}, {"Miss", 0}};
 };
 
 // A stage with nobody at the keys, the character settled on its run line and one obstacle `ahead` units in front
@@ -64,16 +86,21 @@ TEST(Obstacles, UnjudgedOneStrikesAndItsHurtLandsAtTheEndOfTheContactFrame) {
       Meeting m(c, 30 + phase);
       auto& info = m.s.info();
       bool struck = false;
-      int hurt_frame = -1, log_frame = -1;
+      int hurt_frame = -1, log_frame = -1, cue_frame = -1;
+      CueEar ear(*m.s.e);
       for (int f = 0; f < 60; ++f) {
         float life = info.Life;
         m.s.run(1);
+        ear.listen();
+        if (ear.plays[c.cue] > 0 && cue_frame < 0) cue_frame = f;
         if (info.Life < life && hurt_frame < 0) hurt_frame = f;
         if (m.s.e.log().count(c.hit_log) > 0 && log_frame < 0) log_frame = f;
         struck = struck || m.animator->current_state().is_name(c.struck);
       }
       ASSERT_GE(log_frame, 0) << "the obstacle never reached the player";
       EXPECT_EQ(hurt_frame, log_frame);  // the same frame's end, not the next one
+      EXPECT_EQ(cue_frame, hurt_frame) << "the " << c.cue << " sound is not heard with the hurt";
+      EXPECT_EQ(ear.plays["Hit"] + ear.plays["Miss"], 1) << "one sound for one hurt";
       EXPECT_EQ(info.Life, 9);
       EXPECT_EQ(m.s.state().misscount, 0);
       EXPECT_TRUE(struck) << "no " << c.struck;
@@ -107,7 +134,11 @@ TEST(Obstacles, JudgedOnePassesThePlayerHarmlessAndSilent) {
       wall->on_trigger_enter(*m.s.player().game_object().find_child("Jumpbox")->get_component<Collider>());
     }
     float life = m.s.info().Life;
+    CueEar ear(*m.s.e);
+    ear.listen();
     EXPECT_FALSE(m.passes_showing(c.struck));
+    ear.listen();
+    EXPECT_EQ(ear.plays["Hit"] + ear.plays["Miss"], 0) << "a hurt sound for a judged obstacle";
     EXPECT_EQ(m.s.info().Life, life);
     EXPECT_EQ(m.s.state().misscount, -1);
     EXPECT_EQ(m.s.e.log().count(c.hit_log), 0);

@@ -1,6 +1,8 @@
-// The clear screen's result: the counts it shows, the rank after its pause and the way back after 6.5 s.
+// The clear screen's result: the counts it shows, the rank (and its sting) after its pause and the way back after
+// 6.5 s.
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_system.h"
 #include "stage/result.h"
 #include "stage/song.h"
 #include "stage_fixture.h"
@@ -47,8 +49,15 @@ TEST(Result, RankAfterItsPauseAndTheWayBackAfterSixAndAHalfSeconds) {
     s.run_seconds(6.4);
     EXPECT_EQ(shown_rank(counter), -1);
     EXPECT_FALSE(counter.GotoSelect->active_self());
+    SoundBoard& board = s.e->audio().board();
+    EXPECT_EQ(board.cue_source("RankSting"), nullptr) << "the sting before its letter";
     s.run_seconds(0.2);
     EXPECT_EQ(shown_rank(counter), c.rank);
+    AudioSource* sting = board.cue_source("RankSting");
+    ASSERT_NE(sting, nullptr) << "no sting with the rank";
+    EXPECT_TRUE(sting->is_playing());
+    EXPECT_LT(sting->time(), 0.2f) << "the sting began before the letter";
+    EXPECT_EQ(sting->output.name, "SFX");
     EXPECT_TRUE(counter.GotoSelect->active_self());
   }
 }

@@ -142,6 +142,8 @@ TEST_F(Choices, ButtonsWithoutActionsOrFailedRequirementsAreHiddenOrDisabled) {
   n.Requirement_Type[60] = Choice_Condition::Object_Is_Null;
   n.default_selection = Select_Default_Choice::Top_Choice;
   StatsManager::Set_Numbered_Stat("strength", 2);
+  ui->disabled_choice_tint = Color{0.5f, 0.5f, 0.6f, 0.8f};
+  choice_button(0).game_object().get_component<Image>()->color = ui->disabled_choice_tint;  // as an earlier choice left it
   frames(1);
   c.Start_Conversation();
   frames(1);
@@ -152,6 +154,8 @@ TEST_F(Choices, ButtonsWithoutActionsOrFailedRequirementsAreHiddenOrDisabled) {
   EXPECT_TRUE(choice_shown(2));
   EXPECT_FALSE(choice_button(2).interactable);
   EXPECT_EQ(choice_button(2).game_object().get_component_in_children<Text>(true)->text, "Too weak");
+  EXPECT_EQ(choice_button(2).game_object().get_component<Image>()->color, ui->disabled_choice_tint);
+  EXPECT_EQ(choice_button(0).game_object().get_component<Image>()->color, Color{});
   EXPECT_FALSE(choice_shown(3));  // "is null" with false asks for an object, and there is none
   for (int k = 4; k < 20; ++k) EXPECT_FALSE(choice_shown(k)) << k;
   EXPECT_EQ(EventSystem::current()->current_selected(), &choice_button(0).game_object());

@@ -167,5 +167,70 @@ TEST_F(Helpers, ClickToStartIsAPointerHandlerOnAGraphic) {
   EXPECT_TRUE(l.running());
 }
 
+// The "next" arrow's hop: up to its height and back each period, on real time (a paused story still shows it
+// moving), and back at its own place once hidden, so showing it again never starts it from a lifted spot.
+TEST_F(Helpers, TheBounceHopsOnRealTimeAndLandsWhereItStartedWhenHidden) {
+  GameObject& arrow = cadence::testing::make_box(*entire, "Next", {1500, 20, 40, 40});
+  auto& bounce = arrow.add_component<Bounce>();
+  bounce.height = 10;
+  bounce.period = 1;
+  RectTransform& rt = *arrow.get_component<RectTransform>();
+  const Vec2 home = rt.anchored_position;
+  engine->time().set_time_scale(0);
+  float highest = 0, lowest = 1e9f;
+  for (int i = 0; i < 60; ++i) {
+    engine.run(1, 1.0 / 60);
+    highest = std::max(highest, rt.anchored_position.y - home.y);
+    lowest = std::min(lowest, rt.anchored_position.y - home.y);
+    EXPECT_EQ(rt.anchored_position.x, home.x);
+  }
+  EXPECT_NEAR(highest, 10, 0.1);
+  EXPECT_GE(lowest, 0);
+  EXPECT_NEAR(rt.anchored_position.y, home.y, 0.6);  // one period later it is down again
+  engine.run(15, 1.0 / 60);  // a quarter in: lifted
+  ASSERT_GT(rt.anchored_position.y - home.y, 5);
+  arrow.set_active(false);
+  EXPECT_EQ(rt.anchored_position.y, home.y);
+  arrow.set_active(true);
+  engine.run(1, 1.0 / 60);
+  EXPECT_LT(rt.anchored_position.y - home.y, 1);
+}
+
+// Narration empties the speaker's name: the plate behind it goes with it, and comes back for the next speaker.
+TEST_F(Helpers, TheNamePlateShowsOnlyWhileItsNameHasText) {
+  GameObject& plate = cadence::testing::make_box(*entire, "Plate", {180, 270, 360, 76});
+  auto& picture = plate.add_component<Image>();
+  GameObject& name = cadence::testing::make_box(plate, "Name", {20, 5, 320, 60});
+  auto& text = name.add_component<Text>();
+  plate.add_component<ShowWhileText>().text = &text;
+  for (const char* shown : {"Mina", "", "Owner"}) {
+    text.text = shown;
+    frames(1);
+    EXPECT_EQ(picture.enabled(), *shown != '\0') << "name '" << shown << "'";
+  }
+}
+
+// A background covers whatever screen shape its parent has, keeping the picture's shape and centre.
+TEST_F(Helpers, ACoveringPictureFillsItsParentAtThePicturesShape) {
+  struct Case {
+    Vec2 room, size;
+  };
+  for (const Case& c : {Case{{1920, 1080}, {1920, 1080}}, Case{{1440, 1080}, {1920, 1080}},
+                        Case{{1920, 1440}, {2560, 1440}}, Case{{2340, 1080}, {2340, 1316.25f}}}) {
+    SCOPED_TRACE(c.room.x);
+    GameObject& room = cadence::testing::make_box(*entire, "Room", {0, 0, c.room.x, c.room.y});
+    GameObject& back = cadence::testing::make_box(room, "Back", {300, 200, 10, 10});
+    back.add_component<CoverParent>();
+    frames(1);
+    const Rect r = back.get_component<RectTransform>()->world_rect();
+    const Rect outer = room.get_component<RectTransform>()->world_rect();
+    EXPECT_NEAR(r.width / outer.width, c.size.x / c.room.x, 1e-4);
+    EXPECT_NEAR(r.height / outer.height, c.size.y / c.room.y, 1e-4);
+    EXPECT_NEAR(r.x + r.width / 2, outer.x + outer.width / 2, 0.01);
+    EXPECT_NEAR(r.y + r.height / 2, outer.y + outer.height / 2, 0.01);
+    engine->destroy(&room);
+  }
+}
+
 }  // namespace
 }  // namespace cadence::story

@@ -122,14 +122,21 @@ TEST_F(Items, ClearingTheStatsTakesTheEntriesOffTheMenu) {
   EXPECT_TRUE(engine.log().contains("Loading item Key"));
 }
 
-TEST_F(Items, ClickingAnEntryShowsItsDescription) {
+// The big picture waits hidden (with no sprite it would draw as a blank box) until an entry is clicked.
+TEST_F(Items, ClickingAnEntryShowsItsDescriptionAndItsBigPicture) {
   GameObject& d = cadence::testing::make_box(*grid, "Description", {0, 0, 100, 20});
   ui->item_description = &d.add_component<Text>();
+  GameObject& big = cadence::testing::make_box(*grid, "LargeImage", {0, 30, 100, 100});
+  ui->large_item_image = &big.add_component<Image>();
+  ui->large_item_image->set_enabled(false);
   StatsManager::Add_Item("Key");
   frames(1);
   entries().front()->ClickItem();
   EXPECT_EQ(ui->item_description->text, entries().front()->Description);
   EXPECT_FALSE(ui->item_description->text.empty());
+  ASSERT_TRUE(entries().front()->Large_Image);
+  EXPECT_EQ(ui->large_item_image->sprite, entries().front()->Large_Image);
+  EXPECT_TRUE(ui->large_item_image->enabled());
 }
 
 TEST_F(Stats, TheRandomNodeRollsWithinItsTruncatedBoundsAndAddsAStat) {

@@ -3,6 +3,9 @@
 // the follow-up story and leaves.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "options/localizing_manager.h"
 #include "player/chara_mgr.h"
@@ -21,6 +24,7 @@ namespace {
 struct Seen {
   std::vector<std::string> lines;  // each new text the player's box showed, in order
   std::vector<std::string> guide;  // the same for the guide's box
+  std::set<std::string> faces;     // the pictures the player's portrait showed while a line was up
   bool attack_sign = false;
   int left_at_frame = -1;          // when another scene took over
   int story = 0;                   // the follow-up story when the portal was touched
@@ -44,6 +48,7 @@ Seen play_tutorial(int character) {
   Ref<Text> line = canvas->find_child("TalkBox/Line")->get_component<Text>();
   Ref<Text> guide = canvas->find_child("GuideBox/Line")->get_component<Text>();
   Ref<GameObject> sign = canvas->find_child("AttackSign");
+  Ref<Image> face = canvas->find_child("TalkBox/Portrait")->get_component<Image>();
   for (int frame = 0; frame < 60 * 50; ++frame) {
     bot->plan(*e, keys);
     for (Key k : keys) {
@@ -64,6 +69,7 @@ Seen play_tutorial(int character) {
       seen.guide.push_back(guide->text);
     if (line->text.empty() && !seen.lines.empty() && seen.lines.back() != "") seen.lines.push_back("");
     seen.attack_sign = seen.attack_sign || sign->active_self();
+    if (!line->text.empty() && face->sprite) seen.faces.insert(face->sprite.path());
     if (e.log().contains("아군 건드림") && seen.story == 0) seen.story = CharaMgr::instance->ChooseStory;
   }
   Scene* now = e->scenes().active_scene();
@@ -89,6 +95,9 @@ TEST(TutorialStage, TheBotPlaysThroughTheLessonsToThePortal) {
     }
     EXPECT_EQ(seen.lines, expected);
     EXPECT_EQ(seen.guide, std::vector<std::string>{text(900)});
+    // The one speaking is the character the player runs with, in each expression the lessons ask for.
+    const std::string own = "Portraits/Chara_" + std::to_string(character + 1) + "/";
+    EXPECT_EQ(seen.faces, (std::set<std::string>{own + "Calm", own + "Happy", own + "Surprised"}));
     EXPECT_TRUE(seen.attack_sign);
     EXPECT_EQ(seen.story, story);
     EXPECT_GT(seen.left_at_frame, 0);

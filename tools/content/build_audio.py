@@ -4,6 +4,7 @@
     python3 tools/content/build_audio.py            # rebuild everything, rewrite the manifest
     python3 tools/content/build_audio.py Stage0     # rebuild the named songs only (the effects always: they are quick)
     python3 tools/content/build_audio.py Cafe       # a story loop by its name (its score content/music/story/cafe.score)
+    python3 tools/content/build_audio.py Menu       # a front-end loop (content/music/menu/menu.score)
 
 A song is a text score (content/music/<stage>.score) on the beat grid of its level (content/levels/<stage>.level):
 the level gives the tempo, where the music starts, the speed markers and the end; the score gives the harmony and
@@ -14,7 +15,8 @@ time. Effects are sox recipes (content/music/effects.txt) written as 16-bit WAV.
 
 The story's music (content/music/story/<name>.score, with a `tempo` in place of a level) is made the same way into
 seamless loops, content/resources/Story/Music/<Name>.ogg: the score's bars exactly, with what still rings after the
-last bar laid over the first. Its ambience, talking beeps and effects are sox recipes
+last bar laid over the first. The front end's loops (content/music/menu/<name>.score) are made the same way into
+content/resources/Music/<Name>.ogg. The story's ambience, talking beeps and effects are sox recipes
 (content/music/story_sounds.txt) written under content/resources/Story/.
 
 Tools (Debian, listed in tools/content/packages.txt): fluidsynth, timgm6mb-soundfont, sox, vorbis-tools, ffmpeg.
@@ -233,6 +235,8 @@ class Score:
                 if pattern != "-" and (self.parts[part]["kind"], pattern) not in self.patterns:
                     fail(where, f"no {self.parts[part]['kind']} pattern \"{pattern}\"")
                 uses[part] = pattern
+            if not uses:
+                fail(where, "the section plays no part (a '#' starts a comment: write F#m as Gbm)")
             self.sections.append((h[1], int(h[2]), chords, uses))
         else:
             fail(where, f"unknown line \"{key}\"")
@@ -563,7 +567,9 @@ def measure(out, decoded):
             "true_peak_dbtp": true_peak, "sample_peak_dbfs": sample_peak}
 
 
-def build_story_music(score_path, work, target):
+def build_story_music(score_path, work, target, out_dir=None, prefix="Story/Music/"):
+    """A loop score (a `tempo`, no level) as a seamless Ogg loop under `out_dir`, named `prefix` + its stem."""
+    out_dir = out_dir or os.path.join(STORY, "Music")
     score = Score(score_path, Score.LOOP)
     bars = sum(s[1] for s in score.sections)
     tempo = float(score.settings["tempo"][0])
@@ -583,13 +589,13 @@ def build_story_music(score_path, work, target):
     loop_over(raw, loop_seconds, looped, work, stem, 0)
     mixed = os.path.join(work, stem + ".mix.wav")
     to_loudness(looped, mixed, target)
-    out = os.path.join(STORY, "Music", stem + ".ogg")
+    out = os.path.join(out_dir, stem + ".ogg")
     os.makedirs(os.path.dirname(out), exist_ok=True)
     run(["oggenc", "-Q", "-s", score.settings["serial"][0], "-q", "4", "-o", out, mixed])
     m = measure(out, os.path.join(work, stem + ".decoded.wav"))
-    print(f"Story/Music/{stem}: {m['length_seconds']:.2f} s loop of {bars} bars at {tempo:g} bpm, "
+    print(f"{prefix}{stem}: {m['length_seconds']:.2f} s loop of {bars} bars at {tempo:g} bpm, "
           f"{m['loudness_lufs']:.1f} LUFS, true peak {m['true_peak_dbtp']:.1f} dBTP, {os.path.getsize(out) // 1024} KiB")
-    return dict({"name": "Story/Music/" + stem, "file": rel(out), "sha256": sha256(out),
+    return dict({"name": prefix + stem, "file": rel(out), "sha256": sha256(out),
                  "sources": {rel(p): sha256(p) for p in (score_path, os.path.abspath(__file__))},
                  "title": " ".join(score.settings.get("title", [])).strip('"'), "tempo": tempo, "bars": bars,
                  "loop_seconds": round(loop_seconds, 4)}, **m)
@@ -670,6 +676,9 @@ def main():
     story_dir = os.path.join(MUSIC, "story")
     loops = sorted(f for f in os.listdir(story_dir) if f.endswith(".score"))
     story_music = {s["name"]: s for s in old.get("story_music", [])}
+    menu_dir = os.path.join(MUSIC, "menu")
+    menu_loops = sorted(f for f in os.listdir(menu_dir) if f.endswith(".score"))
+    menu_music = {s["name"]: s for s in old.get("menu_music", [])}
     with tempfile.TemporaryDirectory() as work:
         for f in scores:
             stem = f[0].upper() + f[1:-len(".score")]
@@ -679,6 +688,11 @@ def main():
             stem = f[0].upper() + f[1:-len(".score")]
             if not wanted or stem in wanted:
                 story_music["Story/Music/" + stem] = build_story_music(os.path.join(story_dir, f), work, target)
+        for f in menu_loops:
+            stem = f[0].upper() + f[1:-len(".score")]
+            if not wanted or stem in wanted:
+                menu_music["Music/" + stem] = build_story_music(os.path.join(menu_dir, f), work, target,
+                                                               os.path.join(CONTENT, "resources", "Music"), "Music/")
         effects, effect_sources = build_effects(work, effect_target)
         story_sounds, story_sources = build_story_sounds(work)
     manifest = {
@@ -686,7 +700,8 @@ def main():
                  "tools that made them, and measurements of the committed files (loudness by ffmpeg's EBU R128 "
                  "meter on the decoded Ogg; sample peaks in dBFS). accents: the clip time of every obstacle the "
                  "song strikes; preview: the song selection's cut (seconds into the song). story_music: the story's "
-                 "loops (loop_seconds: the score's bars); story_sounds: its ambience, beeps and effects.",
+                 "loops (loop_seconds: the score's bars); story_sounds: its ambience, beeps and effects; menu_music: the "
+                 "front end's loops, made like the story's.",
         "loudness_target_lufs": target,
         "effect_target_lufs": effect_target,
         "tools": tool_versions(),
@@ -694,6 +709,7 @@ def main():
         "effects": {"sources": effect_sources, "files": effects},
         "story_music": [story_music[k] for k in sorted(story_music)],
         "story_sounds": {"sources": story_sources, "files": story_sounds},
+        "menu_music": [menu_music[k] for k in sorted(menu_music)],
     }
     with open(manifest_path + ".tmp", "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1)

@@ -56,8 +56,9 @@ def entry(i, story, row, required, portrait):
                 label("Caption", row, 0, -210, 380, 120, 34)]
     if required:
         req["Locked"] = f"Canvas/Entries/Story{story}/Locked"
-        children.append({"name": "Locked", "components": [rect(0, 60, 320, 400), {"type": "Image", "color": "#000000b0"}],
-                         "children": [label("Needs", NEEDS[required[0]][0], 0, 0, 300, 200, 32)]})
+        children.append({"name": "Locked", "components": [rect(0, 60, 320, 400),
+                                                          {"type": "Image", "sprite": "Story/UI/LockedVeil"}],
+                         "children": [label("Needs", NEEDS[required[0]][0], 0, -100, 300, 120, 32)]})
     return {"name": f"Story{story}", "components": [rect(x, 0, 400, 560), {"type": "Image", "sprite": "UI/Panel", "image_type": 1},
                                                    {"type": "Button", "on_click": play_calls(story)}, req],
             "children": children}
@@ -66,14 +67,20 @@ def entry(i, story, row, required, portrait):
 def scene():
     entries = {"name": "Entries", "components": [rect(0, 0, 1920, 600), {"type": "StorySelect"}, {"type": "CharaBtn"}],
                "children": [entry(i, s, row, req, pic) for i, (s, row, _, _, req, pic) in enumerate(ENTRIES)]}
-    back = {"name": "Back", "components": [rect(-840, 440, 160, 120), {"type": "Image", "sprite": "UI/BackButton"},
+    # The back button at the picture's own size, its label on the pill beside the chevron.
+    back = {"name": "Back", "components": [rect(-830, 455, 200, 100), {"type": "Image", "sprite": "UI/BackButton"},
                                            {"type": "Button", "on_click": [
                                                {"target": "SceneMgr", "component": "SceneMgr",
                                                 "operation": "ExitClick"}]}],
-            "children": [label("Label", BACK[0], 0, -90, 200, 50, 28)]}
+            "children": [label("Label", BACK[0], 22, 4, 130, 60, 32)]}
+    # One of the story's own places behind the cards, dimmed so they stand out; it covers any screen shape.
+    backdrop = {"name": "Backdrop", "components": [rect(0, 0, 1920, 1080),
+                                                   {"type": "Image", "sprite": "Story/Backgrounds/CafeNight",
+                                                    "color": [0.5, 0.5, 0.62, 1], "raycast_target": False},
+                                                   {"type": "CoverParent", "size": [1920, 1080]}]}
     canvas = {"name": "Canvas", "components": [rect(0, 0, 1920, 1080), {"type": "Canvas",
                                                                       "reference_resolution": [1920, 1080]}],
-              "children": [label("Heading", HEADING[0], 0, 440, 1200, 100, 64), entries, back]}
+              "children": [backdrop, label("Heading", HEADING[0], 0, 440, 1200, 100, 64), entries, back]}
     return {"objects": [{"name": "OptionMgr", "components": [{"type": "OptionMgr", "masterMixer": "Audio/Master"}]},
                         {"name": "CharaMgr", "components": [{"type": "CharaMgr"}]},
                         # The back button returns to the screen before (the history the options holder keeps).

@@ -99,14 +99,16 @@ tutorial_level = {
     "name": "Tutorial",
     "children": [
         {"name": "SongPlayer",
-         "components": [{"type": "AudioSource", "play_on_awake": False},
+         "components": [{"type": "AudioSource", "play_on_awake": False,
+                         "output": {"mixer": "Audio/Master", "group": "SFX"}},
                         {"type": "Songinfo", "TotalScore": 1300, "BG": 0, "SongTime": 40, "Songname": "Tutorial",
                          "Author": "Cadence", "imagelocation": "", "StartSpeedmult": 1.0,
                          "jumpSound": "Sounds/Jump", "attackSound": "Sounds/Attack", "dodgeSound": "Sounds/Dodge",
                          "_jumpSound": "Sounds/NewJump", "_attackSound": "Sounds/NewAttack",
                          "_dodgeSound": "Sounds/NewDodge"}]},
         {"name": "MusicStarter", "template": "Stage/MusicTrigger", "position": [COOL_LINE, 0, 0],
-         "components": [{"type": "AudioSource", "clip": "Songs/Stage0", "play_on_awake": False},
+         "components": [{"type": "AudioSource", "clip": "Songs/Stage0", "play_on_awake": False, "synced": True,
+                         "output": {"mixer": "Audio/Master", "group": "Music"}},
                         {"type": "MusicStarter", "AudioAccel": 0.1}]},
         {"name": "LevelMaker",
          "components": [{"type": "Levelplayer", "BPM": BPM},
@@ -141,18 +143,28 @@ objects.append({"name": "Tutorial",
 canvas = next(o for o in objects if o["name"] == "Canvas")
 
 
-def box(name, x, y, portrait):
-    children = [{"name": "Line", "components": [rect(80 if portrait else 0, 0, 760, 160),
-                                                {"type": "Text", "text": "", "font_size": 40}]}]
-    if portrait:
+FACES = ["Calm", "Happy", "Surprised"]
+
+
+def box(name, x, y, speaker):
+    """A talk box with the speaker's portrait at its left and the line beside it, clear of the portrait. The
+    player's box shows the character the player runs with (its portraits by character, with the mouth over them);
+    the guide's shows the guide."""
+    children = [{"name": "Line", "components": [rect(100, 0, 700, 180),
+                                                {"type": "Text", "text": "", "font_size": 40, "alignment": 3,
+                                                 "best_fit": True, "max_size": 40, "min_size": 20}]}]
+    if speaker == "player":
         children.append({"name": "Portrait",
-                         "components": [rect(-360, 0, 160, 160), {"type": "Image"},
-                                        {"type": "Portraint",
-                                         "Emotion": ["Portraits/Calm", "Portraits/Happy", "Portraits/Surprised"]}]})
+                         "components": [rect(-360, 0, 160, 160), {"type": "Image", "sprite": "Portraits/Chara_1/Calm"},
+                                        {"type": "Portraint", "Cast": "Portraits",
+                                         "Emotion": [f"Portraits/Chara_1/{face}" for face in FACES]}]})
         children.append({"name": "Mouth",
                          "components": [rect(-360, -50, 60, 30), {"type": "Image"},
                                         {"type": "PortraitMouse", **{k: f"Portraits/Mouth_{k}" for k in
                                          ["Mu", "Hi", "No", "Ae", "Lak", "Tuk", "Huk", "Chu", "Chutwo"]}}]})
+    else:
+        children.append({"name": "Portrait",
+                         "components": [rect(-360, 0, 160, 160), {"type": "Image", "sprite": "Portraits/Guide/Happy"}]})
     return {"name": name, "active": False,
             "components": [rect(x, y, 960, 220), {"type": "Image", "sprite": "Sprites/HUD/TalkBox"},
                            {"type": "Animator", "controller": "Animators/TalkBox"}],
@@ -160,12 +172,13 @@ def box(name, x, y, portrait):
 
 
 canvas["children"] += [
-    box("TalkBox", 0, 150, True),
-    box("GuideBox", 300, 380, False),
+    box("TalkBox", 0, 150, "player"),
+    box("GuideBox", 300, 380, "guide"),
+    # The flashes beside the action they name, clear of the character at the left.
     {"name": "AttackSign", "active": False,
-     "components": [rect(700, -180, 200, 80), {"type": "Text", "text": "ATTACK", "font_size": 48}]},
+     "components": [rect(700, -180, 300, 96), {"type": "Image", "sprite": "Tutorial/AttackSign"}]},
     {"name": "DodgeSign", "active": False,
-     "components": [rect(-700, -180, 200, 80), {"type": "Text", "text": "DODGE", "font_size": 48}]},
+     "components": [rect(-420, -300, 300, 96), {"type": "Image", "sprite": "Tutorial/DodgeSign"}]},
     {"name": "White", "active": False,
      "components": [rect(0, 0, 1920, 1080), {"type": "Image", "color": [1, 1, 1, 1]}]},
 ]

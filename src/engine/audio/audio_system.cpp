@@ -5,7 +5,7 @@
 
 namespace cadence {
 
-AudioSystem::AudioSystem(Engine& engine) : engine_(engine) {}
+AudioSystem::AudioSystem(Engine& engine) : engine_(engine), board_(engine) {}
 
 void AudioSystem::set_wants_samples(bool wants) {
   wants_samples_ = wants;
@@ -35,6 +35,7 @@ void AudioSystem::remove(AudioSource& s) {
 }
 
 void AudioSystem::advance(float real_seconds) {
+  board_.advance(real_seconds);
   if (listener_paused_) return;
   for (AudioSource* s : sources_) s->advance(real_seconds);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/sound_board.h"
 #include "engine/object.h"
 #include "engine/resources.h"
 
@@ -52,6 +53,9 @@ class AudioSystem {
   std::vector<PlayingSound> playing() const;
   size_t source_count() const { return sources_.size(); }
 
+  // The scenes' music and the cues played by name (content/sound.json).
+  SoundBoard& board() { return board_; }
+
  private:
   friend class AudioSource;
   void add(AudioSource& s);
@@ -62,6 +66,7 @@ class AudioSystem {
   bool listener_paused_ = false;
   bool wants_samples_ = false;
   Engine& engine_;
+  SoundBoard board_;
 };
 
 // The engine's global listener, under the name the game's code uses for it.

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio_system.h"
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
 
@@ -101,6 +102,7 @@ void Dropdown::refresh_shown_value() {
 
 void Dropdown::on_pointer_click(const PointerEvent&) {
   if (!is_interactable()) return;
+  engine().audio().board().pressed(game_object());
   if (is_expanded())
     hide();
   else
@@ -190,6 +192,7 @@ void Dropdown::hide() {
 void DropdownItem::on_pointer_click(const PointerEvent&) {
   Dropdown* d = dropdown.get();
   if (!d) return;
+  engine().audio().board().pressed(game_object());
   d->hide();
   d->set_value(index);
 }

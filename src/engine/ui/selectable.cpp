@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio_system.h"
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
 
@@ -25,6 +26,7 @@ void Button::reflect(Reflect<Button>& r) { r.name("Button").base<Selectable>().f
 void Button::click() {
   if (!is_interactable()) return;
   if (auto& seen = engine().hooks.button_clicked) seen(game_object());
+  engine().audio().board().pressed(game_object());  // every button ticks, whatever scene it is in
   on_click.invoke();
 }
 
@@ -60,7 +62,9 @@ void Toggle::set_is_on_without_notify(bool on) {
 }
 
 void Toggle::on_pointer_click(const PointerEvent&) {
-  if (is_interactable()) set_is_on(!is_on_);
+  if (!is_interactable()) return;
+  engine().audio().board().pressed(game_object());
+  set_is_on(!is_on_);
 }
 
 // --- Slider

@@ -221,7 +221,7 @@ TEST_F(StoryAudio, BeepsTakeTheFirstSilentChannelAndABusyPoolDropsOne) {
 
 TEST_F(StoryAudio, TheStoryPauseHoldsTheMusicAndTheVoiceThroughTheDesk) {
   desk->Set_Music(clip("Story/Music/Cafe"));
-  desk->Play_Voice_Clip(clip("Story/Voices/Owner_Welcome"));
+  desk->Play_Voice_Clip(clip("Story/Sfx/Chime"));
   StagingSeam::get().pause_music(true);
   StagingSeam::get().pause_voice(true);
   EXPECT_TRUE(music().is_paused());

@@ -14,13 +14,15 @@ SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/_figures.py", "t
            "tools/content/art/characters.py", "content/art/characters.json"]
 
 ACTORS = {"Mina": 1, "Jun": 2, "Sora": 3, "Owner": figures.OWNER}
-ACTOR_W, ACTOR_H = 520, 900
+ACTOR_W, ACTOR_H = 520, 1080
+ACTOR_DROP = 90  # the bust is drawn 90 below the picture's top, so the head sits a little under the screen's top
 
 
 def actor(name, expression):
     who = ACTORS[name]
-    body = figures.bust(who, 0, expression, ACTOR_W, ACTOR_H)
-    # The size and middle pivot of the actor templates' pictures; the body runs off the picture's bottom edge.
+    body = k.group(figures.bust(who, 0, expression, ACTOR_W, ACTOR_H - ACTOR_DROP), f"translate(0 {ACTOR_DROP})")
+    # The size and middle pivot of the actor templates' pictures: as tall as the screen, so the body runs down to
+    # its bottom edge even while the dialogue box is hidden (a choice).
     return k.picture(f"Story/Actors/{name}_{expression}", ACTOR_W, ACTOR_H, body, sheet=f"Story/Actors/{name}",
                      snap=False)
 
@@ -46,23 +48,46 @@ def chara_card(chara):
 
 
 # The talk box's portrait is 160 × 160 with its mouth laid 50 below its centre; the faces are drawn without one.
+# Every character has its own, in its first palette, under Portraits/Chara_<N>/ (the player's box picks the one the
+# player runs with); the tutorial's guide, the cafe's owner, under Portraits/Guide/.
 PORTRAIT = 160
 PORTRAIT_FACES = {"Calm": "Normal", "Happy": "Happy", "Surprised": "Surprised"}
+TALKERS = {f"Chara_{n}": n for n in range(1, 10)}
+TALKERS["Guide"] = figures.OWNER
 
 
-def portrait(name):
+def cap(c, cx, cy, r):
+    """A cap over short hair for a face this close: the crown and the peak, sitting above the eyes (the shared
+    head's cap brings the hair down to the eyes' middle, which at portrait size reads as a mask)."""
+    sw = 5
+    acc = c["accent"] if c["accent"] != INK else c["main"]
+    return (k.path(f"M{f(cx - r * 1.05)} {f(cy - r * 0.35)} Q{f(cx)} {f(cy - r * 1.65)} {f(cx + r * 1.05)} "
+                   f"{f(cy - r * 0.35)} Z", c["main"], INK, sw) +
+            k.path(f"M{f(cx - r * 1.0)} {f(cy - r * 0.38)} Q{f(cx)} {f(cy - r * 0.62)} {f(cx + r * 1.0)} "
+                   f"{f(cy - r * 0.38)} Q{f(cx)} {f(cy - r * 0.1)} {f(cx - r * 1.0)} {f(cy - r * 0.38)} Z",
+                   common.shade(c["main"], 0.3), INK, sw) +
+            k.circle(cx, cy - r * 1.05, r * 0.1, acc, INK, sw * 0.7))
+
+
+def portrait(folder, name):
     s = PORTRAIT
-    c = figures.look(1, 0)
+    who = TALKERS[folder]
+    c = figures.look(who, 0)
     d = f'<clipPath id="pc">{k.rrect(4, 4, s - 8, s - 8, 26, "#fff")}</clipPath>'
-    face = k.rrect(0, 0, s, s, 0, figures.palette(1, 0)["light"])
+    face = k.rrect(0, 0, s, s, 0, figures.palette(who, 0)["light"])
     # Head radius 64 with its mouth's place 50 below the picture's middle, where the talk box lays the mouth.
     r = 64
     cy = 80 + 50 - r * figures.MOUTH_DROP
     face += figures.hair_back(c, 80, cy, r)
     face += figures.torso(c, 80, cy + r * 0.9, 150, 60, 5)
-    face += figures.head(c, 80, cy, r, PORTRAIT_FACES[name], with_mouth=False, with_back=False)
+    # The guide's box lays no mouth over its portrait, so the guide's face keeps its own.
+    capped = c["hair"] == "cap"
+    look = dict(c, hair="short") if capped else c
+    face += figures.head(look, 80, cy, r, PORTRAIT_FACES[name], with_mouth=folder == "Guide", with_back=False)
+    if capped:
+        face += cap(c, 80, cy, r)
     body = f'<g clip-path="url(#pc)">{face}</g>' + k.rrect(4, 4, s - 8, s - 8, 26, "none", INK, 6)
-    return k.picture(f"Portraits/{name}", s, s, body, d, sheet="Portraits/Talk", snap=False)
+    return k.picture(f"Portraits/{folder}/{name}", s, s, body, d, sheet="Portraits/Talk", snap=False)
 
 
 # Mouth shapes by the sound they make, at the sizes the talk box lays them out.
@@ -117,5 +142,5 @@ def build(out):
 def sprites():
     out = [actor(n, e) for n in ACTORS for e in figures.EXPRESSIONS]
     out += [chara_card(c) for c in range(1, 10)]
-    out += [portrait(n) for n in PORTRAIT_FACES] + [mouth(n) for n in MOUTHS]
+    out += [portrait(who, n) for who in TALKERS for n in PORTRAIT_FACES] + [mouth(n) for n in MOUTHS]
     return out

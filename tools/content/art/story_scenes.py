@@ -1,12 +1,15 @@
 """The story's places and pictures: the cafe by day and by night, the street, the rooftop and the studio
-(1920 × 1080 backgrounds), and the rain, vignette, key, photo and flash the story lays over or beside them."""
+(1920 × 1080 backgrounds), and the rain, vignette, key, photo and flash the story lays over or beside them; and
+the story screen's own widgets: the dialogue box and name plate, the menu buttons with their icons, the advance
+arrow, choice and panel buttons, the save entry, the item frame and the loading spinner."""
 
 import math
 
 import common
 import _frontkit as k
 from _frontkit import INK, f
-from ui import CORAL, CREAM, PINK, SKY, SUN, TEAL, Lcg, skyline, stars
+from ui import (CORAL, CORAL_LIP, CREAM, DUSK, NIGHT, PANEL, PANEL_HI, PANEL_RIM, PINK, SKY, SUN, SUN_LIP, TEAL,
+                TEAL_LIP, Lcg, skyline, stars)
 
 # The helpers this group draws with, so the manifest sees a change in them.
 SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/ui.py"]
@@ -283,9 +286,190 @@ def photo():
     return image("Photo", w, h, body, d, sheet="Story/Images/Items")
 
 
+# ----------------------------------------------------------------------------------------------- the story screen
+# Drawn at the size the story scene lays them out on the 1920 × 1080 canvas; the sliced ones keep their corners in
+# their borders, so a longer choice or a smaller close button stretches only the flat middle.
+
+def widget(name, w, h, body, defs="", border=None):
+    return k.picture(f"Story/UI/{name}", w, h, body, defs, sheet="Story/UI/Widgets", border=border)
+
+
+def dialogue_box():
+    """Dark and quiet, so the line reads on it: a dusk body, a violet rim with a lighter line inside, and a coral
+    rule along the top edge that the name plate sits on."""
+    w, h = 1600, 260
+    body = k.rrect(5, 12, w - 10, h - 14, 40, NIGHT)  # the drop under the box
+    body += k.rrect(5, 5, w - 10, h - 16, 40, DUSK, INK, 8)
+    body += k.rrect(16, 16, w - 32, h - 38, 30, "none", PANEL, 6)
+    body += k.rrect(24, 24, w - 48, h - 54, 24, "none", PANEL_HI, 2, extra=' stroke-opacity="0.4"')
+    body += k.rrect(60, 5, w - 120, 8, 4, CORAL)
+    return widget("DialogueBox", w, h, body, border=[56, 56, 56, 56])
+
+
+def name_plate():
+    w, h = 360, 76
+    body = k.rrect(5, 10, w - 10, h - 13, 22, PANEL_RIM, INK, 6)
+    body += k.rrect(5, 4, w - 10, h - 13, 22, PANEL, INK, 6)
+    body += k.rrect(22, 12, w - 44, 8, 4, PANEL_HI, extra=' opacity="0.6"')
+    body += k.circle(28, h / 2 - 2, 7, CORAL, INK, 3)
+    return widget("NamePlate", w, h, body, border=[44, 26, 44, 26])
+
+
+# The menu buttons' icons, drawn into a 40 × 40 badge at the button's left.
+def icon(kind, cx, cy):
+    ink = lambda d, w=9: k.path(d, stroke=INK, sw=w) + k.path(d, stroke=CREAM, sw=w - 5)  # noqa: E731
+    if kind == "Log":  # a speech bubble with two lines in it: what was said
+        bubble = (f"M{f(cx - 13)} {f(cy - 11)} H{f(cx + 13)} V{f(cy + 6)} H{f(cx - 2)} L{f(cx - 9)} {f(cy + 13)} "
+                  f"V{f(cy + 6)} H{f(cx - 13)} Z")
+        return (k.path(bubble, CREAM, INK, 4) + k.path(f"M{f(cx - 7)} {f(cy - 4)} H{f(cx + 7)}", stroke=INK, sw=3) +
+                k.path(f"M{f(cx - 7)} {f(cy + 1)} H{f(cx + 3)}", stroke=INK, sw=3))
+    if kind == "Items":  # a satchel
+        return (k.rrect(cx - 12, cy - 6, 24, 18, 5, CREAM, INK, 4) +
+                k.path(f"M{f(cx - 6)} {f(cy - 6)} Q{f(cx)} {f(cy - 18)} {f(cx + 6)} {f(cy - 6)}", stroke=INK, sw=4) +
+                k.rrect(cx - 3, cy - 1, 6, 6, 2, SUN, INK, 2))
+    if kind == "Auto":  # play
+        return k.poly([(cx - 7, cy - 11), (cx + 11, cy), (cx - 7, cy + 11)], CREAM, INK, 4)
+    if kind == "Skip":  # fast forward
+        return (k.poly([(cx - 13, cy - 10), (cx + 1, cy), (cx - 13, cy + 10)], CREAM, INK, 4) +
+                k.poly([(cx - 1, cy - 10), (cx + 13, cy), (cx - 1, cy + 10)], CREAM, INK, 4))
+    # Menu: three bars
+    return "".join(ink(f"M{f(cx - 10)} {f(cy + dy)} H{f(cx + 10)}", 8) for dy in (-8, 0, 8))
+
+
+MENU_BADGES = {"Log": TEAL, "Items": SUN, "Auto": common.PALETTE["mint"], "Skip": SKY, "Menu": CORAL}
+MENU_W, MENU_H = 164, 64
+
+
+def menu_button(kind, on=False):
+    """A small violet pill with its icon in a coloured badge at the left; the scene writes the label over the rest.
+    On (autoplay running), the face turns teal."""
+    w, h = MENU_W, MENU_H
+    body = k.rrect(4, 9, w - 8, h - 12, 24, TEAL_LIP if on else PANEL_RIM, INK, 5)
+    body += k.rrect(4, 4, w - 8, h - 12, 24, TEAL if on else PANEL, INK, 5)
+    body += k.rrect(52, 11, w - 74, 6, 3, PANEL_HI, extra=' opacity="0.6"')
+    body += k.circle(30, h / 2 - 2, 20, MENU_BADGES[kind], INK, 4)
+    body += icon(kind, 30, h / 2 - 2)
+    return widget(f"Menu{kind}{'On' if on else ''}", w, h, body)
+
+
+def next_arrow():
+    """The advance marker: a fat amber arrow pointing down, with the ink line and a shine."""
+    w, h = 48, 44
+    body = k.poly([(6, 8), (42, 8), (24, 38)], SUN_LIP, INK, 5)
+    body += k.poly([(6, 5), (42, 5), (24, 34)], SUN, INK, 5)
+    body += k.path("M14 11 H30", stroke=CREAM, sw=4, extra=' opacity="0.7"')
+    return widget("NextArrow", w, h, body)
+
+
+def pill(name, w, h, face, lip, border):
+    return widget(name, w, h, k.pill_button(w, h, face, lip, CREAM, sw=6), border=border)
+
+
+def choice_button():
+    """A wide violet bar with a lip; the option's text sits on its flat middle."""
+    w, h = 900, 72
+    body = k.rrect(4, 10, w - 8, h - 13, 26, PANEL_RIM, INK, 6)
+    body += k.rrect(4, 4, w - 8, h - 13, 26, PANEL, INK, 6)
+    body += k.rrect(30, 12, w - 60, 7, 3.5, PANEL_HI, extra=' opacity="0.55"')
+    body += k.poly([(24, 26), (36, 34), (24, 42)], SUN, INK, 3)  # a small pointer at the left
+    return widget("Choice", w, h, body, border=[48, 30, 40, 30])
+
+
+def banner():
+    """The question over a choice's options: a dusk plate with the coral rule, so it reads on a bright background."""
+    w, h = 900, 84
+    body = k.rrect(5, 11, w - 10, h - 14, 28, NIGHT)
+    body += k.rrect(5, 5, w - 10, h - 14, 28, DUSK, INK, 6)
+    body += k.rrect(40, 5, w - 80, 7, 3.5, CORAL)
+    body += k.rrect(16, 16, w - 32, h - 38, 18, "none", PANEL, 3)
+    return widget("Banner", w, h, body, border=[40, 32, 40, 32])
+
+
+def taken_mark():
+    """The mark on an option the player took before: a gold star."""
+    s = 32
+    return widget("Taken", s, s, k.star(s / 2, s / 2 + 1, 14, common.PALETTE["gold"], stroke=INK, sw=3))
+
+
+def save_entry():
+    w, h = 1120, 80
+    body = k.rrect(4, 9, w - 8, h - 12, 20, NIGHT, INK, 5)
+    body += k.rrect(4, 4, w - 8, h - 12, 20, DUSK, INK, 5)
+    body += k.rrect(20, 11, w - 40, 5, 2.5, PANEL_HI, extra=' opacity="0.5"')
+    body += k.rrect(4, 4, 16, h - 12, 8, TEAL, INK, 5)
+    return widget("SaveEntry", w, h, body, border=[36, 26, 28, 26])
+
+
+def item_frame():
+    """The frame the chosen item's big picture sits in: a cream card with the ink line."""
+    w, h = 300, 240
+    body = k.rrect(6, 12, w - 12, h - 16, 24, common.PALETTE["cream"], INK, 6)
+    body += k.rrect(6, 6, w - 12, h - 16, 24, CREAM, INK, 6)
+    body += k.rrect(22, 22, w - 44, h - 48, 14, "none", common.PALETTE["cream"], 4)
+    return widget("ItemFrame", w, h, body, border=[40, 40, 40, 40])
+
+
+def item_slot():
+    s = 120
+    body = k.rrect(5, 9, s - 10, s - 12, 22, PANEL_RIM, INK, 5)
+    body += k.rrect(5, 5, s - 10, s - 12, 22, DUSK, INK, 5)
+    body += k.rrect(16, 16, s - 32, s - 34, 14, "none", PANEL, 3)
+    return widget("ItemSlot", s, s, body, border=[30, 30, 30, 30])
+
+
+def spinner():
+    """The loading mark the story turns while a scene loads: a record with a note on its label."""
+    s = 80
+    body = k.circle(40, 40, 34, NIGHT, INK, 5)
+    for r in (26, 20):
+        body += k.circle(40, 40, r, "none", PANEL, 2)
+    body += k.path("M40 8 A32 32 0 0 1 72 40", stroke=CREAM, sw=4, extra=' opacity="0.5"')
+    body += k.circle(40, 40, 12, CORAL, INK, 3) + k.circle(40, 40, 3, INK)
+    return widget("Spinner", s, s, body)
+
+
+def locked_veil():
+    """Laid over a story card that is still shut: the card dimmed under a veil with the card's rounded corners, and
+    a padlock over its middle (the scene writes what opens it under the lock)."""
+    w, h = 320, 400
+    body = k.rrect(4, 4, w - 8, h - 8, 28, INK, extra=' opacity="0.62"')
+    cx, cy = w / 2, 150
+    body += k.path(f"M{f(cx - 30)} {f(cy)} V{f(cy - 22)} A30 30 0 0 1 {f(cx + 30)} {f(cy - 22)} V{f(cy)}",
+                   stroke=INK, sw=22) + \
+        k.path(f"M{f(cx - 30)} {f(cy)} V{f(cy - 22)} A30 30 0 0 1 {f(cx + 30)} {f(cy - 22)} V{f(cy)}",
+               stroke=common.PALETTE["stone"], sw=11)
+    body += k.rrect(cx - 50, cy - 6, 100, 80, 16, SUN, INK, 6)
+    body += k.rrect(cx - 38, cy + 4, 76, 8, 4, CREAM, extra=' opacity="0.6"')
+    body += k.circle(cx, cy + 32, 10, INK) + k.rrect(cx - 4, cy + 34, 8, 22, 4, INK)
+    return widget("LockedVeil", w, h, body)
+
+
+def tutorial_sign(word, colour):
+    """The tutorial's flash when an action is pressed: the word in the game's fat lettering on a dark pill, in the
+    colour of what the action meets (red enemies are attacked, violet traps dodged)."""
+    w, h = 300, 96
+    body = k.rrect(5, 11, w - 10, h - 14, 36, NIGHT)
+    body += k.rrect(5, 5, w - 10, h - 14, 36, DUSK, INK, 6)
+    body += k.lettering_fit(word, w / 2, 18, w - 44, 50, colour, outline=INK, weight=0.3, slant=-8, spacing=0.04)
+    return k.picture(f"Tutorial/{word.title().rstrip('!')}Sign", w, h, body, sheet="Tutorial/Signs")
+
+
+def widgets():
+    out = [dialogue_box(), name_plate()] + [menu_button(n) for n in MENU_BADGES] + [menu_button("Auto", on=True)]
+    out += [next_arrow()]
+    out += [tutorial_sign("ATTACK!", common.PALETTE["enemy"]), tutorial_sign("DODGE!", common.PALETTE["trap"])]
+    out += [locked_veil(), choice_button(), banner(), taken_mark(), save_entry(), item_frame(), item_slot(), spinner()]
+    # Panel buttons: coral for going on, teal for closing, rose for deleting; 80 tall, sliced to any width.
+    out += [pill("Button", 400, 80, CORAL, CORAL_LIP, [34, 28, 34, 28]),
+            pill("ButtonClose", 300, 80, TEAL, TEAL_LIP, [34, 28, 34, 28]),
+            pill("ButtonDelete", 300, 80, common.PALETTE["enemy"], common.shade(common.PALETTE["enemy"], 0.35),
+                 [34, 28, 34, 28])]
+    return out
+
+
 def build(out):
     k.emit(out, sprites())
 
 
 def sprites():
-    return [cafe(False), cafe(True), street(), rooftop(), studio(), rain(), vignette(), flash(), key(), photo()]
+    return [cafe(False), cafe(True), street(), rooftop(), studio(), rain(), vignette(), flash(), key(), photo()] + widgets()

@@ -160,6 +160,13 @@ def image(name, x, y, w, h, sprite=None, colour=None, children=None, active=True
 CLEAR = "#00000000"
 
 
+def screen(name, sprite=None, colour=None, children=None, active=True, extra=None):
+    """A picture or cover the size of the screen: the 1920 × 1080 shape scaled to cover any screen, cropped at the
+    edges (4:3 or a long phone), never stretched and never leaving bands."""
+    return image(name, 0, 0, 1920, 1080, sprite, colour, children, active,
+                 extra=[{"type": "CoverParent"}] + (extra or []))
+
+
 def button(name, x, y, w, h, on_click, row=None, sprite="UI/Button", size=44, extra=None, children=None,
            colour=None, active=True):
     kids = [text("Label", row, 0, 0, w, h, size)] if row else []
@@ -193,8 +200,8 @@ LEFT = 3
 def modal(name, w, h, children):
     """A pop-up that holds the screen: the screen dims behind its panel and takes no taps while it shows. The
     panel is the first child, so the pop-up's own texts and buttons keep their places under the pop-up's name."""
-    return image(name, 0, 0, 1920, 1080, colour="#1e1a2e99", active=False,
-                 children=[image("Panel", 0, 0, w, h, "UI/PopupPanel"), *children])
+    return screen(name, colour="#1e1a2e99", active=False,
+                  children=[image("Panel", 0, 0, w, h, "UI/PopupPanel"), *children])
 
 
 def heading(row, y=440, width=760):
@@ -216,7 +223,7 @@ def logo():
                              {"name": "done", "length": 1.0, "loop": True}]}
     (resources / "Animators/Logo.controller.json").write_text(json.dumps(controller, indent=1) + "\n")
     write_scene("Logo", keepers() + [canvas([
-        image("Back", 0, 0, 1920, 1080, "UI/LogoBack"),
+        screen("Back", "UI/LogoBack"),
         image("Logo", 0, 0, 640, 320, "UI/Logo", extra=[{"type": "Animator", "controller": "Animators/Logo"}]),
     ])])
 
@@ -249,17 +256,17 @@ def title():
                         "Touch": "Canvas/Touch"},
                        {"type": "GameUpdate", "CurVersion": "1.0.0", "newVersionAvailable": "Canvas/NewVersion"}]),
         canvas([
-            image("Back", 0, 0, 1920, 1080, "UI/TitleBack"),
+            screen("Back", "UI/TitleBack"),
             image("TitleLogo", 0, 200, 1000, 300, "UI/TitleLogo"),
             # The wait for the sign-in: a plate with a dot and the word, hidden together once signed in.
             image("Spinner", 0, -260, 620, 110, "UI/PromptPlate",
                   children=[image("Dot", -230, 4, 40, 40, "UI/PageDotOn")]),
             text("Loading", LOADING_TEXT, 30, -256, 480, 90, 44),
             # The whole screen is the start button once signed in; the account panel shows with it.
-            image("Touch", 0, 0, 1920, 1080, colour=CLEAR,
-                  extra=[{"type": "Button", "on_click": [call("Title", "StartBtn", "StartClick")]}],
-                  children=[image("PromptPlate", 0, -260, 760, 120, "UI/PromptPlate"),
-                            text("Prompt", TOUCH, 0, -256, 720, 100, 56), account]),
+            screen("Touch", colour=CLEAR,
+                   extra=[{"type": "Button", "on_click": [call("Title", "StartBtn", "StartClick")]}],
+                   children=[image("PromptPlate", 0, -260, 760, 120, "UI/PromptPlate"),
+                             text("Prompt", TOUCH, 0, -256, 720, 100, 56), account]),
             text("VersionLabel", "607", -820, 500, 200, 60, 28),
             plain_text("VersionNumber", "1.0.0", -670, 500, 160, 60, 28),
             image("NewVersion", 0, 400, 900, 110, "UI/PromptPlate", active=False,
@@ -288,7 +295,7 @@ def first_choice():
         node("FirstChoicePanel", [{"type": "charaselectplus", "confirm": "Canvas/FirstChoice/Confirm",
                                    "marks": [f"Canvas/FirstChoice/Chara_{i}/Chosen" for i in (1, 2, 3)]},
                                   {"type": "Skip", "CharaSelect": "Canvas/FirstChoice"}]),
-        canvas([image("Back", 0, 0, 1920, 1080, "UI/HubBack"), panel]),
+        canvas([screen("Back", "UI/HubBack"), panel]),
     ])
 
 
@@ -296,7 +303,7 @@ def loading():
     write_scene("03_CharaSelect", keepers() + [
         node("Loader", [{"type": "LoadingSceneManager", "progressBar": "Canvas/BarFrame/Bar"}]),
         canvas([
-            image("Back", 0, 0, 1920, 1080, "UI/LoadingBack"),
+            screen("Back", "UI/LoadingBack"),
             # The word in the panel's band, the bar on its dark part over a track.
             image("Panel", 0, 10, 1400, 320, "UI/PopupPanel"),
             text("Loading", LOADING_TEXT, 0, 122, 800, 80, 48),
@@ -321,7 +328,7 @@ def hub():
                       {"type": "PopUP", "Popup": [f"Canvas/Tips/Tip{i}" for i in (1, 2, 3)],
                        "popup1time": 1, "popup2time": 4, "popup3time": 4, "poupclosetime": 4}]),
         canvas([
-            image("Back", 0, 0, 1920, 1080, "UI/HubBack"),
+            screen("Back", "UI/HubBack"),
             image("Logo", -560, 400, 480, 240, "UI/Logo"),
             node("Character", [rect(-480, 40, 300, 420), {"type": "CharaLast"}], characters),
             button("Play", 380, 260, 560, 130, moves("06_ModeSelect"), "605", size=56),
@@ -354,7 +361,7 @@ def mode_select():
     write_scene("06_ModeSelect", keepers() + [
         node("Flow", [{"type": "SceneMgr", "NowSceneNumber": MODE_SELECT}, {"type": "SceneMove"}]),
         canvas([
-            image("Back", 0, 0, 1920, 1080, "UI/HubBack"),
+            screen("Back", "UI/HubBack"),
             *heading("606", width=860),
             node("Center", [rect(0, -20, 10, 10)]),
             node("Modes", [rect(0, 0, 1920, 1080),
@@ -467,7 +474,7 @@ def song_select():
     c = top(objects, "Canvas")
     # Each page has its own start button; the backdrop and the heading's ribbon go first, under everything.
     c["children"] = [k for k in c["children"] if k["name"] not in ("Play", "Backdrop", "Banner", "Heading")]
-    c["children"][:0] = [image("Backdrop", 0, 0, 1920, 1080, "UI/SongSelectBack"), *heading("617")]
+    c["children"][:0] = [screen("Backdrop", "UI/SongSelectBack"), *heading("617")]
     replace_child(c, back_button())
     # The paging buttons show the drawn arrows in place of their text.
     for name, sprite in (("Prev", "UI/ArrowLeft"), ("Next", "UI/ArrowRight")):
@@ -594,7 +601,7 @@ def options_canvas():
               "backgrounds": [f"Canvas/ControlsPanel/Background{i}/Chosen" for i in range(2)],
               "backgdisable": [f"Canvas/ControlsPanel/Background{i}/Other" for i in range(2)]}
     c = canvas([
-        image("Back", 0, 0, 1920, 1080, "UI/OptionsBack"),
+        screen("Back", "UI/OptionsBack"),
         *heading(OPTIONS_TEXT),
         # The page the tabs open, under the tabs so they sit on its top edge.
         image("Page", 0, -40, 1500, 620, "UI/Panel"),

@@ -157,7 +157,8 @@ TEST(OptionMgrLanguage, TheDropDownShowsTheChosenLanguageElseTheDevicesOne) {
     const char* locale;
     int chosen, stored, shown;
   };
-  const Case cases[] = {{"de_DE", 0, 0, 5}, {"nl_NL", 0, 0, 1}, {"ko_KR", 0, 3, 0}, {"de_DE", 1, 9, 9}, {"de_DE", 1, 0, 0}};
+  const Case cases[] = {
+      {"de_DE", 0, 0, 5}, {"nl_NL", 0, 0, 1}, {"ko_KR", 0, 3, 0}, {"de_DE", 1, 9, 9}, {"de_DE", 1, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.locale << " chosen " << c.chosen << " stored " << c.stored);
     testing::TestEngine engine{std::string(CADENCE_TEST_DATA_DIR)};

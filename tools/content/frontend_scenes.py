@@ -176,8 +176,9 @@ def button(name, x, y, w, h, on_click, row=None, sprite="UI/Button", size=44, ex
 
 
 def canvas(children):
-    return node("Canvas", [rect(0, 0, 1920, 1080), {"type": "Canvas", "reference_resolution": [1920, 1080]}],
-                children)
+    # The whole 1920 × 1080 layout stays on any screen: 4:3 keeps the width, a long phone the height.
+    return node("Canvas", [rect(0, 0, 1920, 1080), {"type": "Canvas", "reference_resolution": [1920, 1080],
+                                                    "screen_match_mode": 1}], children)
 
 
 def keepers():
@@ -223,7 +224,7 @@ def logo():
                              {"name": "done", "length": 1.0, "loop": True}]}
     (resources / "Animators/Logo.controller.json").write_text(json.dumps(controller, indent=1) + "\n")
     write_scene("Logo", keepers() + [canvas([
-        screen("Back", "UI/LogoBack"),
+        screen("Backdrop", "UI/LogoBack"),
         image("Logo", 0, 0, 640, 320, "UI/Logo", extra=[{"type": "Animator", "controller": "Animators/Logo"}]),
     ])])
 
@@ -256,7 +257,7 @@ def title():
                         "Touch": "Canvas/Touch"},
                        {"type": "GameUpdate", "CurVersion": "1.0.0", "newVersionAvailable": "Canvas/NewVersion"}]),
         canvas([
-            screen("Back", "UI/TitleBack"),
+            screen("Backdrop", "UI/TitleBack"),
             image("TitleLogo", 0, 200, 1000, 300, "UI/TitleLogo"),
             # The wait for the sign-in: a plate with a dot and the word, hidden together once signed in.
             image("Spinner", 0, -260, 620, 110, "UI/PromptPlate",
@@ -295,7 +296,7 @@ def first_choice():
         node("FirstChoicePanel", [{"type": "charaselectplus", "confirm": "Canvas/FirstChoice/Confirm",
                                    "marks": [f"Canvas/FirstChoice/Chara_{i}/Chosen" for i in (1, 2, 3)]},
                                   {"type": "Skip", "CharaSelect": "Canvas/FirstChoice"}]),
-        canvas([screen("Back", "UI/HubBack"), panel]),
+        canvas([screen("Backdrop", "UI/HubBack"), panel]),
     ])
 
 
@@ -303,7 +304,7 @@ def loading():
     write_scene("03_CharaSelect", keepers() + [
         node("Loader", [{"type": "LoadingSceneManager", "progressBar": "Canvas/BarFrame/Bar"}]),
         canvas([
-            screen("Back", "UI/LoadingBack"),
+            screen("Backdrop", "UI/LoadingBack"),
             # The word in the panel's band, the bar on its dark part over a track.
             image("Panel", 0, 10, 1400, 320, "UI/PopupPanel"),
             text("Loading", LOADING_TEXT, 0, 122, 800, 80, 48),
@@ -328,7 +329,7 @@ def hub():
                       {"type": "PopUP", "Popup": [f"Canvas/Tips/Tip{i}" for i in (1, 2, 3)],
                        "popup1time": 1, "popup2time": 4, "popup3time": 4, "poupclosetime": 4}]),
         canvas([
-            screen("Back", "UI/HubBack"),
+            screen("Backdrop", "UI/HubBack"),
             image("Logo", -560, 400, 480, 240, "UI/Logo"),
             node("Character", [rect(-480, 40, 300, 420), {"type": "CharaLast"}], characters),
             button("Play", 380, 260, 560, 130, moves("06_ModeSelect"), "605", size=56),
@@ -361,7 +362,7 @@ def mode_select():
     write_scene("06_ModeSelect", keepers() + [
         node("Flow", [{"type": "SceneMgr", "NowSceneNumber": MODE_SELECT}, {"type": "SceneMove"}]),
         canvas([
-            screen("Back", "UI/HubBack"),
+            screen("Backdrop", "UI/HubBack"),
             *heading("606", width=860),
             node("Center", [rect(0, -20, 10, 10)]),
             node("Modes", [rect(0, 0, 1920, 1080),
@@ -472,6 +473,7 @@ def song_select():
     replace_top(objects, node("Flow", [{"type": "SceneMgr", "NowSceneNumber": SONG_SELECT},
                                        {"type": "frontend.SongSelect"}, {"type": "CharaBtn"}]))
     c = top(objects, "Canvas")
+    next(k for k in c["components"] if k["type"] == "Canvas")["screen_match_mode"] = 1  # as the other screens
     # Each page has its own start button; the backdrop and the heading's ribbon go first, under everything.
     c["children"] = [k for k in c["children"] if k["name"] not in ("Play", "Backdrop", "Banner", "Heading")]
     c["children"][:0] = [screen("Backdrop", "UI/SongSelectBack"), *heading("617")]
@@ -601,7 +603,7 @@ def options_canvas():
               "backgrounds": [f"Canvas/ControlsPanel/Background{i}/Chosen" for i in range(2)],
               "backgdisable": [f"Canvas/ControlsPanel/Background{i}/Other" for i in range(2)]}
     c = canvas([
-        screen("Back", "UI/OptionsBack"),
+        screen("Backdrop", "UI/OptionsBack"),
         *heading(OPTIONS_TEXT),
         # The page the tabs open, under the tabs so they sit on its top edge.
         image("Page", 0, -40, 1500, 620, "UI/Panel"),

@@ -70,6 +70,8 @@ ROWS = {
     "658": ("Live the cast's stories, one choice at a time.", "선택 하나하나로 캐릭터들의 이야기를 만나 보세요."),
     "659": ("Your data", "개인 정보"),
     "660": ("Until you choose one, the game speaks your device's language.", "고르기 전까지는 기기의 언어로 표시됩니다."),
+    "661": ("Offline", "오프라인"),
+    "662": ("Update needed", "업데이트 필요"),
 }
 # Rows already in the table that these screens use.
 TOUCH, LOST, LOADING_TEXT, STORY_TEXT, STAGE_TEXT, SHOP, OPTIONS_TEXT = "1", "2", "3", "4", "5", "6", "8"
@@ -272,7 +274,8 @@ def title():
             plain_text("VersionNumber", "1.0.0", -670, 500, 160, 60, 28),
             image("NewVersion", 0, 400, 900, 110, "UI/PromptPlate", active=False,
                   children=[text("Message", "608", 0, 4, 840, 90, 36)]),
-            modal("LostPopup", 1100, 400, [text("Message", LOST, 0, 0, 1000, 200, 48)]),
+            modal("LostPopup", 1100, 400, [text("Heading", "661", 0, 152, 900, 80, 44),
+                                           text("Message", LOST, 0, -40, 1000, 200, 48)]),
             consent_panel(),
         ])])
 
@@ -344,8 +347,9 @@ def hub():
                 button("No", 220, -55, 320, 110, [call("Flow", "EXIT", "CloseExit")], NO),
             ]),
             modal("VersionError", 1200, 420, [
-                text("Message", "615", 0, 80, 1100, 160, 40),
-                plain_text("YourId", "", 0, -100, 1100, 80, 32),
+                text("Heading", "662", 0, 162, 1000, 80, 44),
+                text("Message", "615", 0, 20, 1100, 160, 40),
+                plain_text("YourId", "", 0, -120, 1100, 80, 32),
             ]),
         ])])
 

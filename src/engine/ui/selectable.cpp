@@ -10,7 +10,9 @@
 namespace cadence {
 
 void Selectable::reflect(Reflect<Selectable>& r) {
-  r.name("Selectable").field("interactable", &Selectable::interactable);
+  r.name("Selectable")
+      .field("interactable", &Selectable::interactable)
+      .field("disabled_tint", &Selectable::disabled_tint);
 }
 
 bool Selectable::is_interactable() const {

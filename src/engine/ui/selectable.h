@@ -12,8 +12,10 @@ class Selectable : public Component {
  public:
   static void reflect(Reflect<Selectable>& r);
 
-  // Off: the widget ignores touches and clicks (and is drawn dimmed by the front-end).
+  // Off: the widget ignores touches and clicks, and it and the pictures and words under it are drawn multiplied
+  // by `disabled_tint` (white, no change, unless scene data dims it), so a button that does nothing can look so.
   bool interactable = true;
+  Color disabled_tint{1, 1, 1, 1};
 
   // Whether it reacts now: interactable, active and enabled, and no canvas group above switches it off.
   bool is_interactable() const;

@@ -160,6 +160,8 @@ def image(name, x, y, w, h, sprite=None, colour=None, children=None, active=True
 
 # A button whose pictures are its children: it only catches the taps.
 CLEAR = "#00000000"
+# How a button that does nothing right now is drawn (the paging arrows at the ends, Confirm before a choice).
+DIMMED = [0.55, 0.55, 0.6, 1]
 
 
 def screen(name, sprite=None, colour=None, children=None, active=True, extra=None):
@@ -170,11 +172,13 @@ def screen(name, sprite=None, colour=None, children=None, active=True, extra=Non
 
 
 def button(name, x, y, w, h, on_click, row=None, sprite="UI/Button", size=44, extra=None, children=None,
-           colour=None, active=True):
+           colour=None, active=True, dims=False):
     kids = [text("Label", row, 0, 0, w, h, size)] if row else []
     kids += children or []
-    return image(name, x, y, w, h, sprite, colour, children=kids, active=active,
-                 extra=[{"type": "Button", "on_click": on_click}] + (extra or []))
+    b = {"type": "Button", "on_click": on_click}
+    if dims:
+        b["disabled_tint"] = DIMMED
+    return image(name, x, y, w, h, sprite, colour, children=kids, active=active, extra=[b] + (extra or []))
 
 
 def canvas(children):
@@ -293,7 +297,7 @@ def first_choice():
         button("Confirm", 0, -380, 420, 110,
                [call("FirstChoicePanel", "charaselectplus", "Click"),
                 call("Canvas/FirstChoice/Confirm", "CharaBtn", "StartClick", "Story")], "601",
-               extra=[{"type": "CharaBtn"}]),
+               extra=[{"type": "CharaBtn"}], dims=True),
     ])
     write_scene("FirstChoice", keepers() + [
         node("FirstChoicePanel", [{"type": "charaselectplus", "confirm": "Canvas/FirstChoice/Confirm",
@@ -373,9 +377,9 @@ def mode_select():
                            {"type": "ModeSelect", "previousButton": "Canvas/Prev", "nextButton": "Canvas/Next"}],
                  modes),
             button("Prev", -600, -20, 120, 160, [call("Canvas/Modes", "ModeSelect", "ChangeMode", -1)],
-                   sprite="UI/ArrowLeft"),
+                   sprite="UI/ArrowLeft", dims=True),
             button("Next", 600, -20, 120, 160, [call("Canvas/Modes", "ModeSelect", "ChangeMode", 1)],
-                   sprite="UI/ArrowRight"),
+                   sprite="UI/ArrowRight", dims=True),
             back_button(),
         ])])
 
@@ -487,6 +491,7 @@ def song_select():
         arrow = find(c, name)
         arrow["components"][0]["size_delta"] = [120, 160]
         arrow["components"][1] = {"type": "Image", "sprite": sprite}
+        next(k for k in arrow["components"] if k["type"] == "Button")["disabled_tint"] = DIMMED
         arrow.pop("children", None)
     pages = find(c, "Content")["children"]
     # One dot per page under the pages, collected by the paging view.

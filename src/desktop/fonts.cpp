@@ -162,7 +162,9 @@ std::optional<FontFace> FontLibrary::installed(const std::string& entry) {
 }
 
 FontFace FontLibrary::chain_face(const std::string& chain, cadence::Script script) {
-  auto key = std::make_tuple(chain, script);
+  // Han characters take the face of the language on show (the Chinese, Japanese or Korean shapes of them).
+  const formats::SystemLanguage language = text_language();
+  auto key = std::make_tuple(chain, script, language);
   if (auto it = by_chain_.find(key); it != by_chain_.end()) return it->second;
   std::vector<std::string> missing;
   // A link names the faces that may draw it, best first: a missing one is said once, and the next one draws.
@@ -175,9 +177,9 @@ FontFace FontLibrary::chain_face(const std::string& chain, cadence::Script scrip
     if (!ok) missing.push_back(f);
     return ok;
   };
-  std::string entry = chains_.file_for(chain, probe, here);
+  std::string entry = chains_.file_for(chain, probe, here, language);
   // A font's own chain may cover only some scripts; the others are drawn as the default chain draws them.
-  if (entry.empty() && chain != "Default") entry = chains_.file_for("Default", probe, here);
+  if (entry.empty() && chain != "Default") entry = chains_.file_for("Default", probe, here, language);
   FontFace face = entry.empty() ? FontFace{} : *installed(entry);
   for (const std::string& f : missing)
     if (missing_said_.insert(f).second)

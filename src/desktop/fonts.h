@@ -1,9 +1,9 @@
 // The font faces texts are set in and the open SDL2_ttf faces: a text's own font when its file exists, else the
-// face its font's chain in content/fonts.json names for the text's script (a file, or a family fontconfig finds;
-// the "Default" chain for fonts without one). Bold and italic runs take the family's bold or italic face, found
-// through fontconfig, else SDL2_ttf's synthetic style. Shaping goes through SDL2_ttf's HarfBuzz with the script set
-// per text. It is also the text measurer the engine lays texts out with once a window is up, so breaks and best
-// fit follow the real glyphs.
+// face its font's chain in content/fonts.json names for the text's script and the language on show (a file, or a
+// family fontconfig finds; the "Default" chain for fonts without one). Bold and italic runs take the family's bold
+// or italic face, found through fontconfig, else SDL2_ttf's synthetic style. Shaping goes through SDL2_ttf's
+// HarfBuzz with the script set per text. It is also the text measurer the engine lays texts out with once a window
+// is up, so breaks and best fit follow the real glyphs.
 #pragma once
 
 #include <map>
@@ -79,7 +79,7 @@ class FontLibrary : public TextMeasurer {
   FontFace styled(const FontFace& regular, bool bold, bool italic);
 
   FontChains chains_;
-  std::map<std::tuple<std::string, cadence::Script>, FontFace> by_chain_;
+  std::map<std::tuple<std::string, cadence::Script, formats::SystemLanguage>, FontFace> by_chain_;
   std::map<std::tuple<std::string, int, bool, bool>, FontFace> styled_;
   std::map<std::tuple<std::string, int, int, int>, TTF_Font*> open_;
   std::map<std::string, std::optional<FontFace>> named_;

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "formats/text_table.h"
 
 namespace cadence {
 
@@ -30,6 +33,9 @@ class Application {
   // none is set. Tests and the options may override it.
   const std::string& system_locale() const { return locale_; }
   void set_system_locale(std::string locale) { locale_ = std::move(locale); }
+  // The language the player chose for the game's texts, once the options set one; the texts (and the fonts'
+  // regional Han faces) follow it, else the device's language.
+  std::optional<formats::SystemLanguage> chosen_language;
 
   // A stable id for this installation, made once and kept in the data folder: 32 hex digits, in
   // either case as the file holds them. When two runs make it at once both end with the one that

@@ -1,6 +1,7 @@
 #include "options/localizing_manager.h"
 #include "options/text_localize.h"
 
+#include "engine/ui/font_fallback.h"
 #include "formats/format_error.h"
 
 namespace cadence::options {
@@ -53,7 +54,7 @@ void LocalizingManager::PaserData() {
 std::string LocalizingManager::GetValue(std::string_view id) {
   getSystemLanguage();
   // A language chosen in the options wins over the device's; without one the texts follow the device.
-  if (chosen_) _sysLanguage = *chosen_;
+  if (const auto& chosen = engine().app().chosen_language) _sysLanguage = *chosen;
   return _dicData.get_value(id, _sysLanguage);
 }
 
@@ -62,9 +63,7 @@ formats::SystemLanguage LocalizingManager::getSystemLanguage() {
   return _sysLanguage;
 }
 
-formats::SystemLanguage LocalizingManager::current_language() const {
-  return chosen_ ? *chosen_ : formats::language_from_locale(engine().app().system_locale());
-}
+formats::SystemLanguage LocalizingManager::current_language() const { return text_language(); }
 
 void LocalizingManager::relabel_open_screens() {
   for (TextLocalize* label : engine().find_objects_of_type<TextLocalize>())

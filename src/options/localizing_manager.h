@@ -34,7 +34,8 @@ class LocalizingManager : public Component {
   // Sets _sysLanguage to the device language and gives it.
   formats::SystemLanguage getSystemLanguage();
   // The language the player chose in the options; it governs every lookup from then on (none: the device's).
-  void choose_language(std::optional<formats::SystemLanguage> language) { chosen_ = language; }
+  // The application keeps it, where the fonts read it too.
+  void choose_language(std::optional<formats::SystemLanguage> language) { engine().app().chosen_language = language; }
   // The language lookups use now: the chosen one, else the device's.
   formats::SystemLanguage current_language() const;
   // Shows the current language again in every text of the table on the open screens.
@@ -46,7 +47,6 @@ class LocalizingManager : public Component {
   // missing from the content stays missing, and every lookup asking again would only repeat the error.
   bool load_resource();
   bool load_tried_ = false;
-  std::optional<formats::SystemLanguage> chosen_;
 };
 
 }  // namespace cadence::options

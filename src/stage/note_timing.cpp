@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/tween/tweens.h"
+
 namespace cadence::stage {
 
 void NoteManager::reflect(Reflect<NoteManager>& r) {
@@ -71,12 +73,14 @@ void TimingManager::CheckTiming() {
       if (auto* note = n->get_component<Note>()) note->HideNote();
       boxNoteList.erase(boxNoteList.begin() + static_cast<std::ptrdiff_t>(i));
       lastVerdict = j < std::size(verdicts) ? verdicts[j] : "";
+      lastBox = static_cast<int>(j);
       if (!lastVerdict.empty()) engine().log().info(lastVerdict, game_object());
       ++judged;
       return;
     }
   }
   lastVerdict = "Miss";
+  lastBox = -1;
   ++judged;
   engine().log().info("Miss", game_object());
 }
@@ -122,7 +126,10 @@ void RectFollower::late_update() {
 }
 
 void VerdictText::reflect(Reflect<VerdictText>& r) {
-  r.name("VerdictText").field("timing", &VerdictText::timing);
+  r.name("VerdictText")
+      .field("timing", &VerdictText::timing)
+      .field("words", &VerdictText::words)
+      .field("punch", &VerdictText::punch);
 }
 
 void VerdictText::update() {
@@ -130,7 +137,21 @@ void VerdictText::update() {
   Text* text = game_object().get_component<Text>();
   if (!t || !text || t->judged == shown_) return;
   shown_ = t->judged;
-  text->text = t->lastVerdict;
+  // The log's verdicts carry a marker for reading the log; the screen shows the plain word. A box past the
+  // listed words shows what the log has (nothing, for a box past the fourth).
+  const size_t boxes = words.empty() ? 0 : words.size() - 1;
+  if (!words.empty() && t->lastBox < 0) {
+    text->text = words.back();
+  } else if (t->lastBox >= 0 && static_cast<size_t>(t->lastBox) < boxes) {
+    text->text = words[static_cast<size_t>(t->lastBox)];
+  } else {
+    text->text = t->lastVerdict;
+  }
+  if (punch > 0 && !text->text.empty()) {
+    engine().tweens().kill(game_object());  // a punch still swinging would start the next one off its rest
+    game_object().transform().set_local_scale({1, 1, 1});
+    engine().tweens().punch_scale(game_object(), {punch, punch, 0}, 0.25f, 6, 0.5f);
+  }
 }
 
 }  // namespace cadence::stage

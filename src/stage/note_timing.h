@@ -50,6 +50,7 @@ class TimingManager : public Component {
   // What the last press was judged (as logged; empty for a box past the fourth) and how many presses were judged,
   // for the bed's scene to show.
   std::string lastVerdict;
+  int lastBox = -1;  // the box that judged the last press, narrowest 0; -1 for a Miss
   int judged = 0;
 
   static void reflect(Reflect<TimingManager>& r);
@@ -96,10 +97,13 @@ class RectFollower : public Component {
   void late_update() override;
 };
 
-// Shows the bed's last verdict in the text on its own object, as the log has it.
+// Shows the bed's last verdict in the text on its own object: the word `words` gives for its box (narrowest first,
+// then a Miss's), as the player reads it; without words, as the log has it. Each new verdict punches the text.
 class VerdictText : public Component {
  public:
   Ref<TimingManager> timing;
+  std::vector<std::string> words;
+  float punch = 0;  // how far the scale swings on a new verdict (0: still)
   static void reflect(Reflect<VerdictText>& r);
   void update() override;
 

@@ -2,6 +2,7 @@
 
 #include "player/user_data.h"
 #include "player/chara_mgr.h"
+#include "options/option_mgr.h"
 #include "stage/pool/object_pooling.h"
 #include "stage/state/judgement.h"
 
@@ -47,13 +48,26 @@ void BackGround::awake() {
     if (GameObject* o = b.get()) o->set_active(false);
 }
 
+int shown_background() {
+  // The options' background mode 1 shows every song on the first background.
+  if (options::OptionMgr* o = options::OptionMgr::instance.get(); o && o->Background == 1) return 0;
+  if (CharaMgr* m = CharaMgr::instance.get()) return m->Background;
+  return 0;
+}
+
 void BackGround::start() {
-  // The options' "first background always" setting joins this when the options land.
-  size_t index = 0;
-  if (CharaMgr* m = CharaMgr::instance.get()) index = static_cast<size_t>(m->Background);
+  size_t index = static_cast<size_t>(shown_background());
   if (index >= BGround.size()) index = 0;
   if (!BGround.empty())
     if (GameObject* o = BGround[index].get()) o->set_active(true);
+}
+
+void BackgroundLook::start() {
+  if (controllers.empty()) return;
+  size_t index = static_cast<size_t>(shown_background());
+  if (index >= controllers.size()) index = 0;
+  Animator* animator = game_object().get_component<Animator>();
+  if (animator && controllers[index]) animator->set_controller(controllers[index]);
 }
 
 void BGStop::start() { anim = game_object().get_component<Animator>(); }

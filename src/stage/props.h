@@ -27,12 +27,28 @@ class Portal : public Component {
   Routine getwhite();
 };
 
+// The index of the stage background on show: the song's, which its song information put in the selection state;
+// 0 without a selection state.
+int shown_background();
+
 // Shows the one background the song selection chose and hides the others.
 class BackGround : public Component {
  public:
   std::vector<Ref<GameObject>> BGround;
   static void reflect(Reflect<BackGround>& r);
   void awake() override;
+  void start() override;
+};
+
+// On an obstacle: dresses it in the design of the background on show, by giving its animator that background's
+// controller (one per background index; an index past the list takes the first). Its boxes and timing stay.
+// Listed before the obstacle's own component, so the obstacle's first state plays on the new controller.
+class BackgroundLook : public Component {
+ public:
+  std::vector<Resource<AnimatorController>> controllers;
+  static void reflect(Reflect<BackgroundLook>& r) {
+    r.name("BackgroundLook").field("controllers", &BackgroundLook::controllers);
+  }
   void start() override;
 };
 

@@ -78,6 +78,7 @@ void register_stage_types() {
   m.add<CameraGameOverEffect>();
   m.add<Portal>();
   m.add<BackGround>();
+  m.add<BackgroundLook>();
   m.add<BGStop>();
   m.add<JumpHelper>();
   m.add<BringWan>();

@@ -233,3 +233,48 @@ TEST_F(Texts, AMissingFaceInAChainFallsBackWithOneWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+// Han characters are drawn in the face of the language on show: the Chinese texts in Noto Sans CJK's simplified and
+// traditional faces, Japanese in its Japanese face, Korean in its Korean one, and the shapes really differ.
+TEST_F(Texts, HanTextsTakeTheFaceOfTheLanguageOnShow) {
+  open(640, 360);
+  // 次 and 化 are written differently in China, Taiwan, Japan and Korea (the strokes of 冫 and 匕).
+  const char* line = "次化";
+  struct Case {
+    const char* locale;
+    const char* family;
+  };
+  const Case cases[] = {{"zh_CN", "Noto Sans CJK SC"},
+                        {"zh_TW", "Noto Sans CJK TC"},
+                        {"ja_JP", "Noto Sans CJK JP"},
+                        {"ko_KR", "Noto Sans CJK KR"},
+                        {"en_US", "Noto Sans CJK JP"}};
+  std::vector<std::vector<uint8_t>> drawn;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    e->app().set_system_locale(c.locale);
+    desktop::FontFace face = window->fonts().face_for(nullptr, line);
+    TTF_Font* f = window->fonts().open_face(face, 64, line);
+    ASSERT_NE(f, nullptr) << face.file;
+    ASSERT_NE(TTF_FontFaceFamilyName(f), nullptr);
+    EXPECT_STREQ(TTF_FontFaceFamilyName(f), c.family);
+    EXPECT_TRUE(window->fonts().covers(nullptr, line));
+    SDL_Surface* s = TTF_RenderUTF8_Shaded(f, line, SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 255});
+    ASSERT_NE(s, nullptr);
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < s->h; ++y) {
+      const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+      pixels.insert(pixels.end(), row, row + s->w);
+    }
+    SDL_FreeSurface(s);
+    drawn.push_back(std::move(pixels));
+  }
+  // Each of the four regional faces draws the line its own way; English shows the Japanese shapes.
+  for (size_t i = 0; i < 4; ++i)
+    for (size_t j = i + 1; j < 4; ++j) EXPECT_NE(drawn[i], drawn[j]) << cases[i].locale << " and " << cases[j].locale;
+  EXPECT_EQ(drawn[4], drawn[2]);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // repeated-identifier warning.
 #include <gtest/gtest.h>
 
+#include "engine/ui/font_fallback.h"
 #include "options/localizing_manager.h"
 #include "options/text_localize.h"
 #include "test_engine.h"
@@ -113,6 +114,27 @@ TEST(LocalizingManagerBadRow, ACellOfTheWrongKindLeavesOutItsRowOnly) {
   EXPECT_TRUE(engine.log().contains(
       "LocalizeText/LocalizeMonkey: Data[1].ID must be a string, not number; the row is left out", LogLevel::Warning));
   EXPECT_EQ(engine.log().count(LogLevel::Error), 0);
+}
+
+}  // namespace
+}  // namespace cadence
+
+namespace cadence {
+namespace {
+
+// The texts on screen are set in the language the lookups use, and the fonts pick their Han faces by it: the
+// player's choice once the options make one, else the device's, with or without a table loaded.
+TEST(TextLanguage, IsThePlayersChoiceElseTheDevices) {
+  testing::TestEngine engine{std::string(CADENCE_TEST_DATA_DIR)};
+  engine->app().set_system_locale("zh_TW");
+  EXPECT_EQ(text_language(), formats::SystemLanguage::ChineseTraditional);  // no table yet
+  options::LocalizingManager& table = options::LocalizingManager::Instance();
+  EXPECT_EQ(text_language(), formats::SystemLanguage::ChineseTraditional);
+  table.choose_language(formats::SystemLanguage::ChineseSimplified);
+  EXPECT_EQ(text_language(), formats::SystemLanguage::ChineseSimplified);
+  table.choose_language(std::nullopt);
+  engine->app().set_system_locale("ja_JP");
+  EXPECT_EQ(text_language(), formats::SystemLanguage::Japanese);
 }
 
 }  // namespace

@@ -177,3 +177,29 @@ TEST(MainLoop, OnceTheEndMarkerHasPassedThePauseNoLongerOpensAndResumeRestartsNo
   EXPECT_TRUE(s.main().timepause);
   EXPECT_TRUE(s.state().bgstop);
 }
+
+// A run that has died halts for good; its card's own buttons are the way on: a fresh try of the same stage, or back
+// (to the hub here, where no history was kept). Clicked where they are drawn, past the dark overlay behind the card.
+TEST(MainLoop, TheGameOverCardOffersAFreshTryAndTheWayBack) {
+  struct Case {
+    const char* button;
+    const char* scene;
+  };
+  for (const Case c : {Case{"Canvas/Gameover/Retry", "Stage"}, Case{"Canvas/Gameover/Leave", "Hub"}}) {
+    SCOPED_TRACE(c.button);
+    StageFixture s;
+    s.main().Death = true;
+    s.run(5);
+    ASSERT_TRUE(s.main().Gameover->active_self());
+    ASSERT_TRUE(s.e->find(c.button)) << "the card has no such button";
+    click(s, c.button);
+    const Scene* now = s.e->scenes().active_scene();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->name(), c.scene);
+    EXPECT_EQ(s.e->time().time_scale(), 1.f);
+    // a fresh run, not the dead one still standing
+    if (MainSys* m = s.e->find_object_of_type<MainSys>()) {
+      EXPECT_FALSE(m->Death || m->Gameover->active_self());
+    }
+  }
+}

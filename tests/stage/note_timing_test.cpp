@@ -144,7 +144,39 @@ TEST(NoteTiming, TheScenePlaysTheBedAndDrawsTheNotesWhereTheySlide) {
   EXPECT_TRUE(e.log().contains("ppppPerfect"));
   EXPECT_FALSE(first->get_component<Image>()->enabled());
   e.run(1);
-  EXPECT_EQ(e->find("Canvas/Verdict")->get_component<Text>()->text, "ppppPerfect") << "the scene shows the verdict";
+  // The screen shows the word in its colour, not the log's marked word.
+  EXPECT_EQ(e->find("Canvas/Verdict")->get_component<Text>()->text, "<color=#ffd34a>Perfect</color>")
+      << "the scene shows the verdict";
+}
+
+// The verdict line shows each box's word and a Miss's, as the player reads them; a text without words shows the
+// log's word, and a box past the words (which the log leaves unsaid) shows nothing.
+TEST(NoteTiming, TheVerdictLineShowsThePlayersWordForEachVerdict) {
+  struct Case {
+    float x;
+    std::vector<std::string> words;
+    const char* shown;
+  };
+  const std::vector<std::string> words = {"Perfect", "Cool", "Good", "Bad", "Miss"};
+  const Case cases[] = {{0, words, "Perfect"},     {25, words, "Cool"},          {-45, words, "Good"},
+                        {70, words, "Bad"},         {200, words, "Miss"},         {0, {}, "ppppPerfect"},
+                        {200, {}, "Miss"},          {70, {"Perfect", "Miss"}, "bbbbBad"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    Bed b(1);
+    GameObject& line = b.e->create_object("Verdict");
+    line.add_component<Text>().text = "before";
+    auto& verdict = line.add_component<VerdictText>();
+    verdict.timing = b.timing;
+    verdict.words = c.words;
+    verdict.punch = 0.3f;
+    b.e.run(1);
+    EXPECT_EQ(line.get_component<Text>()->text, "before");  // nothing judged yet
+    b.note_at(c.x);
+    b.space();
+    b.e.run(1);
+    EXPECT_EQ(line.get_component<Text>()->text, c.shown);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Stage props and cameras: the portal's follow-up story, pooled pop-ups returning themselves, the view fitted to
-// the screen's shape.
+// the screen's shape, the obstacles dressed for the background on show.
 #include <gtest/gtest.h>
 
+#include "engine/render/sprite_renderer.h"
+#include "options/option_mgr.h"
 #include "stage/camera_finale.h"
 #include "stage/character_info.h"
 #include "stage/pool/object_pooling.h"
@@ -138,4 +140,71 @@ TEST(Props, LifeHeartsShowTheLifeLeftOutOfTheLifeTheRunStartedWith) {
   info.Life = 999;
   e.run(1);
   EXPECT_EQ(row_shows(), "OOOO--");
+}
+
+// Each song's background brings its own enemy, trap and wall: the stage shows that background, and every obstacle
+// of the level runs its kind's animator for it, already in its first state and showing that design's drawings.
+// The options' background mode 1 puts every song on the first background, its obstacles with it.
+TEST(Props, EachBackgroundsLevelDressesItsObstaclesInThatBackgroundsDesigns) {
+  struct Case {
+    int stage;
+    int mode;  // the options' background mode; -1: no options holder
+    int song_background;
+    int shown;
+    const char* look;
+  };
+  for (const Case c : {Case{0, -1, 0, 0, "Town"}, Case{2, -1, 1, 1, "Pier"}, Case{4, 0, 1, 1, "Pier"},
+                       Case{1, -1, 2, 2, "City"}, Case{3, 0, 2, 2, "City"}, Case{3, 1, 2, 0, "Town"},
+                       Case{2, 1, 1, 0, "Town"}}) {
+    SCOPED_TRACE(::testing::Message() << "stage " << c.stage << " mode " << c.mode);
+    StageFixture s(c.stage, 0, [&](cadence::testing::TestEngine& e) {
+      if (c.mode < 0) return;
+      e->settings().set_int("SaveBackground", c.mode);  // stored by the options screen
+      e->create_object("Options").add_component<cadence::options::OptionMgr>();
+    });
+    s.run(1);
+    EXPECT_EQ(CharaMgr::instance->Background, c.song_background);
+    for (int b = 0; b < 3; ++b) {
+      GameObject* layer = s.e->find("Background")->find_child("BG" + std::to_string(b));
+      ASSERT_TRUE(layer);
+      EXPECT_EQ(layer->active_self(), b == c.shown) << b;
+    }
+    struct Kind {
+      const char* name;
+      const char* first_state;
+      size_t count;
+    };
+    Kind kinds[] = {{"Enemy", "enemyidle", 0}, {"Trap", "dodgeidle", 0}, {"Wall", "wallidle", 0}};
+    for (Animator* a : s.e->find("LevelMaker")->get_components_in_children<Animator>()) {
+      for (Kind& k : kinds) {
+        const std::string controller = a->controller().path();
+        if (controller.rfind(std::string("Animators/") + k.name + "_", 0) != 0) continue;
+        ++k.count;
+        EXPECT_EQ(controller, std::string("Animators/") + k.name + "_" + c.look);
+        EXPECT_TRUE(a->current_state().is_name(k.first_state)) << a->current_state().name;
+        const auto* r = a->game_object().get_component<SpriteRenderer>();
+        ASSERT_TRUE(r && r->sprite);
+        EXPECT_EQ(r->sprite.path().rfind(std::string("Sprites/Stage/") + c.look + "/" + k.name + "_", 0), 0u)
+            << r->sprite.path();
+      }
+    }
+    for (const Kind& k : kinds) EXPECT_GT(k.count, 0u) << k.name;
+  }
+}
+
+// A background index the obstacle has no design for (a new background, a damaged song) takes the first design,
+// as the background itself falls back to the first picture.
+TEST(Props, ABackgroundPastTheDesignsTakesTheFirst) {
+  for (int background : {-1, 3, 40}) {
+    SCOPED_TRACE(background);
+    StageFixture s;
+    CharaMgr::instance->Background = background;
+    auto prefab = s.e->resources().load<Template>("Stage/Wall");
+    ASSERT_TRUE(prefab);
+    GameObject* wall = s.e->instantiate(*prefab, {20, 0, 0}, Quat{}, s.e->find("LevelMaker"));
+    // dressed as another design before it starts, so only the fallback can bring the first one back
+    wall->get_component<Animator>()->set_controller(s.e->resources().load<AnimatorController>("Animators/Wall_City"));
+    s.run(1);
+    EXPECT_EQ(wall->get_component<Animator>()->controller().path(), "Animators/Wall_Town");
+  }
 }

@@ -2,6 +2,8 @@
 // parts of a run frame by frame.
 #pragma once
 
+#include <functional>
+
 #include "player/chara_mgr.h"
 #include "player/user_data.h"
 #include "stage/assembly.h"
@@ -19,8 +21,11 @@ using player::UserDataManager;
 
 class StageFixture {
  public:
-  explicit StageFixture(int stage = 0, int character = 0) {
+  // `before_load` sets up what earlier scenes would have left (the options holder, stored settings).
+  explicit StageFixture(int stage = 0, int character = 0,
+                        const std::function<void(cadence::testing::TestEngine&)>& before_load = {}) {
     e->create_object("CharaMgr").add_component<CharaMgr>().ChooseStage = stage;
+    if (before_load) before_load(e);
     UserDataManager::Instance().User().CurrentCharacter = static_cast<Character>(character);
     e->scenes().load("Stage");
     e.run(2);  // the scene loads at the end of the first frame; the character is made as it starts

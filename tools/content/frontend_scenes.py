@@ -700,16 +700,14 @@ def text_rows():
     path = resources / "LocalizeText/LocalizeMonkey.json"
     table = json.loads(path.read_text())
     rows = [r for r in table["Data"] if r["ID"] not in ROWS]
-    block = []
-    for row_id, (english, korean) in ROWS.items():
+    # Each row goes in ID order among the numbered rows, so the other screens' ranges in between keep their place.
+    for row_id, (english, korean) in sorted(ROWS.items(), key=lambda kv: int(kv[0])):
         r = {"ID": row_id}
         for lang in LANGUAGES:
             r[lang] = korean if lang == "Korean" else english
-        block.append(r)
-    # The block goes in ID order among the numbered rows.
-    at = next((i for i, r in enumerate(rows) if r["ID"].isdigit() and int(r["ID"]) > int(min(ROWS, key=int))),
-              len(rows))
-    table["Data"] = rows[:at] + block + rows[at:]
+        at = next((i for i, x in enumerate(rows) if x["ID"].isdigit() and int(x["ID"]) > int(row_id)), len(rows))
+        rows.insert(at, r)
+    table["Data"] = rows
     path.write_text(json.dumps(table, ensure_ascii=False, indent=1) + "\n")
 
 

@@ -171,7 +171,9 @@ def box(name, x, y, speaker):
             "children": children}
 
 
-canvas["children"] += [
+# The talk boxes and signs belong to the play layer: they go under the pause, game-over and clear cards, which
+# cover the run when they open.
+under_cards = [
     box("TalkBox", 0, 150, "player"),
     box("GuideBox", 300, 380, "guide"),
     # The flashes beside the action they name, clear of the character at the left.
@@ -179,6 +181,10 @@ canvas["children"] += [
      "components": [rect(700, -180, 300, 96), {"type": "Image", "sprite": "Tutorial/AttackSign"}]},
     {"name": "DodgeSign", "active": False,
      "components": [rect(-420, -300, 300, 96), {"type": "Image", "sprite": "Tutorial/DodgeSign"}]},
+]
+first_card = next(i for i, c in enumerate(canvas["children"]) if c["name"] == "PausePanel")
+canvas["children"][first_card:first_card] = under_cards
+canvas["children"] += [
     {"name": "White", "active": False,
      "components": [rect(0, 0, 1920, 1080), {"type": "Image", "color": [1, 1, 1, 1]}]},
 ]

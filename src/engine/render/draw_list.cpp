@@ -329,25 +329,42 @@ class Builder {
     const int row = static_cast<int>(t.alignment) / 3;     // 0 upper, 1 middle, 2 lower
     float top = row == 0 ? box.y + box.height : row == 1 ? box.y + (box.height + total) * 0.5f : box.y + total;
     rich_text::StyleStack styles;  // tags opened on one line go on into the next
+    // Rich runs are measured at the pixel size they are drawn at: over a long run the hinted advances of the
+    // smaller size add up to less (or more) than the canvas size's scaled, and the next run would start a few
+    // pixels off this one's end, a gap or an overlap before each coloured word.
+    const float sx = std::abs(f.scale.x), sy = std::abs(f.scale.y);
+    auto span_width = [&](const rich_text::Span& span, int span_size) {
+      if (sx <= 0 || sy <= 0)
+        return text_measurer().styled_width(t.font_or_default(), span_size, span.text, span.style.bold,
+                                            span.style.italic);
+      const int drawn = std::max(1, static_cast<int>(std::lround(static_cast<float>(span_size) * sy)));
+      return text_measurer().styled_width(t.font_or_default(), drawn, span.text, span.style.bold,
+                                          span.style.italic) / sx;
+    };
     for (const auto& line : lines) {
       if (!line.empty()) {
-        rich_text::StyleStack at_line = styles;
-        float w = t.measure(size, line, at_line);
-        float left = column == 0 ? box.x : column == 1 ? box.x + (box.width - w) * 0.5f : box.x + box.width - w;
         if (line.find('<') == std::string::npos && line.find(rich_text::escape_char) == std::string::npos &&
             !styles.current().bold && !styles.current().italic && !styles.current().color && !styles.current().size) {
+          rich_text::StyleStack at_line = styles;
+          float w = t.measure(size, line, at_line);
+          float left = column == 0 ? box.x : column == 1 ? box.x + (box.width - w) * 0.5f : box.x + box.width - w;
           add_run(t, v, line, size, left, top, w, advance, color, {});
         } else {
-          for (const rich_text::Span& span : rich_text::spans(line, styles)) {
-            int span_size = span.style.size.value_or(size);
-            float span_width = text_measurer().styled_width(t.font_or_default(), span_size, span.text,
-                                                            span.style.bold, span.style.italic);
+          const std::vector<rich_text::Span> spans = rich_text::spans(line, styles);
+          std::vector<float> widths;
+          float w = 0;
+          for (const rich_text::Span& span : spans)
+            w += widths.emplace_back(span_width(span, span.style.size.value_or(size)));
+          float left = column == 0 ? box.x : column == 1 ? box.x + (box.width - w) * 0.5f : box.x + box.width - w;
+          for (size_t i = 0; i < spans.size(); ++i) {
+            const rich_text::Span& span = spans[i];
             Color span_color = color;
             float rgba[4];
             if (span.style.color && rich_text::parse_color(*span.style.color, rgba))
               span_color = Color{rgba[0], rgba[1], rgba[2], rgba[3] * color.a};
-            add_run(t, v, span.text, span_size, left, top, span_width, advance, span_color, span.style);
-            left += span_width;
+            add_run(t, v, span.text, span.style.size.value_or(size), left, top, widths[i], advance, span_color,
+                    span.style);
+            left += widths[i];
           }
         }
       }

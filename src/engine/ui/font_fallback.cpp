@@ -1,5 +1,6 @@
 #include "engine/ui/font_fallback.h"
 
+#include "engine/engine.h"
 #include "engine/ui/rich_text.h"
 #include "formats/utf8.h"
 
@@ -45,6 +46,23 @@ float text_width_em(std::string_view text, float advance, float wide_advance) {
   float w = 0;
   for (auto c : formats::utf8::CodePoints(text)) w += is_wide(c.value) ? wide_advance : advance;
   return w;
+}
+
+formats::SystemLanguage text_language() {
+  if (!Engine::exists()) return formats::SystemLanguage::English;
+  if (const auto& chosen = engine().app().chosen_language) return *chosen;
+  return device_language();
+}
+
+formats::SystemLanguage device_language() {
+  if (!Engine::exists()) return formats::SystemLanguage::English;
+  static std::string locale;
+  static formats::SystemLanguage language = formats::language_from_locale("");
+  if (const std::string& now = engine().app().system_locale(); now != locale) {
+    locale = now;
+    language = formats::language_from_locale(now);
+  }
+  return language;
 }
 
 namespace {
@@ -93,6 +111,21 @@ bool FontChains::load(const nlohmann::json& description, std::string& error) {
         }
         link.files.push_back(f.get<std::string>());
       }
+      if (l.contains("languages")) {
+        const auto& names = l["languages"];
+        if (!names.is_array()) {
+          error = where + ".languages: a list of the text table's languages";
+          return false;
+        }
+        for (const auto& n : names) {
+          auto language = n.is_string() ? formats::language_from_name(n.get<std::string>()) : std::nullopt;
+          if (!language) {
+            error = where + ".languages: " + n.dump() + " is not a language of the text table (Korean, English, ...)";
+            return false;
+          }
+          link.languages.push_back(*language);
+        }
+      }
       chains[name].push_back(std::move(link));
     }
   }
@@ -107,12 +140,16 @@ const std::vector<FontChains::Link>* FontChains::chain(std::string_view name) co
 }
 
 std::string FontChains::file_for(std::string_view name, char32_t c,
-                                 const std::function<bool(const std::string&)>& exists) const {
+                                 const std::function<bool(const std::string&)>& exists,
+                                 formats::SystemLanguage language) const {
   const std::vector<Link>* links = chain(name);
   if (!links) return {};
   Script script = script_of(c);
   for (const Link& link : *links) {
     if (std::find(link.covers.begin(), link.covers.end(), script) == link.covers.end()) continue;
+    if (!link.languages.empty() &&
+        std::find(link.languages.begin(), link.languages.end(), language) == link.languages.end())
+      continue;
     for (const std::string& f : link.files)
       if (exists(f)) return f;
   }

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "formats/text_table.h"
+
 namespace cadence {
 
 // The writing systems a fallback chain covers. Han includes the Japanese kana.
@@ -26,6 +28,14 @@ void wide_break_points(std::string_view word, std::vector<size_t>& out);
 // The width of plain text in ems: `advance` per character, `wide_advance` per wide one.
 float text_width_em(std::string_view text, float advance, float wide_advance);
 
+// The language the game's texts are shown in now: the one the player chose, else the device's. Chinese (simplified
+// and traditional), Japanese and Korean write many Han characters differently, so the font chains pick a regional
+// face by it.
+formats::SystemLanguage text_language();
+// The device's language, from the application's locale; read again only when the locale changes, since the fonts
+// ask for every text they measure.
+formats::SystemLanguage device_language();
+
 // A font's fallback chain: links tried in order, each covering some scripts with the first of its font files
 // that exists. Read from content/fonts.json; the desktop front-end draws with the chosen files.
 class FontChains {
@@ -33,13 +43,17 @@ class FontChains {
   struct Link {
     std::vector<Script> covers;
     std::vector<std::string> files;  // candidates, first existing wins (Debian's font packages put them there)
+    // The text languages the link serves (the Chinese faces for Chinese); empty: every language.
+    std::vector<formats::SystemLanguage> languages;
   };
-  // {"Default": [{"covers": ["Latin"], "files": [...]}, ...], "<font name>": [...]}. False, with `error`
+  // {"Default": [{"covers": ["Latin"], "files": [...]}, {"covers": ["Han"], "languages": ["ChineseSimplified"],
+  // "files": [...]}, ...], "<font name>": [...]}, languages named as the text table's columns. False, with `error`
   // naming the chain and field, on a malformed description.
   bool load(const nlohmann::json& description, std::string& error);
-  // The file that draws `c` for the font `name` (its own chain, else "Default"); empty when none exists.
-  std::string file_for(std::string_view name, char32_t c,
-                       const std::function<bool(const std::string&)>& exists) const;
+  // The file that draws `c` for the font `name` (its own chain, else "Default") in a text of `language`: the first
+  // link covering the character's script that serves the language; empty when none exists.
+  std::string file_for(std::string_view name, char32_t c, const std::function<bool(const std::string&)>& exists,
+                       formats::SystemLanguage language = formats::SystemLanguage::Unknown) const;
   const std::vector<Link>* chain(std::string_view name) const;
 
  private:

@@ -542,3 +542,41 @@ TEST_F(CanvasDrawing, BoldRunsAreMeasuredAsTheyAreDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hinted glyphs: a size's advance is not the larger size's scaled down (here a letter is its size plus 3).
+struct HintedMeasurer : TextMeasurer {
+  float width(const Font*, int size, std::string_view text) const override {
+    return static_cast<float>(formats::utf8::length(text)) * static_cast<float>(size + 3);
+  }
+};
+
+// On a canvas drawn at half size, each styled run is as wide as its letters are at the size it is drawn at, so
+// the runs of a line meet end to end (no gap before a coloured word) and the line is centred by those widths.
+TEST_F(CanvasDrawing, RichRunsMeetEndToEndAtTheSizeTheyAreDrawn) {
+  set_text_measurer(std::make_shared<HintedMeasurer>());
+  canvas.get_component<Canvas>()->reference_resolution = {3840, 2160};  // half a screen pixel per canvas unit
+  GameObject& box = make_box(canvas, "Line", {0, 0, 1000, 100});
+  auto& text = box.add_component<Text>();
+  text.font_size = 20;  // drawn at 10 pixels: 13 a letter, where 20 scaled would give 11.5
+  text.wrap = false;
+  text.alignment = TextAnchor::MiddleCenter;
+  text.text = "abcd <color=#ff0000>ef</color> gh";
+  DrawList list = build();
+  ASSERT_EQ(list.texts.size(), 3u);
+  const float widths[] = {5 * 13, 2 * 13, 3 * 13};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(list.texts[i].text);
+    EXPECT_FLOAT_EQ(list.texts[i].size, 10);
+    EXPECT_FLOAT_EQ(list.texts[i].width, widths[i]);
+    if (i > 0) {
+      EXPECT_FLOAT_EQ(list.texts[i].top_left.x, list.texts[i - 1].top_left.x + list.texts[i - 1].width);
+    }
+  }
+  // Centred in the 500-pixel box by the width drawn: 130 pixels.
+  EXPECT_FLOAT_EQ(list.texts[0].top_left.x, (500 - 130) / 2.f);
+  set_text_measurer(nullptr);
+}
+
+}  // namespace

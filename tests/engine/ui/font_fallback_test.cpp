@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "engine/ui/font_fallback.h"
 #include "engine/ui/text.h"
@@ -79,12 +80,61 @@ TEST(FontChains, EachScriptTakesTheFirstFileThatExists) {
   EXPECT_EQ(chains.file_for("Unknown", U'한', exists), "cjk.ttc");  // a font without a chain uses Default's
 
   for (const char* bad : {R"([])", R"({"A": {}})", R"({"A": [{"covers": ["Klingon"], "files": []}]})",
-                          R"({"A": [{"covers": ["Latin"]}]})"}) {
+                          R"({"A": [{"covers": ["Latin"]}]})",
+                          R"({"A": [{"covers": ["Han"], "languages": "Japanese", "files": []}]})",
+                          R"({"A": [{"covers": ["Han"], "languages": ["Chinese"], "files": []}]})"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(chains.load(nlohmann::json::parse(bad), error));
     EXPECT_FALSE(error.empty());
   }
   EXPECT_EQ(chains.file_for("Default", U'a', exists), "latin-b.ttf");  // a failed load keeps what was there
+}
+
+// Chinese, Japanese and Korean draw many Han characters differently: a link may serve only some languages, and
+// the others go on down the chain.
+TEST(FontChains, HanCharactersTakeTheFaceOfTheirLanguage) {
+  FontChains chains;
+  std::string error;
+  ASSERT_TRUE(chains.load(nlohmann::json::parse(R"({
+    "Default": [{"covers": ["Latin"], "files": ["latin.ttf"]},
+                {"covers": ["Han"], "languages": ["ChineseSimplified"], "files": ["sc.otf"]},
+                {"covers": ["Han"], "languages": ["ChineseTraditional"], "files": ["tc-missing.otf"]},
+                {"covers": ["Han", "Hangul"], "languages": ["Korean"], "files": ["kr.otf"]},
+                {"covers": ["Han"], "files": ["jp.otf"]}]
+  })"), error)) << error;
+  std::set<std::string> installed = {"latin.ttf", "sc.otf", "kr.otf", "jp.otf"};
+  auto exists = [&](const std::string& f) { return installed.count(f) > 0; };
+  using L = formats::SystemLanguage;
+  struct Case {
+    L language;
+    char32_t c;
+    const char* file;
+  };
+  for (Case k : std::initializer_list<Case>{{L::ChineseSimplified, U'骨', "sc.otf"},
+                                           {L::ChineseTraditional, U'骨', "jp.otf"},  // its own face is missing
+                                           {L::Korean, U'骨', "kr.otf"},
+                                           {L::Korean, U'한', "kr.otf"},
+                                           {L::Japanese, U'骨', "jp.otf"},
+                                           {L::Japanese, U'か', "jp.otf"},
+                                           {L::English, U'骨', "jp.otf"},
+                                           {L::Unknown, U'骨', "jp.otf"},
+                                           {L::English, U'한', ""},  // the Hangul link serves Korean only
+                                           {L::ChineseSimplified, U'a', "latin.ttf"}}) {
+    SCOPED_TRACE(formats::language_name(k.language));
+    EXPECT_EQ(chains.file_for("Default", k.c, exists, k.language), k.file);
+  }
+}
+
+TEST(FontChains, TheTextLanguageIsThePlayersChoiceElseTheDevices) {
+  testing::TestEngine engine;
+  engine->app().set_system_locale("zh_TW");
+  EXPECT_EQ(text_language(), formats::SystemLanguage::ChineseTraditional);
+  engine->app().set_system_locale("ko_KR");  // a changed locale is read again
+  EXPECT_EQ(text_language(), formats::SystemLanguage::Korean);
+  engine->app().chosen_language = formats::SystemLanguage::Thai;
+  EXPECT_EQ(text_language(), formats::SystemLanguage::Thai);
+  engine->app().chosen_language.reset();
+  EXPECT_EQ(text_language(), formats::SystemLanguage::Korean);
 }
 
 TEST(FontChains, TheGameChainCoversEveryScript) {
@@ -94,6 +144,15 @@ TEST(FontChains, TheGameChainCoversEveryScript) {
   ASSERT_TRUE(chains.load(nlohmann::json::parse(in), error)) << error;
   for (char32_t c : {U'a', U'한', U'漢', U'か', U'ไ'})
     EXPECT_FALSE(chains.file_for("Default", c, [](const std::string&) { return true; }).empty());
+  // Each of the three Han-writing languages has a link of its own before the Japanese one everyone else takes.
+  auto any = [](const std::string&) { return true; };
+  const std::string japanese = chains.file_for("Default", U'漢', any, formats::SystemLanguage::Japanese);
+  std::set<std::string> faces = {japanese};
+  for (auto language : {formats::SystemLanguage::ChineseSimplified, formats::SystemLanguage::ChineseTraditional,
+                        formats::SystemLanguage::Korean})
+    faces.insert(chains.file_for("Default", U'漢', any, language));
+  EXPECT_EQ(faces.size(), 4u);
+  EXPECT_EQ(chains.file_for("Default", U'漢', any, formats::SystemLanguage::English), japanese);
 }
 
 }  // namespace

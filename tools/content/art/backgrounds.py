@@ -22,6 +22,8 @@ LAYERS = {
     "Near": {"z": 6, "width": 16, "height": 5.5, "ppu": 50, "bottom": -2.5},
 }
 SPEED = 10.0  # world units per second, every layer
+SEAM = 8  # tile pixels drawn beyond each side of a strip tile
+REACH = 2  # of those, the pixels the sprite shows, over its neighbour
 
 
 class Rand:
@@ -41,7 +43,9 @@ class Rand:
 THEMES = {
     "BG0": {"sky": [(0, "#5fb8ee"), (0.62, "#a9dcf4"), (1, PALETTE["cream"])], "sun": PALETTE["lemon"],
             "far": "#8fb4d8", "mid": PALETTE["steel"], "mid_windows": PALETTE["cream"], "near": PALETTE["teal"],
-            "ground": [PALETTE["mint"], "#4aa870", "#2f6e52"]},
+            # a pavement under a grass verge: a green ground would swallow the green attack button
+            "ground": [PALETTE["mint"], common.mix(PALETTE["cream"], PALETTE["stone"], 0.45),
+                       common.shade(common.mix(PALETTE["cream"], PALETTE["stone"], 0.45), 0.35)]},
     "BG1": {"sky": [(0, PALETTE["violet"]), (0.55, PALETTE["rose"]), (0.85, PALETTE["coral"]), (1, PALETTE["amber"])],
             "sun": PALETTE["amber"], "far": "#b65a8a", "mid": PALETTE["plum"], "mid_windows": PALETTE["lemon"],
             "near": "#6a3a5a", "ground": [PALETTE["amber"], "#c9834a", "#7a4a3a"]},
@@ -227,6 +231,21 @@ def stretched(out, name, defs, body, image, size, pivot, ppu):
     out.record(sprite)
 
 
+def shown_part(name, margin, width, reach):
+    """Narrows a strip tile's sprite to the tile and `reach` pixels either side, leaving the rest of the margin
+    drawn around it in the picture; the pivot stays on the tile's own left edge."""
+    import json
+    import os
+    path = os.path.join(common.RESOURCES, name + ".sprite.json")
+    with open(path, encoding="utf-8") as f:
+        desc = json.load(f)
+    desc["size"][0] = width + 2 * reach
+    desc["rect"][0] += margin - reach
+    desc["rect"][2] = width + 2 * reach
+    desc["pivot"][0] = round(reach / (width + 2 * reach), 6)
+    common.write_json(path, desc)
+
+
 def build(out):
     for bg in sorted(THEMES):
         r = Rand({"BG0": 11, "BG1": 23, "BG2": 37}[bg])
@@ -239,11 +258,18 @@ def build(out):
             draw = {"Far": far_layer, "Mid": mid_layer, "Near": near_layer}[name]
             # drawn in tile pixels directly: the picture's own scale is its pixels per unit
             body = draw(bg, w, h, r)
-            sheet = out.sheet(f"Sprites/Background/{bg}_{name}", max_width=w + 16, pixels_per_unit=100, colors=True)
-            sheet.add(f"Sprites/Background/{bg}_{name}", f'<g transform="translate(0 {num(-h)})">'
-                              f'<svg x="0" y="0" width="{w}" height="{h}" overflow="hidden">{body}</svg></g>',
-                              (w, h), (0, 0), extra={"pixels_per_unit": ppu})
+            # The picture holds SEAM pixels more of the wrapped drawing on each side, and the sprite shows REACH of
+            # them, so neighbouring tiles overlap on the same picture and the filtered (and mipmapped) edges sample
+            # the strip's own colours, not the sheet's transparent gutter, which drew a dark line down the joints.
+            m = SEAM
+            name_ = f"Sprites/Background/{bg}_{name}"
+            sheet = out.sheet(name_, max_width=w + 2 * m + 16, pixels_per_unit=100, colors=True)
+            sheet.add(name_, f'<g transform="translate({-m} {num(-h)})">'
+                              f'<svg x="0" y="0" width="{w + 2 * m}" height="{h}" viewBox="{-m} 0 {w + 2 * m} {h}" '
+                              f'overflow="hidden">{body}</svg></g>',
+                              (w + 2 * m, h), (0, 0), extra={"pixels_per_unit": ppu})
             sheet.build()
+            shown_part(name_, m, w, REACH)
     for bg in sorted(THEMES):
         defs, body = ground(bg)
         stretched(out, f"Sprites/Background/{bg}_Ground", defs, body, (8, 250), (40000, 500), (0.5, 0.9), 100)

@@ -30,6 +30,16 @@ def plate(w, h, fill=None, opacity=0.82, accent=None):
     return body + top + bar
 
 
+def combo_back(w, h):
+    """A soft dark halo behind the combo's number, so a white number still reads over the day sky and its clouds."""
+    d = (f'<defs><radialGradient id="cbk" cx="0.5" cy="0.5" r="0.5">'
+         f'<stop offset="0" stop-color="{INK}" stop-opacity="0.34"/>'
+         f'<stop offset="0.55" stop-color="{INK}" stop-opacity="0.2"/>'
+         f'<stop offset="1" stop-color="{INK}" stop-opacity="0"/></radialGradient></defs>')
+    # the digits sit below the middle of their line, and so does the halo
+    return d + ellipse(0, h * 0.16, w * 0.36, h * 0.34, "url(#cbk)", line=False)
+
+
 def clock_icon(x, y, r):
     return circle(x, y, r, PALETTE["paper"]) + path(f"M{num(x)},{num(y)} L{num(x)},{num(y - r * 0.6)} "
                                                   f"M{num(x)},{num(y)} L{num(x + r * 0.45)},{num(y + r * 0.2)}", width=4)
@@ -38,7 +48,9 @@ def clock_icon(x, y, r):
 def heart(fill, outline_only=False):
     d = "M0,18 C-30,-2 -26,-24 -12,-24 C-4,-24 0,-16 0,-12 C0,-16 4,-24 12,-24 C26,-24 30,-2 0,18 Z"
     if outline_only:
-        return path(d, common.mix(PALETTE["slate"], PALETTE["ink"], 0.3), opacity=0.9)
+        # a lost heart: a dark hollow with a light inner rim, so it still reads on the night city's sky
+        return path(d, common.mix(PALETTE["slate"], PALETTE["ink"], 0.3), opacity=0.9) + \
+            group(path(d, "none", width=3, color=PALETTE["stone"], opacity=0.8), scale=0.72)
     return path(d, fill) + path("M-14,-14 Q-10,-18 -6,-16", width=4, color=PALETTE["paper"], opacity=0.8)
 
 
@@ -88,7 +100,8 @@ def panel(w, h, title_band=None):
     """A big card: ink rim, paper-tinted face, a coloured band along the top."""
     face = common.mix(PALETTE["dusk"], PALETTE["night"], 0.3)
     out = rect(-w / 2 + 6, -h / 2 + 14, w - 12, h - 16, PALETTE["ink"], r=36, line=False, opacity=0.55)
-    out += rect(-w / 2 + 4, -h / 2 + 4, w - 8, h - 12, face, r=32, width=6, opacity=0.96)
+    # opaque: the HUD under a card (the combo's big number) showed through a see-through face
+    out += rect(-w / 2 + 4, -h / 2 + 4, w - 8, h - 12, face, r=32, width=6)
     if title_band:
         out += f'<clipPath id="band{w}"><rect x="{-w / 2 + 4}" y="{-h / 2 + 4}" width="{w - 8}" height="{h - 12}" rx="32"/></clipPath>'
         out += f'<g clip-path="url(#band{w})">' + rect(-w / 2, -h / 2, w, 110, title_band, line=False) + \
@@ -167,6 +180,7 @@ def build(out):
     w = common.lettering_width("COMBO", 40)
     sheet.add("Sprites/HUD/ComboTag", common.lettering("COMBO", -w / 2, -20, 40, PALETTE["lemon"], stroke_w=9),
               (260, 80), (0.5, 0.5))
+    sheet.add("Sprites/HUD/ComboBack", combo_back(300, 120), (300, 120), (0.5, 0.5))
     sheet.add("Sprites/HUD/Heart", heart(PALETTE["enemy"]), (64, 60), (0.5, 0.5))
     sheet.add("Sprites/HUD/HeartEmpty", heart(None, outline_only=True), (64, 60), (0.5, 0.5))
     sheet.add("Sprites/HUD/Pause", round_button(50, PALETTE["violet"], icon_pause(60)), (120, 124), (0.5, 0.5))

@@ -82,6 +82,7 @@ Selectable::Selectable() {
 void Selectable::reflect(Reflect<Selectable>& r) {
   r.name("Selectable")
       .field("interactable", &Selectable::interactable)
+      .field("disabled_tint", &Selectable::disabled_tint)
       .field("target_graphic", &Selectable::target_graphic)
       .field("normal_color", &Selectable::normal_color)
       .field("highlighted_color", &Selectable::highlighted_color)
@@ -133,7 +134,9 @@ void Selectable::show_state(SelectionState state) {
                                                                       : nullptr;
   const bool swapped = swap && *swap;
   if (auto* image = dynamic_cast<Image*>(g)) image->state_sprite = swapped ? *swap : Resource<Sprite>{};
-  const Color target = swapped || state == SelectionState::Normal ? normal_color
+  // A widget whose scene dims it and its contents with disabled_tint is not dimmed a second time.
+  const bool tinted_off = state == SelectionState::Disabled && !(disabled_tint == Color{});
+  const Color target = swapped || tinted_off || state == SelectionState::Normal ? normal_color
                        : state == SelectionState::Highlighted     ? highlighted_color
                        : state == SelectionState::Pressed         ? pressed_color
                                                                   : disabled_color;

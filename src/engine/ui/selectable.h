@@ -30,8 +30,11 @@ class Selectable : public Component {
  public:
   static void reflect(Reflect<Selectable>& r);
 
-  // Off: the widget ignores touches and clicks (and is drawn with the disabled colour or picture).
+  // Off: the widget ignores touches and clicks, and is drawn with the disabled colour or picture; besides, it and
+  // the pictures and words under it are drawn multiplied by `disabled_tint` (white, no change, unless scene data
+  // dims it), so a button that does nothing can look so.
   bool interactable = true;
+  Color disabled_tint{1, 1, 1, 1};
 
   // The graphic that shows the state; unset, the graphic on the widget's own object (a slider's handle).
   Ref<Graphic> target_graphic;

@@ -217,6 +217,19 @@ TEST(SelectableState, TheSliderShowsItsStateOnItsHandleAndOtherTargetsCanBeNamed
   e.run(1);
   EXPECT_EQ(text.state_tint, kOff);
   EXPECT_EQ(b.game_object().get_component<Image>()->state_tint, kNormal);
+  // A widget the scene dims with its own disabled tint (it and all it holds) takes no disabled colour on top.
+  b.disabled_tint = {0.5f, 0.5f, 0.5f, 1};
+  e.run(1);
+  EXPECT_EQ(text.state_tint, kNormal);
+  DrawList list;
+  build_draw_list(list);
+  bool label_drawn = false;
+  for (const TextRun& run : list.texts)
+    if (run.source == &label) {
+      label_drawn = true;
+      EXPECT_EQ(run.color, (Color{0.5f, 0.5f, 0.5f, 1})) << "dimmed once";
+    }
+  EXPECT_TRUE(label_drawn);
 }
 
 TEST(SelectableStyle, BadFieldsAreNamedAndTheGoodOnesKept) {

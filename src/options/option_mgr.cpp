@@ -232,7 +232,15 @@ void OptionSwitch::update() {
   show_at(backgrounds, o->Background, true);
   show_at(disablebutton, o->Button, false);
   show_at(backgdisable, o->Background, false);
-  if (thedropdown && thedropdown->value() != o->LanguageInt) thedropdown->set_value_without_notify(o->LanguageInt);
+  if (!thedropdown) return;
+  // Until a language is chosen the texts follow the device, so the drop-down names the device's language (English
+  // for one the table has no column for), not the unchosen index 0, which would read "Korean" over English texts.
+  int shown = o->LanguageInt;
+  if (!o->LanguageBool) {
+    const auto device = LocalizingManager::Instance().current_language();
+    shown = static_cast<int>(device == formats::SystemLanguage::Unknown ? formats::SystemLanguage::English : device);
+  }
+  if (thedropdown->value() != shown) thedropdown->set_value_without_notify(shown);
 }
 
 }  // namespace cadence::options

@@ -26,7 +26,9 @@ std::vector<std::string> agreed_names() {
                          "PopupPanel", "LoadingBack", "LoadingBarFrame", "LoadingBarFill", "HubBack", "ModeStage",
                          "ModeStory", "SongPageFrame", "ArrowLeft", "ArrowRight", "PageDot", "PageDotOn", "Toggle",
                          "ToggleOn", "SliderBack", "SliderFill", "SliderHandle", "Dropdown", "ResultBack",
-                         "RecordDisk"})
+                         "RecordDisk", "OptionsBack", "SongSelectBack", "Tab", "TabOn", "IconSound", "IconControls",
+                         "IconLanguage", "Chip", "ChipOn", "KeyCap", "Banner", "TipPanel", "ChosenFrame", "LevelEasy",
+                         "LevelNormal", "LevelHard", "DropdownList", "DropdownItem", "DropdownItemOn", "SongCard"})
     names.push_back(std::string("UI/") + ui);
   for (int c = 1; c <= 9; ++c) names.push_back("UI/CharaCard_" + std::to_string(c));
   for (int song = 0; song <= 4; ++song) names.push_back("SongImage/Disk_" + std::to_string(song));
@@ -63,13 +65,14 @@ TEST(FrontArt, EveryAgreedNameIsDrawnArtAndFullScreenOnesCoverTheCanvas) {
   Resources res(resources_dir);
   std::vector<std::string> names = agreed_names();
   const std::vector<std::string> full_screen = {"UI/TitleBack",       "UI/HubBack",           "UI/LoadingBack",
-                                                "UI/ResultBack",      "Story/Images/Rain",    "Story/Images/Vignette",
-                                                "Story/Images/Flash", "Shop/Back"};
+                                                "UI/ResultBack",      "UI/OptionsBack",       "UI/SongSelectBack",
+                                                "Story/Images/Rain",  "Story/Images/Vignette", "Story/Images/Flash",
+                                                "Shop/Back"};
   std::vector<std::string> backgrounds;
   for (const char* place : {"Cafe", "CafeNight", "Street", "Rooftop", "Studio"})
     backgrounds.push_back(std::string("Story/Backgrounds/") + place);
   names.insert(names.end(), backgrounds.begin(), backgrounds.end());
-  ASSERT_EQ(names.size(), 27u + 9 + 5 + 20 + 90 + 20 + 5 + 30 + 19 + 9 + 5);
+  ASSERT_EQ(names.size(), 27u + 20 + 9 + 5 + 20 + 90 + 20 + 5 + 30 + 19 + 9 + 5);
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     std::string error;
@@ -92,11 +95,12 @@ TEST(FrontArt, EveryAgreedNameIsDrawnArtAndFullScreenOnesCoverTheCanvas) {
 TEST(FrontArt, NineSlicedPicturesKeepTheirCornersInside) {
   Resources res(resources_dir);
   for (const char* name : {"UI/Panel", "UI/PopupPanel", "UI/Button", "UI/ButtonPressed", "UI/SliderBack",
-                           "UI/SliderFill", "UI/Dropdown", "UI/LoadingBarFrame", "UI/SongPageFrame", "Shop/Tab",
-                           "Shop/TabOn", "Shop/GaugeBack", "Shop/NamePlate", "Shop/Socket", "Story/UI/DialogueBox",
-                           "Story/UI/NamePlate", "Story/UI/Choice", "Story/UI/Banner", "Story/UI/SaveEntry",
-                           "Story/UI/ItemFrame", "Story/UI/ItemSlot", "Story/UI/Button", "Story/UI/ButtonClose",
-                           "Story/UI/ButtonDelete"}) {
+                           "UI/SliderFill", "UI/Dropdown", "UI/LoadingBarFrame", "UI/SongPageFrame", "UI/SongCard",
+                           "UI/Chip", "UI/ChipOn", "UI/Banner", "UI/TipPanel", "UI/DropdownList", "UI/DropdownItem",
+                           "UI/DropdownItemOn", "Shop/Tab", "Shop/TabOn", "Shop/GaugeBack", "Shop/NamePlate",
+                           "Shop/Socket", "Story/UI/DialogueBox", "Story/UI/NamePlate", "Story/UI/Choice",
+                           "Story/UI/Banner", "Story/UI/SaveEntry", "Story/UI/ItemFrame", "Story/UI/ItemSlot",
+                           "Story/UI/Button", "Story/UI/ButtonClose", "Story/UI/ButtonDelete"}) {
     SCOPED_TRACE(name);
     auto s = res.load<Sprite>(name);
     ASSERT_TRUE(s);

@@ -72,6 +72,15 @@ TEST(OptionsScene, ConsentThenLevelsLanguageAndSaveReachTheMixerAndTheStoredSett
   ASSERT_TRUE(options.masterMixer->get_float("SFX", sfx));
   EXPECT_EQ(music, -80);
   EXPECT_EQ(sfx, -12);
+  // The effects track shows its level: the fill reaches 70 % of the way along, the handle stands at its end.
+  const Rect track = object(engine, "Canvas/SoundPanel/SFXSlider").get_component<RectTransform>()->world_rect();
+  const Rect fill = object(engine, "Canvas/SoundPanel/SFXSlider/Fill").get_component<RectTransform>()->world_rect();
+  const Vec2 handle = centre_of(engine, "Canvas/SoundPanel/SFXSlider/Handle");
+  EXPECT_FLOAT_EQ(fill.x, track.x);
+  EXPECT_NEAR(fill.width, 0.7f * track.width, 0.01f);
+  EXPECT_NEAR(handle.x, track.x + 0.7f * track.width, 0.01f);
+  EXPECT_FLOAT_EQ(
+      object(engine, "Canvas/SoundPanel/MusicSlider/Fill").get_component<RectTransform>()->world_rect().width, 0);
 
   click(engine, "Canvas/TabBar/Tab2");
   EXPECT_TRUE(object(engine, "Canvas/LanguagePanel").active_self());

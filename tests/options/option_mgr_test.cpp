@@ -151,6 +151,31 @@ TEST_F(OptionMgrTest, TheLanguageSwitchRelabelsTheOpenScreenAndGovernsLaterLooku
   EXPECT_EQ(OptionMgr::instance->LanguageInt, 1);
 }
 
+// The options screen's drop-down names the language the texts are in: the chosen one, else the device's.
+TEST(OptionMgrLanguage, TheDropDownShowsTheChosenLanguageElseTheDevicesOne) {
+  struct Case {
+    const char* locale;
+    int chosen, stored, shown;
+  };
+  const Case cases[] = {
+      {"de_DE", 0, 0, 5}, {"nl_NL", 0, 0, 1}, {"ko_KR", 0, 3, 0}, {"de_DE", 1, 9, 9}, {"de_DE", 1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.locale << " chosen " << c.chosen << " stored " << c.stored);
+    testing::TestEngine engine{std::string(CADENCE_TEST_DATA_DIR)};
+    engine->app().set_system_locale(c.locale);
+    engine->settings().set_int("Languagetrue", c.chosen);
+    engine->settings().set_int("LanguageChange", c.stored);
+    engine->create_object("OptionMgr").add_component<OptionMgr>();
+    GameObject& screen = engine->create_object("Options");
+    auto& dropdown = screen.add_component<Dropdown>();
+    dropdown.add_options(std::vector<std::string>(15, "language"));
+    screen.add_component<OptionSwitch>().thedropdown = &dropdown;
+    engine.run(2);
+    EXPECT_EQ(dropdown.value(), c.shown);
+    EXPECT_EQ(OptionMgr::instance->LanguageInt, c.stored) << "showing is not choosing";
+  }
+}
+
 TEST(OptionMgrLanguage, AStoredChoiceGovernsTheTableAndAnIndexOutsideTheFifteenChangesNothing) {
   struct Case {
     int chosen, stored;

@@ -4,9 +4,10 @@
 Written whole: content/scenes/Logo.json, Title.json, FirstChoice.json, 03_CharaSelect.json (the loading screen),
 Hub.json and 06_ModeSelect.json, the logo's animator, and flat placeholder sprites for the UI/ names they use
 (only where no sprite of that name exists, so drawn art is never overwritten).
+The options screen's canvas is written whole too (its holders of options, events and consent before it stay).
 Patched in place (what this script added before is replaced, nothing else is touched): the song selection's
-back button and per-page start buttons, the options' back button, and the stage's restart index, back history,
-pause-panel restart and back, and the result's way back to the song selection.
+backdrop, heading, back button, page cards with their start buttons, page dots and level badges, and the stage's
+restart index, back history, pause-panel restart and back, and the result's way back to the song selection.
 
 Every text comes from the game's text table (content/resources/LocalizeText/LocalizeMonkey.json) through
 TextLocalize; the rows this script needs are merged into the table by ID. After running it, run
@@ -58,6 +59,19 @@ ROWS = {
     "629": ("Plain", "단색"),
     "630": ("Contact us", "문의하기"),
     "631": ("Photo", "사진"),
+    "650": ("Easy", "쉬움"),
+    "651": ("Normal", "보통"),
+    "652": ("Hard", "어려움"),
+    "653": ("Attack", "공격"),
+    "654": ("Dodge", "회피"),
+    "655": ("Jump", "점프"),
+    "656": ("Keys", "키"),
+    "657": ("Run a song on the beat: attack, dodge and jump.", "박자에 맞춰 달리며 공격하고, 피하고, 뛰어넘으세요."),
+    "658": ("Live the cast's stories, one choice at a time.", "선택 하나하나로 캐릭터들의 이야기를 만나 보세요."),
+    "659": ("Your data", "개인 정보"),
+    "660": ("Until you choose one, the game speaks your device's language.", "고르기 전까지는 기기의 언어로 표시됩니다."),
+    "661": ("Offline", "오프라인"),
+    "662": ("Update needed", "업데이트 필요"),
 }
 # Rows already in the table that these screens use.
 TOUCH, LOST, LOADING_TEXT, STORY_TEXT, STAGE_TEXT, SHOP, OPTIONS_TEXT = "1", "2", "3", "4", "5", "6", "8"
@@ -110,21 +124,26 @@ def call(target, component, operation, arg=None):
     return c
 
 
-def text(name, row, x, y, w, h, size=48, colour=None):
-    t = {"type": "Text", "text": "", "font_size": size, "alignment": 4}
+def text(name, row, x, y, w, h, size=48, colour=None, align=4):
+    t = {"type": "Text", "text": "", "font_size": size, "alignment": align}
     if colour:
         t["color"] = colour
     return node(name, [rect(x, y, w, h), t, {"type": "TextLocalize", "_ID": row}])
 
 
-def plain_text(name, value, x, y, w, h, size=40):
-    """A text that is data, not words (a version number, an id)."""
-    return node(name, [rect(x, y, w, h), {"type": "Text", "text": value, "font_size": size, "alignment": 4}])
+def plain_text(name, value, x, y, w, h, size=40, colour=None):
+    """A text that is data, not words (a version number, an id, a key's letter)."""
+    t = {"type": "Text", "text": value, "font_size": size, "alignment": 4}
+    if colour:
+        t["color"] = colour
+    return node(name, [rect(x, y, w, h), t])
 
 
 # Frames and panels drawn to be stretched: their corners keep their size (nine-sliced by the sprite's border).
 SLICED = {"UI/Panel", "UI/PopupPanel", "UI/Button", "UI/ButtonPressed", "UI/SliderBack", "UI/SliderFill",
-          "UI/LoadingBarFrame", "UI/SongPageFrame", "Shop/Tab", "Shop/TabOn", "Shop/GaugeBack"}
+          "UI/LoadingBarFrame", "UI/SongPageFrame", "UI/Dropdown", "UI/Chip", "UI/ChipOn", "UI/Banner", "UI/TipPanel",
+          "UI/SongCard", "UI/PromptPlate",
+          "Shop/Tab", "Shop/TabOn", "Shop/GaugeBack"}
 
 
 def image(name, x, y, w, h, sprite=None, colour=None, children=None, active=True, extra=None):
@@ -139,16 +158,33 @@ def image(name, x, y, w, h, sprite=None, colour=None, children=None, active=True
     return node(name, comps, children, active)
 
 
-def button(name, x, y, w, h, on_click, row=None, sprite="UI/Button", size=44, extra=None, children=None):
+# A button whose pictures are its children: it only catches the taps.
+CLEAR = "#00000000"
+# How a button that does nothing right now is drawn (the paging arrows at the ends, Confirm before a choice).
+DIMMED = [0.55, 0.55, 0.6, 1]
+
+
+def screen(name, sprite=None, colour=None, children=None, active=True, extra=None):
+    """A picture or cover the size of the screen: the 1920 × 1080 shape scaled to cover any screen, cropped at the
+    edges (4:3 or a long phone), never stretched and never leaving bands."""
+    return image(name, 0, 0, 1920, 1080, sprite, colour, children, active,
+                 extra=[{"type": "CoverParent"}] + (extra or []))
+
+
+def button(name, x, y, w, h, on_click, row=None, sprite="UI/Button", size=44, extra=None, children=None,
+           colour=None, active=True, dims=False):
     kids = [text("Label", row, 0, 0, w, h, size)] if row else []
     kids += children or []
-    return image(name, x, y, w, h, sprite, children=kids,
-                 extra=[{"type": "Button", "on_click": on_click}] + (extra or []))
+    b = {"type": "Button", "on_click": on_click}
+    if dims:
+        b["disabled_tint"] = DIMMED
+    return image(name, x, y, w, h, sprite, colour, children=kids, active=active, extra=[b] + (extra or []))
 
 
 def canvas(children):
-    return node("Canvas", [rect(0, 0, 1920, 1080), {"type": "Canvas", "reference_resolution": [1920, 1080]}],
-                children)
+    # The whole 1920 × 1080 layout stays on any screen: 4:3 keeps the width, a long phone the height.
+    return node("Canvas", [rect(0, 0, 1920, 1080), {"type": "Canvas", "reference_resolution": [1920, 1080],
+                                                    "screen_match_mode": 1}], children)
 
 
 def keepers():
@@ -160,6 +196,24 @@ def keepers():
 
 def back_button(target="Flow"):
     return button("Back", -830, 460, 200, 100, [call(target, "SceneMgr", "ExitClick")], BACK, "UI/BackButton", 36)
+
+
+# Ink, for words written on light pictures (a key cap, a star).
+INK = "#1e1a2e"
+# Text left-aligned in the middle of its box.
+LEFT = 3
+
+
+def modal(name, w, h, children):
+    """A pop-up that holds the screen: the screen dims behind its panel and takes no taps while it shows. The
+    panel is the first child, so the pop-up's own texts and buttons keep their places under the pop-up's name."""
+    return screen(name, colour="#1e1a2e99", active=False,
+                  children=[image("Panel", 0, 0, w, h, "UI/PopupPanel"), *children])
+
+
+def heading(row, y=440, width=760):
+    """A screen's heading on its ribbon: the ribbon, then the words over it."""
+    return [image("Banner", 0, y, width, 130, "UI/Banner"), text("Heading", row, 0, y + 8, width - 200, 100, 56)]
 
 
 def write_scene(name, objects):
@@ -176,14 +230,16 @@ def logo():
                              {"name": "done", "length": 1.0, "loop": True}]}
     (resources / "Animators/Logo.controller.json").write_text(json.dumps(controller, indent=1) + "\n")
     write_scene("Logo", keepers() + [canvas([
-        image("Back", 0, 0, 1920, 1080, colour="#000000"),
+        screen("Backdrop", "UI/LogoBack"),
         image("Logo", 0, 0, 640, 320, "UI/Logo", extra=[{"type": "Animator", "controller": "Animators/Logo"}]),
     ])])
 
 
 def consent_panel():
-    return image("Consent", 0, 0, 1200, 600, "UI/PopupPanel", active=False, children=[
-        text("Message", CONSENT, 0, 120, 1100, 240, 40),
+    # The question's name in the panel's band, the question in the middle of the dark part above the answers.
+    return modal("Consent", 1200, 600, [
+        text("Heading", "659", 0, 252, 1000, 80, 44),
+        text("Message", CONSENT, 0, 50, 1100, 200, 40),
         button("Agree", -250, -180, 360, 110, [call("GDPR", "GDPRPOPUP", "GDPRgetAgree")], AGREE),
         button("Disagree", 250, -180, 360, 110, [call("GDPR", "GDPRPOPUP", "GDPRgetDisagree")], "616"),
     ])
@@ -194,7 +250,8 @@ def title():
               text("Guest", "609", 0, -40, 400, 60, 32)]
     for b in badges:
         b["active"] = False
-    account = node("Account", [rect(700, -440, 460, 140),
+    # Who is signed in, on a plate over the free end of the road (the runners fill the other).
+    account = node("Account", [rect(-640, -440, 460, 140), {"type": "Image", "sprite": "UI/PromptPlate", "image_type": 1},
                                {"type": "UserId", "usernumber": "Canvas/Touch/Account/Id",
                                 "platform": ["Canvas/Touch/Account/Google", "Canvas/Touch/Account/AppStore",
                                              "Canvas/Touch/Account/Guest"]}],
@@ -206,20 +263,23 @@ def title():
                         "Touch": "Canvas/Touch"},
                        {"type": "GameUpdate", "CurVersion": "1.0.0", "newVersionAvailable": "Canvas/NewVersion"}]),
         canvas([
-            image("Back", 0, 0, 1920, 1080, "UI/TitleBack"),
+            screen("Backdrop", "UI/TitleBack"),
             image("TitleLogo", 0, 200, 1000, 300, "UI/TitleLogo"),
-            image("Spinner", 0, -200, 40, 40, "UI/PageDotOn"),
-            text("Loading", LOADING_TEXT, 0, -280, 800, 80, 44),
+            # The wait for the sign-in: a plate with a dot and the word, hidden together once signed in.
+            image("Spinner", 0, -260, 620, 110, "UI/PromptPlate",
+                  children=[image("Dot", -230, 4, 40, 40, "UI/PageDotOn")]),
+            text("Loading", LOADING_TEXT, 30, -256, 480, 90, 44),
             # The whole screen is the start button once signed in; the account panel shows with it.
-            image("Touch", 0, 0, 1920, 1080, colour="#00000000",
-                  extra=[{"type": "Button", "on_click": [call("Title", "StartBtn", "StartClick")]}],
-                  children=[text("Prompt", TOUCH, 0, -260, 900, 100, 56), account]),
-            text("VersionLabel", "607", -800, -480, 200, 60, 28),
-            plain_text("VersionNumber", "1.0.0", -650, -480, 160, 60, 28),
-            image("NewVersion", 0, 420, 900, 100, "UI/PopupPanel", active=False,
-                  children=[text("Message", "608", 0, 0, 880, 90, 36)]),
-            image("LostPopup", 0, 0, 1100, 400, "UI/PopupPanel", active=False,
-                  children=[text("Message", LOST, 0, 0, 1000, 200, 48)]),
+            screen("Touch", colour=CLEAR,
+                   extra=[{"type": "Button", "on_click": [call("Title", "StartBtn", "StartClick")]}],
+                   children=[image("PromptPlate", 0, -260, 760, 120, "UI/PromptPlate"),
+                             text("Prompt", TOUCH, 0, -256, 720, 100, 56), account]),
+            text("VersionLabel", "607", -820, 500, 200, 60, 28),
+            plain_text("VersionNumber", "1.0.0", -670, 500, 160, 60, 28),
+            image("NewVersion", 0, 400, 900, 110, "UI/PromptPlate", active=False,
+                  children=[text("Message", "608", 0, 4, 840, 90, 36)]),
+            modal("LostPopup", 1100, 400, [text("Heading", "661", 0, 152, 900, 80, 44),
+                                           text("Message", LOST, 0, -40, 1000, 200, 48)]),
             consent_panel(),
         ])])
 
@@ -229,21 +289,21 @@ def first_choice():
     for i, (pick, row) in enumerate([("GetKunoichi", "602"), ("GetJageck", "603"), ("Getxiepai", "604")]):
         cards.append(button(f"Chara_{i + 1}", -420 + 420 * i, 20, 300, 420,
                             [call("FirstChoicePanel", "charaselectplus", pick)], sprite=f"UI/CharaCard_{i + 1}",
-                            children=[text("Name", row, 0, -250, 300, 70, 44),
-                                      image("Chosen", 0, 240, 300, 24, "UI/PageDotOn", active=False)]))
+                            children=[text("Name", row, 0, -270, 300, 70, 44),
+                                      image("Chosen", 0, 0, 344, 464, "UI/ChosenFrame", active=False)]))
     panel = image("FirstChoice", 0, 0, 1500, 950, "UI/Panel", active=False, children=[
         text("Heading", "600", 0, 400, 1200, 100, 60),
         *cards,
         button("Confirm", 0, -380, 420, 110,
                [call("FirstChoicePanel", "charaselectplus", "Click"),
                 call("Canvas/FirstChoice/Confirm", "CharaBtn", "StartClick", "Story")], "601",
-               extra=[{"type": "CharaBtn"}]),
+               extra=[{"type": "CharaBtn"}], dims=True),
     ])
     write_scene("FirstChoice", keepers() + [
         node("FirstChoicePanel", [{"type": "charaselectplus", "confirm": "Canvas/FirstChoice/Confirm",
                                    "marks": [f"Canvas/FirstChoice/Chara_{i}/Chosen" for i in (1, 2, 3)]},
                                   {"type": "Skip", "CharaSelect": "Canvas/FirstChoice"}]),
-        canvas([image("Back", 0, 0, 1920, 1080, "UI/HubBack"), panel]),
+        canvas([screen("Backdrop", "UI/HubBack"), panel]),
     ])
 
 
@@ -251,9 +311,12 @@ def loading():
     write_scene("03_CharaSelect", keepers() + [
         node("Loader", [{"type": "LoadingSceneManager", "progressBar": "Canvas/BarFrame/Bar"}]),
         canvas([
-            image("Back", 0, 0, 1920, 1080, "UI/LoadingBack"),
-            text("Loading", LOADING_TEXT, 0, 80, 800, 100, 56),
-            image("BarFrame", 0, -60, 1200, 60, "UI/LoadingBarFrame", children=[
+            screen("Backdrop", "UI/LoadingBack"),
+            # The word in the panel's band, the bar on its dark part over a track.
+            image("Panel", 0, 10, 1400, 320, "UI/PopupPanel"),
+            text("Loading", LOADING_TEXT, 0, 122, 800, 80, 48),
+            image("Track", 0, -50, 1180, 40, "UI/SliderBack"),
+            image("BarFrame", 0, -50, 1200, 60, "UI/LoadingBarFrame", children=[
                 node("Bar", [rect(0, 0, 1180, 40), {"type": "Image", "sprite": "UI/LoadingBarFill",
                                                     "image_type": 3, "fill_method": 0, "fill_amount": 0}])]),
         ])])
@@ -261,9 +324,9 @@ def loading():
 
 def hub():
     characters = [image(f"Chara_{n}", 0, 0, 300, 420, f"UI/CharaCard_{n}", active=False) for n in range(1, 10)]
-    # Tall enough for the popup's title band above the line, which sits in the body below it.
-    tips = [image(f"Tip{i}", 0, -420, 1100, 200, "UI/PopupPanel", active=False,
-                  children=[text("Line", row, 0, -30, 1080, 80, 36)]) for i, row in enumerate(["612", "613", "614"], 1)]
+    # A plate along the bottom; the tip sits on its dark part, right of the bulb.
+    tips = [image(f"Tip{i}", 0, -430, 1100, 150, "UI/TipPanel", active=False,
+                  children=[text("Line", row, 70, 6, 900, 100, 38)]) for i, row in enumerate(["612", "613", "614"], 1)]
     moves = lambda scene: [call("Flow", "SceneMove", "Scenemove", scene)]
     write_scene("Hub", keepers() + [
         node("Flow", [{"type": "SceneMgr", "NowSceneNumber": HUB}, {"type": "SceneMove"},
@@ -273,45 +336,50 @@ def hub():
                       {"type": "PopUP", "Popup": [f"Canvas/Tips/Tip{i}" for i in (1, 2, 3)],
                        "popup1time": 1, "popup2time": 4, "popup3time": 4, "poupclosetime": 4}]),
         canvas([
-            image("Back", 0, 0, 1920, 1080, "UI/HubBack"),
+            screen("Backdrop", "UI/HubBack"),
+            image("Logo", -560, 400, 480, 240, "UI/Logo"),
             node("Character", [rect(-480, 40, 300, 420), {"type": "CharaLast"}], characters),
             button("Play", 380, 260, 560, 130, moves("06_ModeSelect"), "605", size=56),
             button("Story", 380, 90, 560, 120, moves("StorySelect"), "618"),
             button("Shop", 380, -60, 560, 120, moves("Shop"), SHOP),
             button("Options", 380, -210, 560, 120, moves("Options"), OPTIONS_TEXT),
             node("Tips", [rect(0, 0, 1920, 1080)], tips),
-            image("ExitPopup", 0, 0, 1000, 460, "UI/PopupPanel", active=False, children=[
-                text("Message", QUIT_ASK, 0, 100, 900, 120, 52),
-                button("Yes", -220, -120, 320, 110, [call("Flow", "EXIT", "GameQuit")], YES),
-                button("No", 220, -120, 320, 110, [call("Flow", "EXIT", "CloseExit")], NO),
+            # The question in the panel's band, the answers on its dark part.
+            modal("ExitPopup", 1000, 380, [
+                text("Message", QUIT_ASK, 0, 146, 900, 80, 48),
+                button("Yes", -220, -55, 320, 110, [call("Flow", "EXIT", "GameQuit")], YES),
+                button("No", 220, -55, 320, 110, [call("Flow", "EXIT", "CloseExit")], NO),
             ]),
-            image("VersionError", 0, 0, 1200, 420, "UI/PopupPanel", active=False, children=[
-                text("Message", "615", 0, 80, 1100, 160, 40),
-                plain_text("YourId", "", 0, -100, 1100, 80, 32),
+            modal("VersionError", 1200, 420, [
+                text("Heading", "662", 0, 162, 1000, 80, 44),
+                text("Message", "615", 0, 20, 1100, 160, 40),
+                plain_text("YourId", "", 0, -120, 1100, 80, 32),
             ]),
         ])])
 
 
 def mode_select():
     modes = []
-    for name, sprite, row, scene in [("Stage", "UI/ModeStage", STAGE_TEXT, "SongSelect"),
-                                     ("Story", "UI/ModeStory", STORY_TEXT, "StorySelect")]:
-        # Each card starts low and glides up to the centre while it is on show.
+    for name, sprite, row, blurb, scene in [("Stage", "UI/ModeStage", STAGE_TEXT, "657", "SongSelect"),
+                                            ("Story", "UI/ModeStory", STORY_TEXT, "658", "StorySelect")]:
+        # Each card starts low and glides up to the centre while it is on show, its line on a plate below it.
         modes.append(button(name, 0, -260, 700, 500, [call("Flow", "SceneMove", "Scenemove", scene)], row, sprite, 72,
-                            extra=[{"type": "ModeAnimation", "center": "Canvas/Center"}]))
+                            extra=[{"type": "ModeAnimation", "center": "Canvas/Center"}],
+                            children=[image("Blurb", 0, -330, 1100, 110, "UI/PromptPlate",
+                                            children=[text("Line", blurb, 0, 4, 1040, 90, 40)])]))
     write_scene("06_ModeSelect", keepers() + [
         node("Flow", [{"type": "SceneMgr", "NowSceneNumber": MODE_SELECT}, {"type": "SceneMove"}]),
         canvas([
-            image("Back", 0, 0, 1920, 1080, "UI/HubBack"),
-            text("Heading", "606", 0, 440, 1200, 100, 60),
+            screen("Backdrop", "UI/HubBack"),
+            *heading("606", width=860),
             node("Center", [rect(0, -20, 10, 10)]),
             node("Modes", [rect(0, 0, 1920, 1080),
                            {"type": "ModeSelect", "previousButton": "Canvas/Prev", "nextButton": "Canvas/Next"}],
                  modes),
             button("Prev", -600, -20, 120, 160, [call("Canvas/Modes", "ModeSelect", "ChangeMode", -1)],
-                   sprite="UI/ArrowLeft"),
+                   sprite="UI/ArrowLeft", dims=True),
             button("Next", 600, -20, 120, 160, [call("Canvas/Modes", "ModeSelect", "ChangeMode", 1)],
-                   sprite="UI/ArrowRight"),
+                   sprite="UI/ArrowRight", dims=True),
             back_button(),
         ])])
 
@@ -401,33 +469,9 @@ def replace_top(objects, obj):
     objects[:] = [o for o in objects if o["name"] != obj["name"]] + [obj]
 
 
-# Labels of the scenes others made, by object path, and the rows they show.
-OPTIONS_LABELS = {
-    "Canvas/Heading": OPTIONS_TEXT, "Canvas/TabBar/Tab0/Label": "620", "Canvas/TabBar/Tab1/Label": "621",
-    "Canvas/TabBar/Tab2/Label": "11", "Canvas/SoundPanel/MusicLabel": "9", "Canvas/SoundPanel/SFXLabel": "10",
-    "Canvas/SoundPanel/Mute/Label": "622", "Canvas/ControlsPanel/LayoutLabel": "623",
-    "Canvas/ControlsPanel/Layout0/Label": "624", "Canvas/ControlsPanel/Layout1/Label": "625",
-    "Canvas/ControlsPanel/Layout2/Label": "626", "Canvas/ControlsPanel/BackgroundLabel": "627",
-    "Canvas/ControlsPanel/Background0/Label": "628", "Canvas/ControlsPanel/Background1/Label": "629",
-    "Canvas/Save/Label": "12", "Canvas/Contact/Label": "630", "Canvas/Consent/Message": CONSENT,
-    "Canvas/Consent/Agree/Label": AGREE, "Canvas/Consent/Disagree/Label": "616",
-}
+# The stage's words: each text written on one line in the stage scene, and the row it shows.
 STAGE_TEXTS = [('"text": "Paused"', "14"), ('"text": "Resume"', "15"), ('"text": "Game Over"', "20"),
                ('"text": "Photo"', "631"), ('"text": "Back"', BACK)]
-
-
-def by_path(objects, path):
-    names = path.split("/")
-    o = top(objects, names[0])
-    for n in names[1:]:
-        o = next(c for c in o["children"] if c["name"] == n)
-    return o
-
-
-def localise(o, row):
-    """Makes a text element show row `row` of the text table."""
-    o["components"] = [c for c in o["components"] if c["type"] != "TextLocalize"]
-    o["components"].append({"type": "TextLocalize", "_ID": row})
 
 
 def song_select():
@@ -437,27 +481,30 @@ def song_select():
     replace_top(objects, node("Flow", [{"type": "SceneMgr", "NowSceneNumber": SONG_SELECT},
                                        {"type": "frontend.SongSelect"}, {"type": "CharaBtn"}]))
     c = top(objects, "Canvas")
-    c["children"] = [k for k in c["children"] if k["name"] != "Play"]  # each page has its own start button
+    next(k for k in c["components"] if k["type"] == "Canvas")["screen_match_mode"] = 1  # as the other screens
+    # Each page has its own start button; the backdrop and the heading's ribbon go first, under everything.
+    c["children"] = [k for k in c["children"] if k["name"] not in ("Play", "Backdrop", "Banner", "Heading")]
+    c["children"][:0] = [screen("Backdrop", "UI/SongSelectBack"), *heading("617")]
     replace_child(c, back_button())
-    heading = find(c, "Heading")
-    heading["components"] = [heading["components"][0], {"type": "Text", "text": "", "font_size": 64, "alignment": 4},
-                             {"type": "TextLocalize", "_ID": "617"}]
     # The paging buttons show the drawn arrows in place of their text.
     for name, sprite in (("Prev", "UI/ArrowLeft"), ("Next", "UI/ArrowRight")):
         arrow = find(c, name)
         arrow["components"][0]["size_delta"] = [120, 160]
         arrow["components"][1] = {"type": "Image", "sprite": sprite}
+        next(k for k in arrow["components"] if k["type"] == "Button")["disabled_tint"] = DIMMED
         arrow.pop("children", None)
     pages = find(c, "Content")["children"]
     # One dot per page under the pages, collected by the paging view.
     snap = next(k for k in find(c, "Song image")["components"] if k["type"] == "ScrollSnapRect")
     snap.update({"unselectedPage": "UI/PageDot", "selectedPage": "UI/PageDotOn", "pageSelectionIcons": "Canvas/PageDots"})
+    # The dots on a dark plate, so they read over the shelves.
+    replace_child(c, image("DotsPlate", 0, -235, 60 * len(pages) + 60, 90, "UI/PromptPlate"))
     replace_child(c, node("PageDots", [rect(0, -235, 60 * len(pages), 40)],
                           [image(f"Dot{n}", 60 * n - 30 * (len(pages) - 1), 0, 40, 40, "UI/PageDot")
                            for n in range(len(pages))]))
     for n, page in enumerate(pages):
         # The page is a frame holding the song's record: its picture on the disk, the title and start beside it.
-        page["components"][1] = {"type": "Image", "sprite": "UI/SongPageFrame", "image_type": 1}
+        page["components"][1] = {"type": "Image", "sprite": "UI/SongCard", "image_type": 1}
         replace_child(page, image("Record", -270, 0, 400, 400, "UI/RecordDisk",
                                   children=[image("Disk", 0, 0, 190, 190, f"SongImage/Disk_{n}")]))
         for name, y in (("Title", 60), ("Number", -80)):
@@ -470,17 +517,126 @@ def song_select():
             call("Flow", "frontend.SongSelect", "Click", n),
             call("Flow", "CharaBtn", "StartClick", "Stage"),
         ], "605"))
+    replace_child(c, levels())
     path.write_text(format(doc) + "\n")
+
+
+def levels():
+    """The song's three levels under its page: a badge each, the number in its star (the song's preview writes
+    it), the level's name beside."""
+    kids = []
+    for i, (name, row) in enumerate((("Easy", "650"), ("Normal", "651"), ("Hard", "652"))):
+        x = -340 + 340 * i
+        kids += [image(f"{name}Badge", x, 0, 300, 104, f"UI/Level{name}",
+                       children=[text("Caption", row, 48, 2, 190, 80, 36)]),
+                 plain_text(name, "0", x - 98, 0, 80, 80, 40, INK)]
+    return node("Levels", [rect(0, -330, 1000, 110)], kids)
+
+
+def slider(name, y, mixer, operation):
+    """A volume slider: the track, the fill the slider stretches up to its value, the handle it moves."""
+    me = f"Canvas/SoundPanel/{name}"
+    fill = node("Fill", [{"type": "RectTransform", "anchor_min": [0, 0], "anchor_max": [1, 1],
+                          "anchored_position": [0, 0], "size_delta": [0, 0]},
+                         {"type": "Image", "sprite": "UI/SliderFill", "image_type": 1}])
+    handle = image("Handle", 0, 0, 72, 72, "UI/SliderHandle")
+    return image(name, 140, y, 760, 40, "UI/SliderBack", children=[fill, handle], extra=[
+        {"type": "Slider", "min_value": -40, "max_value": 0, "value": 0, "fill_rect": f"{me}/Fill",
+         "handle_rect": f"{me}/Handle", "on_value_changed": [call(me, mixer, operation)]},
+        {"type": mixer, "audioSlider": me, "masterMixer": "Audio/Master"}])
+
+
+def choice(name, x, y, row, target, operation, arg):
+    """One of a few choices: a chip showing a switch, on while it is the chosen one (the options switch them)."""
+    return button(name, x, y, 320, 110, [call(target, "OptionSwitch", operation, arg)], sprite=None, colour=CLEAR, children=[
+        image("Chosen", 0, 0, 320, 110, "UI/ChipOn", active=False,
+              children=[image("Switch", -100, 4, 96, 48, "UI/ToggleOn")]),
+        image("Other", 0, 0, 320, 110, "UI/Chip", children=[image("Switch", -100, 4, 96, 48, "UI/Toggle")]),
+        text("Label", row, 50, 4, 190, 100, 36)])
+
+
+def option_tab(n, x, row, icon):
+    return button(f"Tab{n}", x, 0, 360, 100, [call("Canvas", "OptionSwitch", "OptionNumber", n)], sprite=None,
+                  colour=CLEAR,
+                  children=[image("On", 0, 0, 360, 100, "UI/TabOn", active=False),
+                            image("Off", 0, 0, 360, 100, "UI/Tab"),
+                            image("Icon", -125, 2, 64, 64, f"UI/Icon{icon}"),
+                            text("Label", row, 35, 2, 250, 90, 40)])
+
+
+def options_canvas():
+    label = lambda name, row, y: text(name, row, -500, y, 360, 90, 44, align=LEFT)
+    sound = node("SoundPanel", [rect(0, -40, 1400, 600)], [
+        label("MusicLabel", "9", 170), slider("MusicSlider", 170, "VolumeMixer", "AudioControl"),
+        label("SFXLabel", "10", 30), slider("SFXSlider", 30, "SFXMixer", "SFXControl"),
+        button("Mute", 140, -150, 440, 110, [call("Canvas/SoundPanel/MusicSlider", "VolumeMixer", "ToggleAudioVolume")],
+               children=[image("Icon", -160, 6, 56, 56, "UI/IconSound"), text("Label", "622", 40, 4, 330, 100, 38)]),
+    ])
+    keys = []
+    for i, (key, row) in enumerate((("C", "653"), ("Z", "654"), ("X", "655"))):
+        x = -170 + 340 * i
+        keys += [image(f"Key{key}", x - 100, -140, 96, 96, "UI/KeyCap",
+                       children=[plain_text("Letter", key, 0, 8, 96, 80, 48, INK)]),
+                 text(f"{key}Label", row, x + 60, -140, 200, 90, 38, align=LEFT)]
+    controls = node("ControlsPanel", [rect(0, -40, 1400, 600)], [
+        label("LayoutLabel", "623", 170),
+        *[choice(f"Layout{i}", -170 + 340 * i, 170, f"62{4 + i}", "Canvas", "ButtonOption", i) for i in range(3)],
+        label("BackgroundLabel", "627", 30),
+        *[choice(f"Background{i}", -170 + 340 * i, 30, f"62{8 + i}", "Canvas", "BackGroundOption", i)
+          for i in range(2)],
+        label("KeysLabel", "656", -140),
+        *keys,
+    ], active=False)
+    languages = ["한국어", "English", "日本語", "简体中文", "繁體中文", "Deutsch", "Español", "Français", "Tiếng Việt",
+                 "ไทย", "Русский", "Italiano", "Português", "Türkçe", "Bahasa Indonesia"]
+    language = node("LanguagePanel", [rect(0, -40, 1400, 600)], [
+        label("LanguageLabel", "11", 170),
+        image("Dropdown", 100, 170, 640, 100, "UI/Dropdown", extra=[{
+            "type": "Dropdown", "options": languages, "caption_text": "Canvas/LanguagePanel/Dropdown/Caption",
+            "on_value_changed": [call("Canvas", "OptionSwitch", "LanguageList", 0)],
+            # Fifteen languages in three columns of five, under the drop-down and over the page.
+            "list_sprite": "UI/DropdownList", "item_sprite": "UI/DropdownItem",
+            "chosen_item_sprite": "UI/DropdownItemOn", "item_height": 84, "list_width": 1260, "list_padding": 24,
+            "columns": 3}],
+            children=[plain_text("Caption", "English", -50, 4, 500, 90, 44)]),
+        text("Note", "660", 0, 20, 1200, 90, 36, colour="#f4e3c3"),
+    ], active=False)
+    switch = {"type": "OptionSwitch", "MusicVol": "Canvas/SoundPanel/MusicSlider",
+              "VfxVol": "Canvas/SoundPanel/SFXSlider", "thedropdown": "Canvas/LanguagePanel/Dropdown",
+              "emailus": "Canvas/Contact",
+              "optiontabs": ["Canvas/SoundPanel", "Canvas/ControlsPanel", "Canvas/LanguagePanel"],
+              "opttabsprites": [f"Canvas/TabBar/Tab{i}/On" for i in range(3)],
+              "disablesprites": [f"Canvas/TabBar/Tab{i}/Off" for i in range(3)],
+              "buttontabs": [f"Canvas/ControlsPanel/Layout{i}/Chosen" for i in range(3)],
+              "disablebutton": [f"Canvas/ControlsPanel/Layout{i}/Other" for i in range(3)],
+              "backgrounds": [f"Canvas/ControlsPanel/Background{i}/Chosen" for i in range(2)],
+              "backgdisable": [f"Canvas/ControlsPanel/Background{i}/Other" for i in range(2)]}
+    c = canvas([
+        screen("Backdrop", "UI/OptionsBack"),
+        *heading(OPTIONS_TEXT),
+        # The page the tabs open, under the tabs so they sit on its top edge.
+        image("Page", 0, -40, 1500, 620, "UI/Panel"),
+        node("TabBar", [rect(0, 300, 1400, 100)], [option_tab(0, -380, "620", "Sound"),
+                                                   option_tab(1, 0, "621", "Controls"),
+                                                   option_tab(2, 380, "11", "Language")]),
+        sound, controls, language,
+        button("Save", 0, -425, 400, 110, [call("Canvas", "OptionSwitch", "SaveOpn")], "12"),
+        # Shown once the consent was asked.
+        button("Contact", 660, -425, 400, 110, [call("GDPR", "GDPRPOPUP", "ContactUs")], "630", active=False),
+        back_button(),
+        consent_panel(),
+    ])
+    c["components"].append(switch)
+    return c
 
 
 def options():
     path = scenes / "Options.json"
     doc = json.loads(path.read_text())
     objects = doc["objects"]
-    replace_top(objects, node("Flow", [{"type": "SceneMgr", "NowSceneNumber": OPTIONS}]))
-    replace_child(top(objects, "Canvas"), back_button())
-    for label, row in OPTIONS_LABELS.items():
-        localise(by_path(objects, label), row)
+    # The screen is ours whole; the holders before it (options, events, consent) stay as they are.
+    objects[:] = [o for o in objects if o["name"] not in ("Canvas", "Flow")]
+    objects += [options_canvas(), node("Flow", [{"type": "SceneMgr", "NowSceneNumber": OPTIONS}])]
     path.write_text(format(doc) + "\n")
 
 
@@ -544,16 +700,14 @@ def text_rows():
     path = resources / "LocalizeText/LocalizeMonkey.json"
     table = json.loads(path.read_text())
     rows = [r for r in table["Data"] if r["ID"] not in ROWS]
-    block = []
-    for row_id, (english, korean) in ROWS.items():
+    # Each row goes in ID order among the numbered rows, so the other screens' ranges in between keep their place.
+    for row_id, (english, korean) in sorted(ROWS.items(), key=lambda kv: int(kv[0])):
         r = {"ID": row_id}
         for lang in LANGUAGES:
             r[lang] = korean if lang == "Korean" else english
-        block.append(r)
-    # The block goes in ID order among the numbered rows.
-    at = next((i for i, r in enumerate(rows) if r["ID"].isdigit() and int(r["ID"]) > int(min(ROWS, key=int))),
-              len(rows))
-    table["Data"] = rows[:at] + block + rows[at:]
+        at = next((i for i, x in enumerate(rows) if x["ID"].isdigit() and int(x["ID"]) > int(row_id)), len(rows))
+        rows.insert(at, r)
+    table["Data"] = rows
     path.write_text(json.dumps(table, ensure_ascii=False, indent=1) + "\n")
 
 

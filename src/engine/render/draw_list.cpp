@@ -8,6 +8,7 @@
 #include "engine/ui/canvas_walk.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rich_text.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_measure.h"
 
@@ -16,6 +17,13 @@ namespace cadence {
 namespace {
 
 Color tint(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// The tint of the nearest widget at or above an element when that widget is switched off; white otherwise.
+Color disabled_tint_of(const GameObject& o) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (const auto* s = p->get_component<Selectable>()) return s->interactable ? Color{1, 1, 1, 1} : s->disabled_tint;
+  return {1, 1, 1, 1};
+}
 
 DrawQuad rect_quad(Rect r, Rect uv, Color color, const Sprite* sprite, const CanvasVisit& v) {
   DrawQuad q;
@@ -126,7 +134,7 @@ class Builder {
   }
 
   void image(const Image& image, const CanvasVisit& v) {
-    Color color = image.color;
+    Color color = tint(tint(image.color, image.state_tint), disabled_tint_of(v.object));
     color.a *= v.groups.alpha;
     const Sprite* sprite = image.active_sprite() ? image.active_sprite().get() : nullptr;
     if (sprite) color = tint(color, sprite->color);
@@ -308,7 +316,7 @@ class Builder {
 
   void text(const Text& t, const CanvasVisit& v) {
     if (t.text.empty()) return;
-    Color color = t.color;
+    Color color = tint(tint(t.color, t.state_tint), disabled_tint_of(v.object));
     color.a *= v.groups.alpha;
     if (color.a <= 0) return;
     const RectFrame& f = v.frame;

@@ -20,6 +20,7 @@ void Canvas::reflect(Reflect<Canvas>& r) {
   r.name("Canvas")
       .field("reference_resolution", &Canvas::reference_resolution)
       .field("match_width_or_height", &Canvas::match_width_or_height)
+      .field("screen_match_mode", &Canvas::screen_match_mode)
       .field("sort_order", &Canvas::sort_order);
 }
 
@@ -38,6 +39,7 @@ float Canvas::scale_factor() const {
   float w = static_cast<float>(app.screen_width) / reference_resolution.x;
   float h = static_cast<float>(app.screen_height) / reference_resolution.y;
   if (w <= 0 || h <= 0) return 1;
+  if (screen_match_mode == ScreenMatchMode::Expand) return std::min(w, h);
   // Blending in log space keeps a 2× wider and 2× shorter screen balanced at a match of 0.5.
   float m = std::clamp(match_width_or_height, 0.f, 1.f);
   return std::exp2(std::lerp(std::log2(w), std::log2(h), m));

@@ -13,6 +13,11 @@ namespace cadence {
 // A screen-space layer of user interface. A canvas with no canvas above it is a root: it covers the whole screen
 // and its elements are laid out in canvas units, scaled to the screen from the reference resolution. A canvas
 // inside another is laid out as an ordinary element of the outer one.
+// How a root canvas scales: following the width, the height or a blend of them (match_width_or_height), or
+// expanding so the whole reference resolution always stays on the screen (the smaller of the two scales), for
+// screens laid out to the edges that must read on 4:3 and on long phones alike.
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+
 class Canvas : public Component {
  public:
   static void reflect(Reflect<Canvas>& r);
@@ -21,6 +26,7 @@ class Canvas : public Component {
   Vec2 reference_resolution{};
   // Which side of the reference the scale follows: 0 the width, 1 the height, between them a blend.
   float match_width_or_height = 0;
+  ScreenMatchMode screen_match_mode = ScreenMatchMode::MatchWidthOrHeight;
   // Root canvases with a higher order are drawn above (and take touches before) lower ones.
   int sort_order = 0;
 

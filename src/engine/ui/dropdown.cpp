@@ -26,6 +26,18 @@ std::string FieldCodec<DropdownOption>::read(DropdownOption& out, const nlohmann
   return {};
 }
 
+namespace {
+
+// A list or row image showing its picture, sliced when the picture was drawn with a border.
+void dress(Image& image, const Resource<Sprite>& sprite) {
+  if (!sprite) return;
+  image.sprite = sprite;
+  const Vec4& b = sprite->border;
+  if (b.x + b.y + b.z + b.w > 0) image.type = ImageType::Sliced;
+}
+
+}  // namespace
+
 void Dropdown::reflect(Reflect<Dropdown>& r) {
   r.name("Dropdown")
       .base<Selectable>()
@@ -33,7 +45,14 @@ void Dropdown::reflect(Reflect<Dropdown>& r) {
       .field("value", &Dropdown::value_)
       .field("caption_text", &Dropdown::caption_text)
       .field("caption_image", &Dropdown::caption_image)
-      .field("on_value_changed", &Dropdown::on_value_changed);
+      .field("on_value_changed", &Dropdown::on_value_changed)
+      .field("list_sprite", &Dropdown::list_sprite)
+      .field("item_sprite", &Dropdown::item_sprite)
+      .field("chosen_item_sprite", &Dropdown::chosen_item_sprite)
+      .field("item_height", &Dropdown::item_height)
+      .field("list_width", &Dropdown::list_width)
+      .field("list_padding", &Dropdown::list_padding)
+      .field("columns", &Dropdown::columns);
 }
 
 void Dropdown::awake() {
@@ -104,31 +123,47 @@ void Dropdown::show() {
   blocker.add_component<DropdownBlocker>().dropdown = this;
   blocker_ = &blocker;
 
-  // The list hangs below the drop-down, as wide as it, one row of its height per option.
+  // The list hangs below the drop-down, as wide as it unless told, one row of its height per option and column.
   Rect mine = rect_transform().world_rect();
-  float row = mine.height / scale;
+  const float row = item_height > 0 ? item_height : mine.height / scale;
+  const int cols = std::max(1, columns);
+  const int n = static_cast<int>(options_.size());
+  const int rows = (n + cols - 1) / cols;
+  const float width = list_width > 0 ? list_width : mine.width / scale;
+  const float pad = std::max(0.f, list_padding);
+  const float column = std::max(0.f, width - 2 * pad) / static_cast<float>(cols);
   GameObject& list = engine().create_object("Dropdown List", &top);
   auto& lrt = list.add_component<RectTransform>();
   lrt.anchor_min = lrt.anchor_max = {0, 0};
   lrt.pivot = {0, 1};
-  lrt.size_delta = {mine.width / scale, row * static_cast<float>(options_.size())};
-  lrt.set_position({mine.x, mine.y});
-  list.add_component<Image>();
+  lrt.size_delta = {width, row * static_cast<float>(rows) + 2 * pad};
+  // Centred under the drop-down, on the canvas as far as it fits: pushed in from the sides, up from the bottom,
+  // never off the top-left.
+  const Rect area = ensure_rect_transform(top).world_rect();
+  const float w = lrt.size_delta.x * scale, h = lrt.size_delta.y * scale;
+  const float left = std::max(area.x, std::min(mine.x + (mine.width - w) / 2, area.x + area.width - w));
+  const float top_edge = std::min(area.y + area.height, std::max(mine.y, area.y + h));
+  lrt.set_position({left, top_edge});
+  dress(list.add_component<Image>(), list_sprite);
   list_ = &list;
 
   const Text* caption = caption_text.get();
-  for (size_t i = 0; i < options_.size(); ++i) {
+  for (int i = 0; i < n; ++i) {
     GameObject& item = engine().create_object("Item " + std::to_string(i) + ": " + options_[i].text, &list);
     auto& irt = item.add_component<RectTransform>();
-    irt.anchor_min = {0, 1};
-    irt.anchor_max = {1, 1};
-    irt.pivot = {0.5f, 1};
-    irt.size_delta = {0, row};
-    irt.anchored_position = {0, -row * static_cast<float>(i)};
-    item.add_component<Image>().color = static_cast<int>(i) == value_ ? Color{0.8f, 0.8f, 0.8f, 1} : Color{};
+    irt.anchor_min = irt.anchor_max = {0, 1};
+    irt.pivot = {0, 1};
+    irt.size_delta = {column, row};
+    irt.anchored_position = {pad + column * static_cast<float>(i / rows), -pad - row * static_cast<float>(i % rows)};
+    auto& look = item.add_component<Image>();
+    const bool chosen = i == value_;
+    if (const Resource<Sprite>& s = chosen && chosen_item_sprite ? chosen_item_sprite : item_sprite)
+      dress(look, s);
+    else
+      look.color = chosen ? Color{0.8f, 0.8f, 0.8f, 1} : Color{};
     auto& handler = item.add_component<DropdownItem>();
     handler.dropdown = this;
-    handler.index = static_cast<int>(i);
+    handler.index = i;
     GameObject& label = engine().create_object("Item Label", &item);
     label.add_component<RectTransform>().stretch_to_parent();
     auto& text = label.add_component<Text>();

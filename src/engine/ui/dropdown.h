@@ -1,5 +1,6 @@
 // A drop-down: a list of options with one chosen. A click opens the list of options over the canvas; a tap on
-// an option chooses it, a tap anywhere else closes the list.
+// an option chooses it, a tap anywhere else closes the list. The list hangs below the drop-down, centred, in
+// columns when asked, and is moved as little as needed to stay on the canvas.
 #pragma once
 
 #include <string>
@@ -31,6 +32,18 @@ class Dropdown : public Selectable, public PointerHandler {
   Ref<Text> caption_text;
   Ref<Image> caption_image;
   ValueEvent<int> on_value_changed;
+
+  // The open list's look: its picture and its rows' (the chosen row's apart); unset, a plain box of plain rows.
+  // Pictures with a border are drawn sliced.
+  Resource<Sprite> list_sprite;
+  Resource<Sprite> item_sprite;
+  Resource<Sprite> chosen_item_sprite;
+  // In canvas units: a row's height and the list's width (0: the drop-down's own), the margin inside the list.
+  float item_height = 0;
+  float list_width = 0;
+  float list_padding = 0;
+  // Options fill the first column top to bottom, then the next (a long list of languages stays on screen).
+  int columns = 1;
 
   const std::vector<DropdownOption>& options() const { return options_; }
   // Replacing or clearing the options puts the choice back on the first one, without telling listeners.

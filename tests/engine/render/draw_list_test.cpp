@@ -227,6 +227,38 @@ TEST_F(CanvasDrawing, WhatIsDrawnOnTopIsWhatATouchHits) {
   }
 }
 
+// A switched-off button draws its picture and its label with its disabled tint, and so does a picture under it;
+// what lies outside it, or under a button that is on or has no tint set, keeps its colours.
+TEST_F(CanvasDrawing, ASwitchedOffWidgetIsDrawnTintedWithWhatItHolds) {
+  GameObject& arrow = make_box(canvas, "Arrow", {0, 0, 100, 100});
+  arrow.add_component<Image>().color = {1, 0.5f, 1, 1};
+  auto& button = arrow.add_component<Button>();
+  GameObject& label = make_box(arrow, "Label", {0, 0, 100, 100});
+  label.add_component<Text>().text = "Next";
+  make_box(arrow, "Icon", {10, 10, 20, 20}).add_component<Image>();
+  make_box(canvas, "Beside", {200, 0, 100, 100}).add_component<Image>();
+  struct Case {
+    bool interactable;
+    Color tint;        // the button's disabled tint
+    Color held, beside;  // what its own pictures and words, and the picture beside it, are multiplied by
+  };
+  const Color white{1, 1, 1, 1}, grey{0.55f, 0.55f, 0.6f, 1}, half{0.5f, 0.5f, 0.5f, 0.5f};
+  EXPECT_EQ(button.disabled_tint, white) << "dimming is the scene's choice";
+  for (const Case& c : {Case{true, grey, white, white}, Case{false, grey, grey, white}, Case{false, half, half, white},
+                        Case{false, white, white, white}}) {
+    SCOPED_TRACE(::testing::Message() << "interactable " << c.interactable << " tint " << c.tint.a);
+    button.interactable = c.interactable;
+    button.disabled_tint = c.tint;
+    DrawList list = build();
+    ASSERT_EQ(list.quads.size(), 3u);
+    ASSERT_EQ(list.texts.size(), 1u);
+    EXPECT_EQ(list.quads[0].color, (Color{c.held.r, 0.5f * c.held.g, c.held.b, c.held.a}));
+    EXPECT_EQ(list.quads[1].color, c.held);
+    EXPECT_EQ(list.quads[2].color, c.beside);
+    EXPECT_EQ(list.texts[0].color, c.held);
+  }
+}
+
 TEST_F(CanvasDrawing, SlicedImagesKeepTheirCornersAndFilledImagesCutTheirPicture) {
   auto sprite = make_sprite({100, 100}, {0.5f, 0.5f}, 100, {10, 20, 30, 40});
   GameObject& panel = make_box(canvas, "Panel", {0, 0, 400, 300});

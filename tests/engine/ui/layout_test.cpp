@@ -69,6 +69,7 @@ TEST(Canvas, ScalesFromItsReferenceResolutionToTheScreen) {
   struct Case {
     Vec2 reference;
     float match, expect;
+    ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
   };
   const Case cases[] = {
       {{0, 0}, 0, 1},
@@ -76,14 +77,20 @@ TEST(Canvas, ScalesFromItsReferenceResolutionToTheScreen) {
       {{800, 600}, 0, 2.4f},
       {{800, 600}, 1, 1.8f},
       {{800, 600}, 0.5f, std::sqrt(2.4f * 1.8f)},
+      // Expanding keeps the whole reference on screen whichever side is short; the blend is not read.
+      {{800, 600}, 0, 1.8f, ScreenMatchMode::Expand},
+      {{2400, 1000}, 1, 0.8f, ScreenMatchMode::Expand},
+      {{0, 0}, 0, 1, ScreenMatchMode::Expand},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.reference.x << "x" << c.reference.y << " match " << c.match);
+    SCOPED_TRACE(::testing::Message() << c.reference.x << "x" << c.reference.y << " match " << c.match << " mode "
+                                      << static_cast<int>(c.mode));
     TestEngine e;  // a 1920×1080 screen
     GameObject& o = make_canvas();
     auto* canvas = o.get_component<Canvas>();
     canvas->reference_resolution = c.reference;
     canvas->match_width_or_height = c.match;
+    canvas->screen_match_mode = c.mode;
     EXPECT_NEAR(canvas->scale_factor(), c.expect, 1e-4f);
     GameObject& full = e->create_object("Full", &o);
     full.add_component<RectTransform>().stretch_to_parent();

@@ -125,6 +125,74 @@ TEST(Dropdown, AClickOpensTheListAndATapOnAnOptionChoosesItOnce) {
   EXPECT_EQ(canvas.child_count(), 1u);
 }
 
+// A list wider than its drop-down hangs centred below it; near the canvas's edges it is pushed back onto the
+// canvas. Its options run down each column, the chosen row shows its own picture, and a tap on a row picks it.
+TEST(Dropdown, AListInColumnsHangsCentredStaysOnTheCanvasAndItsRowsPickTheirOptions) {
+  struct Case {
+    const char* where;
+    float x, y;                 // the drop-down's lower-left corner, from the canvas's right and bottom edges
+    float list_left, list_top;  // where the list must land, from the same edges
+  };
+  // The drop-down is 200 × 60, the list 630 × 180.
+  const Case cases[] = {{"middle", 1000, 600, 1000 + 215, 600}, {"lower right", 200, 40, 630, 180}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    TestEngine e;
+    GameObject& canvas = make_canvas();
+    const Rect area = canvas.get_component<RectTransform>()->world_rect();
+    const float right = area.x + area.width;
+    GameObject& o = make_box(canvas, "Language", {area.width - c.x, c.y, 200, 60});
+    o.add_component<Image>();
+    auto& d = o.add_component<Dropdown>();
+    d.add_options({"a", "b", "c", "d", "e", "f", "g"});
+    d.set_value_without_notify(4);
+    auto plain = std::make_shared<Sprite>();
+    auto sliced = std::make_shared<Sprite>();
+    sliced->border = {10, 10, 10, 10};
+    d.list_sprite = {sliced, "UI/List"};
+    d.item_sprite = {plain, "UI/Item"};
+    d.chosen_item_sprite = {sliced, "UI/ItemOn"};
+    d.columns = 3;
+    d.item_height = 50;
+    d.list_width = 630;
+    d.list_padding = 15;
+    std::vector<int> heard;
+    d.on_value_changed.add_listener([&](int v) { heard.push_back(v); });
+
+    d.show();
+    ASSERT_TRUE(d.is_expanded());
+    GameObject& list = *d.list_object();
+    const Rect r = list.get_component<RectTransform>()->world_rect();
+    // Three rows of 50 and the margins.
+    EXPECT_FLOAT_EQ(r.width, 630);
+    EXPECT_FLOAT_EQ(r.height, 180);
+    EXPECT_FLOAT_EQ(r.x, right - c.list_left);
+    EXPECT_FLOAT_EQ(r.y + r.height, area.y + c.list_top);
+    EXPECT_EQ(list.get_component<Image>()->type, ImageType::Sliced);
+    ASSERT_EQ(list.child_count(), 7u);
+    struct Row {
+      int option, column, row;
+    };
+    for (const Row& at : {Row{0, 0, 0}, Row{2, 0, 2}, Row{3, 1, 0}, Row{6, 2, 0}}) {
+      SCOPED_TRACE(at.option);
+      const Rect item = list.child(at.option)->get_component<RectTransform>()->world_rect();
+      EXPECT_FLOAT_EQ(item.x, r.x + 15 + 200 * at.column);
+      EXPECT_FLOAT_EQ(item.y + item.height, r.y + r.height - 15 - 50 * at.row);
+      EXPECT_FLOAT_EQ(item.width, 200);
+    }
+    const Image& chosen = *list.child(4)->get_component<Image>();
+    EXPECT_EQ(chosen.sprite.path(), "UI/ItemOn");
+    EXPECT_EQ(chosen.type, ImageType::Sliced);
+    EXPECT_EQ(list.child(5)->get_component<Image>()->sprite.path(), "UI/Item");
+    EXPECT_EQ(list.child(5)->get_component<Image>()->type, ImageType::Simple);
+
+    // Option 5 ("f") sits in the second column's last row.
+    EventSystem::current()->click_at({r.x + 15 + 200 + 100, r.y + 15 + 25});
+    EXPECT_FALSE(d.is_expanded());
+    EXPECT_EQ(heard, (std::vector<int>{5}));
+  }
+}
+
 TEST(Toggle, AClickFlipsItAndTheCheckMarkFollows) {
   TestEngine e;
   GameObject& canvas = make_canvas();

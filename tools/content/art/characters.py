@@ -82,7 +82,8 @@ def pose(name, phase=0.0):
         # The state lasts as long as the longest fall after a second jump, so the last quarter is the landing pose:
         # a shorter somersault ended in the air and showed the run cycle there.
         if phase < 0.75:
-            return _pose(lean=20, dy=-30, lf=(85, 130), lb=(70, 120), af=(60, 90), ab=(40, 100),
+            # turned about a middle a little forward and low, so the tallest hair stays inside the cell all round
+            return _pose(lean=20, dx=12, dy=-12, lf=(85, 130), lb=(70, 120), af=(60, 90), ab=(40, 100),
                          spin=360 * phase / 0.75, extra=["swirl"])
         return _pose(lean=4, tilt=4, lf=(20, 20), lb=(-15, 30), af=(60, 20), ab=(-40, 30))
     if name in ("attack1", "Aattack1"):  # a straight punch

@@ -637,9 +637,9 @@ def photo_frame():
 # at that edge as it plays.
 KINDS = [
     ("Enemy", [("enemyidle", 0.5, True, 4), ("enemyattack", 0.3, False, 3), ("enemydie", 0.4, False, 4)],
-     (340, 300), (0.5, 30 / 300)),
+     (380, 300), (0.5, 30 / 300)),
     ("Trap", [("dodgeidle", 0.5, True, 4), ("dodgeattack", 0.3, False, 3), ("dodgedie", 0.4, False, 4)],
-     (340, 340), (0.42, 30 / 340)),
+     (340, 380), (0.42, 30 / 380)),
     ("Wall", [("wallidle", 1.0, True, 4), ("walldie", 0.4, False, 4)], (280, 300), (0.5, 40 / 300)),
 ]
 # One design of each kind per background, in the backgrounds' index order (BG0, BG1, BG2); the obstacle's

@@ -72,6 +72,8 @@ ROWS = {
     "660": ("Until you choose one, the game speaks your device's language.", "고르기 전까지는 기기의 언어로 표시됩니다."),
     "661": ("Offline", "오프라인"),
     "662": ("Update needed", "업데이트 필요"),
+    "663": ("On", "켜짐"),
+    "664": ("Off", "꺼짐"),
 }
 # Rows already in the table that these screens use.
 TOUCH, LOST, LOADING_TEXT, STORY_TEXT, STAGE_TEXT, SHOP, OPTIONS_TEXT = "1", "2", "3", "4", "5", "6", "8"
@@ -533,7 +535,7 @@ def levels():
     return node("Levels", [rect(0, -330, 1000, 110)], kids)
 
 
-def slider(name, y, mixer, operation):
+def slider(name, y, mixer, operation, extra=None):
     """A volume slider: the track, the fill the slider stretches up to its value, the handle it moves."""
     me = f"Canvas/SoundPanel/{name}"
     fill = node("Fill", [{"type": "RectTransform", "anchor_min": [0, 0], "anchor_max": [1, 1],
@@ -543,7 +545,7 @@ def slider(name, y, mixer, operation):
     return image(name, 140, y, 760, 40, "UI/SliderBack", children=[fill, handle], extra=[
         {"type": "Slider", "min_value": -40, "max_value": 0, "value": 0, "fill_rect": f"{me}/Fill",
          "handle_rect": f"{me}/Handle", "on_value_changed": [call(me, mixer, operation)]},
-        {"type": mixer, "audioSlider": me, "masterMixer": "Audio/Master"}])
+        {"type": mixer, "audioSlider": me, "masterMixer": "Audio/Master", **(extra or {})}])
 
 
 def choice(name, x, y, row, target, operation, arg):
@@ -553,6 +555,17 @@ def choice(name, x, y, row, target, operation, arg):
               children=[image("Switch", -100, 4, 96, 48, "UI/ToggleOn")]),
         image("Other", 0, 0, 320, 110, "UI/Chip", children=[image("Switch", -100, 4, 96, 48, "UI/Toggle")]),
         text("Label", row, 50, 4, 190, 100, 36)])
+
+
+def sound_switch(x, y):
+    """The game's sound on or off: a chip like the other choices, lit with its switch on and "On" while the sound
+    plays, dark with "Off" while it is off (the music slider's mixer shows the one that holds)."""
+    looks = [image(name, 0, 0, 320, 110, chip, active=name == "On",
+                   children=[image("Switch", -100, 4, 96, 48, toggle), text("Label", row, 50, 4, 190, 100, 36)])
+             for name, chip, toggle, row in (("On", "UI/ChipOn", "UI/ToggleOn", "663"),
+                                             ("Off", "UI/Chip", "UI/Toggle", "664"))]
+    return button("Mute", x, y, 320, 110, [call("Canvas/SoundPanel/MusicSlider", "VolumeMixer", "ToggleAudioVolume")],
+                  sprite=None, colour=CLEAR, children=looks)
 
 
 def option_tab(n, x, row, icon):
@@ -567,10 +580,11 @@ def option_tab(n, x, row, icon):
 def options_canvas():
     label = lambda name, row, y: text(name, row, -500, y, 360, 90, 44, align=LEFT)
     sound = node("SoundPanel", [rect(0, -40, 1400, 600)], [
-        label("MusicLabel", "9", 170), slider("MusicSlider", 170, "VolumeMixer", "AudioControl"),
+        label("MusicLabel", "9", 170),
+        slider("MusicSlider", 170, "VolumeMixer", "AudioControl",
+               {"soundOn": "Canvas/SoundPanel/Mute/On", "soundOff": "Canvas/SoundPanel/Mute/Off"}),
         label("SFXLabel", "10", 30), slider("SFXSlider", 30, "SFXMixer", "SFXControl"),
-        button("Mute", 140, -150, 440, 110, [call("Canvas/SoundPanel/MusicSlider", "VolumeMixer", "ToggleAudioVolume")],
-               children=[image("Icon", -160, 6, 56, 56, "UI/IconSound"), text("Label", "622", 40, 4, 330, 100, 38)]),
+        label("MuteLabel", "622", -110), sound_switch(-170, -110),
     ])
     keys = []
     for i, (key, row) in enumerate((("C", "653"), ("Z", "654"), ("X", "655"))):

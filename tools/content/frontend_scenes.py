@@ -248,16 +248,18 @@ def consent_panel():
 
 
 def title():
-    badges = [text("Google", "610", 0, -40, 400, 60, 32), text("AppStore", "611", 0, -40, 400, 60, 32),
-              text("Guest", "609", 0, -40, 400, 60, 32)]
+    # The runners fill the backdrop's road under the middle of the screen (see the title's backdrop in the menus
+    # art); the logo, the prompt and the plates keep above them and in the corners on every screen's shape.
+    badges = [text("Google", "610", 0, -24, 400, 50, 30), text("AppStore", "611", 0, -24, 400, 50, 30),
+              text("Guest", "609", 0, -24, 400, 50, 30)]
     for b in badges:
         b["active"] = False
-    # Who is signed in, on a plate over the free end of the road (the runners fill the other).
-    account = node("Account", [rect(-640, -440, 460, 140), {"type": "Image", "sprite": "UI/PromptPlate", "image_type": 1},
+    # Who is signed in, on a plate in the top right corner, over the sky.
+    account = node("Account", [rect(680, 455, 420, 120), {"type": "Image", "sprite": "UI/PromptPlate", "image_type": 1},
                                {"type": "UserId", "usernumber": "Canvas/Touch/Account/Id",
                                 "platform": ["Canvas/Touch/Account/Google", "Canvas/Touch/Account/AppStore",
                                              "Canvas/Touch/Account/Guest"]}],
-                   [plain_text("Id", "", 0, 30, 460, 60, 28)] + badges)
+                   [plain_text("Id", "", 0, 22, 400, 50, 28)] + badges)
     write_scene("Title", keepers() + [
         node("GDPR", [{"type": "GDPRPOPUP", "GDPRPOP": "Canvas/Consent"}]),
         node("Title", [{"type": "StartBtn", "lostpopup": "Canvas/LostPopup"},
@@ -266,19 +268,19 @@ def title():
                        {"type": "GameUpdate", "CurVersion": "1.0.0", "newVersionAvailable": "Canvas/NewVersion"}]),
         canvas([
             screen("Backdrop", "UI/TitleBack"),
-            image("TitleLogo", 0, 200, 1000, 300, "UI/TitleLogo"),
+            image("TitleLogo", 0, 255, 900, 270, "UI/TitleLogo"),
             # The wait for the sign-in: a plate with a dot and the word, hidden together once signed in.
-            image("Spinner", 0, -260, 620, 110, "UI/PromptPlate",
+            image("Spinner", 0, 28, 620, 110, "UI/PromptPlate",
                   children=[image("Dot", -230, 4, 40, 40, "UI/PageDotOn")]),
-            text("Loading", LOADING_TEXT, 30, -256, 480, 90, 44),
+            text("Loading", LOADING_TEXT, 30, 32, 480, 90, 44),
             # The whole screen is the start button once signed in; the account panel shows with it.
             screen("Touch", colour=CLEAR,
                    extra=[{"type": "Button", "on_click": [call("Title", "StartBtn", "StartClick")]}],
-                   children=[image("PromptPlate", 0, -260, 760, 120, "UI/PromptPlate"),
-                             text("Prompt", TOUCH, 0, -256, 720, 100, 56), account]),
+                   children=[image("PromptPlate", 0, 28, 700, 110, "UI/PromptPlate"),
+                             text("Prompt", TOUCH, 0, 32, 660, 90, 52), account]),
             text("VersionLabel", "607", -820, 500, 200, 60, 28),
             plain_text("VersionNumber", "1.0.0", -670, 500, 160, 60, 28),
-            image("NewVersion", 0, 400, 900, 110, "UI/PromptPlate", active=False,
+            image("NewVersion", 0, 470, 900, 110, "UI/PromptPlate", active=False,
                   children=[text("Message", "608", 0, 4, 840, 90, 36)]),
             modal("LostPopup", 1100, 400, [text("Heading", "661", 0, 152, 900, 80, 44),
                                            text("Message", LOST, 0, -40, 1000, 200, 48)]),

@@ -108,8 +108,9 @@ int play(const GlobalOptions& options, const WindowCommandOptions& o) {
   wo.fullscreen = o.fullscreen;
   Engine engine(options.engine_config());
   GameLog log(engine.log(), engine.config().data_dir, options.verbose);
+  wo.icon = desktop::content_icon(engine.config().content_dir);
   std::string error;
-  auto window = desktop::Window::open(wo, &error);
+  auto window = desktop::Window::open(wo, &error, &engine.log());
   if (!window) fail("cannot open the game's window: " + error);
   engine.log().info("window: " + window->gl_description());
   engine.app().screen_width = window->width();

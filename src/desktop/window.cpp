@@ -5,6 +5,7 @@
 
 #include "desktop/screen_space.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text_measure.h"
 
@@ -80,7 +81,23 @@ bool start_sdl(bool offscreen, std::string* error) {
 }
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error) {
+std::filesystem::path content_icon(const std::filesystem::path& content_dir) {
+  return content_dir / "resources" / "App" / "Icon.png";
+}
+
+namespace {
+void set_icon(SDL_Window* window, const std::filesystem::path& file, Log* log) {
+  SDL_Surface* icon = IMG_Load(file.string().c_str());
+  if (!icon) {
+    if (log) log->warning("the window's icon " + file.string() + " does not load: " + IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error, Log* log) {
   if (!start_sdl(options.offscreen, error)) return nullptr;
   std::unique_ptr<Window> w(new Window());
   Uint32 flags = SDL_WINDOW_OPENGL | (options.offscreen ? 0 : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -127,6 +144,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     if (error) *error = "no OpenGL context: " + why;
     return nullptr;
   }
+  if (!options.icon.empty()) set_icon(w->window_, options.icon, log);
+  if (!options.offscreen) SDL_SetWindowMinimumSize(w->window_, options.min_width, options.min_height);
   w->vsync_ = !options.offscreen && options.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!w->vsync_) SDL_GL_SetSwapInterval(0);
   w->fonts_ = std::make_shared<FontLibrary>();
@@ -203,6 +222,7 @@ bool Window::handle(Engine& engine, const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: refit(engine); break;
+        case SDL_WINDOWEVENT_LEAVE: in.pointer_leave(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           in.release_all();
           if (on_focus) on_focus(false);

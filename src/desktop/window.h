@@ -20,6 +20,7 @@
 
 namespace cadence {
 class Engine;
+class Log;
 }
 
 namespace cadence::desktop {
@@ -30,7 +31,14 @@ struct WindowOptions {
   bool fullscreen = false;
   bool vsync = true;
   std::string title = "Cadence";
+  // The window's icon (a PNG); none set, or one that does not load (logged), leaves the desktop's own.
+  std::filesystem::path icon;
+  // The smallest the player may drag the window to: below it the menus' letters grow too small to read.
+  int min_width = 800, min_height = 450;
 };
+
+// The icon the game's content ships for its window.
+std::filesystem::path content_icon(const std::filesystem::path& content_dir);
 
 // The engine key an SDL key stands for; nothing for keys the game does not know.
 std::optional<Key> key_from_sdl(SDL_Keycode key);
@@ -43,8 +51,9 @@ void pause_on_focus_loss(Window& window, Engine& engine, std::string path);
 
 class Window {
  public:
-  // Opens the window and its context; null with `error` saying why (no display, no OpenGL).
-  static std::unique_ptr<Window> open(const WindowOptions& options, std::string* error);
+  // Opens the window and its context; null with `error` saying why (no display, no OpenGL). An icon that does
+  // not load is told to `log` (may be null) and the window opens without it.
+  static std::unique_ptr<Window> open(const WindowOptions& options, std::string* error, Log* log = nullptr);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

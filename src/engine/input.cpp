@@ -105,7 +105,9 @@ void Input::begin_frame() {
       case EventType::PointerPress:
       case EventType::PointerRelease:
       case EventType::PointerMove:
-        if (e.type != EventType::PointerMove && e.button != PointerButton::Primary) {
+      case EventType::PointerLeave:
+        if ((e.type == EventType::PointerPress || e.type == EventType::PointerRelease) &&
+            e.button != PointerButton::Primary) {
           apply_other_button(e);
           break;
         }
@@ -113,7 +115,12 @@ void Input::begin_frame() {
           later.push_back(e);
           break;
         }
+        if (e.type == EventType::PointerLeave) {
+          pointer_hovering_ = false;
+          break;
+        }
         pointer_position_ = e.position;
+        if (e.type == EventType::PointerMove) pointer_hovering_ = true;
         if (e.type == EventType::PointerPress && !pointer_held_) {
           pointer_held_ = pointer_down_ = true;
           pointer_presses_.push_back(e.position);
@@ -245,6 +252,8 @@ void Input::pointer_release(Vec2 position, PointerButton button) {
 }
 
 void Input::pointer_move(Vec2 position) { queue_.push_back({EventType::PointerMove, Key::A, position}); }
+
+void Input::pointer_leave() { queue_.push_back({EventType::PointerLeave, Key::A, {}}); }
 
 void Input::click_object(std::string name_or_path) { queued_object_clicks_.push_back(std::move(name_or_path)); }
 

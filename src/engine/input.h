@@ -94,6 +94,9 @@ class Input {
   bool pointer_up() const { return pointer_up_; }
   // The pointer's last known position in screen pixels.
   Vec2 pointer_position() const { return pointer_position_; }
+  // Whether a mouse rests over the window at pointer_position(): set by a move, cleared when it leaves. Touches
+  // and scripted taps never hover, so nothing under them lights up.
+  bool pointer_hovering() const { return pointer_hovering_; }
   // Where the pointer went down this frame, for the user-interface event system.
   const std::vector<Vec2>& pointer_presses() const { return pointer_presses_; }
   // User-interface elements (by name or "/"-path) to click this frame, for the event system.
@@ -109,6 +112,8 @@ class Input {
   void pointer_release(Vec2 position, PointerButton button = PointerButton::Primary);
   // Queues a pointer move for the next frame.
   void pointer_move(Vec2 position);
+  // Queues the mouse leaving the window for the next frame.
+  void pointer_leave();
   // Queues a click on the user-interface element with this name or path for the next frame (scripts and tests
   // that should not depend on where a button sits on screen).
   void click_object(std::string name_or_path);
@@ -125,7 +130,7 @@ class Input {
   bool load_buttons_file(const std::filesystem::path& file);
 
  private:
-  enum class EventType : std::uint8_t { KeyPress, KeyRelease, PointerPress, PointerRelease, PointerMove };
+  enum class EventType : std::uint8_t { KeyPress, KeyRelease, PointerPress, PointerRelease, PointerMove, PointerLeave };
   struct Event {
     EventType type;
     Key key;
@@ -144,7 +149,7 @@ class Input {
   std::array<bool, key_count> held_{}, down_{}, up_{};
   std::array<bool, key_count> before_{};        // held at the end of the previous frame
   std::array<bool, key_count> release_next_{};  // the release of a tap, applied first in the next frame
-  bool pointer_held_ = false, pointer_down_ = false, pointer_up_ = false;
+  bool pointer_held_ = false, pointer_down_ = false, pointer_up_ = false, pointer_hovering_ = false;
   // The secondary and middle buttons (index 0 unused: the primary button is the fields above).
   std::array<bool, pointer_button_count> other_held_{}, other_down_{}, other_up_{}, other_release_next_{};
   Vec2 pointer_position_;

@@ -21,6 +21,10 @@ const char* action_name(InputScript::Action action) {
     case InputScript::Action::Tap: return "tap";
     case InputScript::Action::Click: return "click";
     case InputScript::Action::ClickOn: return "click-on";
+    case InputScript::Action::PointerDown: return "pointer-down";
+    case InputScript::Action::PointerUp: return "pointer-up";
+    case InputScript::Action::PointerMove: return "pointer-move";
+    case InputScript::Action::PointerLeave: return "pointer-leave";
     case InputScript::Action::Quit: return "quit";
   }
   return "?";
@@ -74,12 +78,18 @@ InputScript InputScript::parse(std::string_view text, std::string_view source) {
       auto key = key_from_name(w[2]);
       if (!key) fail(fmt::format("unknown key \"{}\"", w[2]));
       e.key = *key;
-    } else if (action == "click") {
-      e.action = Action::Click;
+    } else if (action == "click" || action == "pointer-down" || action == "pointer-up" || action == "pointer-move") {
+      e.action = action == "click"          ? Action::Click
+                 : action == "pointer-down" ? Action::PointerDown
+                 : action == "pointer-up"   ? Action::PointerUp
+                                            : Action::PointerMove;
       if (w.size() != 4 || !parse_number(w[2], e.position.x) || !parse_number(w[3], e.position.y))
-        fail("\"click\" takes two numbers, X and Y");
+        fail(fmt::format("\"{}\" takes two numbers, X and Y", action));
       if (!screen_coordinate(e.position.x) || !screen_coordinate(e.position.y))
-        fail(fmt::format("\"click\" at {} {} is not a position on a screen", w[2], w[3]));
+        fail(fmt::format("\"{}\" at {} {} is not a position on a screen", action, w[2], w[3]));
+    } else if (action == "pointer-leave") {
+      e.action = Action::PointerLeave;
+      if (w.size() != 2) fail("\"pointer-leave\" takes nothing");
     } else if (action == "click-on") {
       e.action = Action::ClickOn;
       if (w.size() < 3) fail("\"click-on\" takes the name or path of an element");
@@ -107,9 +117,18 @@ std::string InputScript::text() const {
   std::string out;
   for (const Event& e : events_) {
     out += fmt::format("{} {}", e.frame, action_name(e.action));
-    if (e.action == Action::Click) out += fmt::format(" {} {}", e.position.x, e.position.y);
-    else if (e.action == Action::ClickOn) out += " " + e.target;
-    else if (e.action != Action::Quit) out += fmt::format(" {}", key_name(e.key));
+    switch (e.action) {
+      case Action::Click:
+      case Action::PointerDown:
+      case Action::PointerUp:
+      case Action::PointerMove: out += fmt::format(" {} {}", e.position.x, e.position.y); break;
+      case Action::ClickOn: out += " " + e.target; break;
+      case Action::Quit:
+      case Action::PointerLeave: break;
+      case Action::Press:
+      case Action::Release:
+      case Action::Tap: out += fmt::format(" {}", key_name(e.key)); break;
+    }
     out += '\n';
   }
   return out;
@@ -131,6 +150,10 @@ void InputScript::apply(int frame, Input& input) const {
         input.pointer_release(it->position);
         break;
       case Action::ClickOn: input.click_object(it->target); break;
+      case Action::PointerDown: input.pointer_press(it->position); break;
+      case Action::PointerUp: input.pointer_release(it->position); break;
+      case Action::PointerMove: input.pointer_move(it->position); break;
+      case Action::PointerLeave: input.pointer_leave(); break;
       case Action::Quit: break;
     }
   }

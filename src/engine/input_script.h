@@ -1,7 +1,9 @@
 // Scripted input: key presses and releases, pointer taps and a quit, each at a frame number, for headless runs,
 // recorded games and replays. One event per line: "<frame> press C", "<frame> release C", "<frame> tap C"
-// (down this frame, up the next), "<frame> click X Y", "<frame> click-on <element name or path>", "<frame> quit";
-// "#" starts a comment.
+// (down this frame, up the next), "<frame> click X Y", "<frame> click-on <element name or path>",
+// "<frame> pointer-down X Y" and "<frame> pointer-up X Y" (a press held over the frames between),
+// "<frame> pointer-move X Y" (a mouse resting there, or dragging a held press), "<frame> pointer-leave" (the mouse
+// leaves the window), "<frame> quit"; "#" starts a comment.
 #pragma once
 
 #include <filesystem>
@@ -15,7 +17,7 @@ namespace cadence {
 
 class InputScript {
  public:
-  enum class Action { Press, Release, Tap, Click, ClickOn, Quit };
+  enum class Action { Press, Release, Tap, Click, ClickOn, PointerDown, PointerUp, PointerMove, PointerLeave, Quit };
   struct Event {
     int frame = 0;
     Action action = Action::Press;

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "desktop_fixture.h"
@@ -129,6 +131,57 @@ TEST_F(RealWindow, LosingFocusReleasesHeldKeysAndTellsTheGame) {
   e.run(1);
   EXPECT_FALSE(e->input().key(Key::Z)) << "a key let go in another window would stay held";
   EXPECT_EQ(told, (std::vector<bool>{false}));
+}
+
+TEST_F(RealWindow, AMouseOverTheWindowHoversUntilItLeaves) {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 100;
+  motion.motion.y = 600;
+  window->handle(*e, motion);
+  e.run(1);
+  EXPECT_TRUE(e->input().pointer_hovering());
+  EXPECT_EQ(e->input().pointer_position(), (Vec2{100, 120})) << "engine space: y up from the bottom";
+  SDL_Event left{};
+  left.type = SDL_WINDOWEVENT;
+  left.window.event = SDL_WINDOWEVENT_LEAVE;
+  window->handle(*e, left);
+  e.run(1);
+  EXPECT_FALSE(e->input().pointer_hovering()) << "a button would stay lit after the mouse left";
+}
+
+TEST_F(RealWindow, ItIsCalledCadenceCarriesTheGamesIconAndKeepsASmallestSize) {
+  window.reset();
+  desktop::WindowOptions o;
+  o.icon = desktop::content_icon(e->config().content_dir);
+  std::string error;
+  window = desktop::Window::open(o, &error, &e->log());
+  ASSERT_TRUE(window) << error;
+  EXPECT_STREQ(SDL_GetWindowTitle(window->sdl_window()), "Cadence");
+  EXPECT_EQ(e.log().count(LogLevel::Warning), 0) << "the shipped icon loads";
+  SDL_Surface* icon = IMG_Load(o.icon.string().c_str());
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->w, 256);
+  EXPECT_EQ(icon->h, 256);
+  SDL_FreeSurface(icon);
+  int w = 0, h = 0;
+  SDL_GetWindowMinimumSize(window->sdl_window(), &w, &h);
+  EXPECT_EQ(w, o.min_width);
+  EXPECT_EQ(h, o.min_height);
+  SDL_SetWindowSize(window->sdl_window(), 300, 200);
+  SDL_GetWindowSize(window->sdl_window(), &w, &h);
+  EXPECT_GE(w, o.min_width);
+  EXPECT_GE(h, o.min_height);
+
+  // An icon that does not load is named, and the window opens all the same.
+  window.reset();
+  o.icon = "/nonexistent/cadence/icon.png";
+  window = desktop::Window::open(o, &error, &e->log());
+  ASSERT_TRUE(window) << error;
+  const auto texts = e.log().texts();
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.find("/nonexistent/cadence/icon.png") != std::string::npos;
+  }));
 }
 
 }  // namespace

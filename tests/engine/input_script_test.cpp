@@ -65,6 +65,10 @@ TEST(InputScript, ABadLineNamesTheSourceAndTheLine) {
       {"3 click 10 inf", "\"click\" at 10 inf is not a position on a screen"},
       {"3 click -1e30 5", "\"click\" at -1e30 5 is not a position on a screen"},
       {"3 quit now", "\"quit\" takes nothing"},
+      {"3 pointer-down 10", "\"pointer-down\" takes two numbers, X and Y"},
+      {"3 pointer-move 10 inf", "\"pointer-move\" at 10 inf is not a position on a screen"},
+      {"3 pointer-up C", "\"pointer-up\" takes two numbers, X and Y"},
+      {"3 pointer-leave 4 5", "\"pointer-leave\" takes nothing"},
       {"3 jump C", "unknown action \"jump\""},
   };
   for (const auto& c : cases) {
@@ -121,4 +125,25 @@ TEST(InputScript, HeadlessRunSeesTapsForOneFrameAndStopsAtQuit) {
                           }));
   EXPECT_EQ(driver.run(10), 0);
   EXPECT_EQ(probe.frames.size(), 6u);
+}
+
+TEST(InputScript, APointerHeldDownStaysDownUntilLetGoAndAMoveRestsOverTheWindow) {
+  const std::string written = "2 pointer-down 10 20\n4 pointer-move 30 20\n6 pointer-up 30 20\n7 pointer-leave\n";
+  InputScript script = InputScript::parse(written);
+  EXPECT_EQ(script.text(), written);
+  TestEngine e;
+  struct Probe : Component {
+    std::vector<std::string> frames;
+    void update() override {
+      const Input& in = engine().input();
+      frames.push_back(std::string(in.pointer_down() ? "down" : in.pointer_up() ? "up" : in.pointer_held() ? "held" : "-") +
+                       (in.pointer_hovering() ? " over " : " ") + std::to_string(int(in.pointer_position().x)));
+    }
+  };
+  auto& probe = e->create_object("probe").add_component<Probe>();
+  HeadlessDriver driver(*e, &script);
+  driver.run(9);
+  // A press alone never hovers (a touch has nothing to rest on); the move does, until the pointer leaves.
+  EXPECT_EQ(probe.frames, (std::vector<std::string>{"- 0", "- 0", "down 10", "held 10", "held over 30", "held over 30",
+                                                    "up over 30", "- 30", "- 30"}));
 }

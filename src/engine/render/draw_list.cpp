@@ -134,7 +134,7 @@ class Builder {
   }
 
   void image(const Image& image, const CanvasVisit& v) {
-    Color color = tint(image.color, disabled_tint_of(v.object));
+    Color color = tint(tint(image.color, image.state_tint), disabled_tint_of(v.object));
     color.a *= v.groups.alpha;
     const Sprite* sprite = image.active_sprite() ? image.active_sprite().get() : nullptr;
     if (sprite) color = tint(color, sprite->color);
@@ -316,7 +316,7 @@ class Builder {
 
   void text(const Text& t, const CanvasVisit& v) {
     if (t.text.empty()) return;
-    Color color = tint(t.color, disabled_tint_of(v.object));
+    Color color = tint(tint(t.color, t.state_tint), disabled_tint_of(v.object));
     color.a *= v.groups.alpha;
     if (color.a <= 0) return;
     const RectFrame& f = v.frame;

@@ -74,6 +74,7 @@ void EventSystem::on_enable() { systems().push_back(this); }
 void EventSystem::on_disable() {
   std::erase(systems(), this);
   pressing_ = dragging_ = false;
+  over_ = nullptr;
 }
 
 void EventSystem::start() {
@@ -81,6 +82,7 @@ void EventSystem::start() {
 }
 
 void EventSystem::set_selected(GameObject* object) {
+  navigated_ = false;
   GameObject* old = selected_.get();
   if (old == object) return;
   selected_ = object;
@@ -130,7 +132,7 @@ void EventSystem::press(Vec2 screen) {
   if (pressing_) release(screen);
   pressing_ = true;
   dragging_ = false;
-  press_position_ = last_position_ = screen;
+  press_position_ = last_position_ = pointer_at_ = screen;
   Graphic* g = raycast(screen);
   GameObject* hit = g ? &g->game_object() : nullptr;
   pressed_ = hit;
@@ -228,6 +230,27 @@ void EventSystem::update() {
   if (in.button_down(submit_button)) submit();
   if (in.button_down(navigate_up_button)) navigate(1);
   if (in.button_down(navigate_down_button)) navigate(-1);
+  find_pointer_over(in);
+}
+
+void EventSystem::find_pointer_over(const Input& in) {
+  if (in.pointer_held() || in.pointer_hovering()) pointer_at_ = in.pointer_position();
+  over_ = nullptr;
+  // Only a resting mouse or a held press is over anything: a touch that has lifted is nowhere.
+  if (!pressing_ && !in.pointer_hovering()) return;
+  Graphic* g = raycast(pointer_at_);
+  Selectable* s = g ? g->game_object().get_component_in_parent<Selectable>() : nullptr;
+  if (s) over_ = &s->game_object();
+}
+
+Selectable* EventSystem::selectable_under_pointer() const {
+  GameObject* o = over_.get();
+  return o ? o->get_component<Selectable>() : nullptr;
+}
+
+Selectable* EventSystem::pressed_selectable() const {
+  GameObject* o = pressing_ ? pressed_.get() : nullptr;
+  return o ? o->get_component_in_parent<Selectable>() : nullptr;
 }
 
 bool EventSystem::submit() {
@@ -269,7 +292,9 @@ void EventSystem::navigate(int dy) {
       best_distance = d;
     }
   }
-  if (best) set_selected(best);
+  if (!best) return;
+  set_selected(best);
+  navigated_ = selected_.get() == best;
 }
 
 }  // namespace cadence

@@ -8,10 +8,13 @@
 
 #include "engine/component.h"
 #include "engine/event.h"
+#include "engine/input.h"
 #include "engine/reflect.h"
 #include "engine/ui/graphic.h"
 
 namespace cadence {
+
+class Selectable;
 
 // What a pointer event tells the element it reaches. Positions are screen pixels from the lower-left corner.
 struct PointerEvent {
@@ -99,6 +102,14 @@ class EventSystem : public Component {
   // Moves the selection to the nearest active, interactable selectable above (dy > 0) or below (dy < 0).
   void navigate(int dy);
 
+  // What the widgets show: the selectable under the pointer (a mouse resting over the window, or a held press)
+  // as of this frame's update, and the one the held press went down on. Null when there is none.
+  Selectable* selectable_under_pointer() const;
+  Selectable* pressed_selectable() const;
+  // Whether the selection was last moved by the navigation keys: only then does it light up, so a player on the
+  // keyboard sees what Submit will press, while a selection made by a tap or by code shows nothing.
+  bool selected_by_navigation() const { return navigated_ && selected_; }
+
   void start() override;
   void update() override;
   void on_enable() override;
@@ -106,12 +117,14 @@ class EventSystem : public Component {
 
  private:
   void dispatch(GameObject* target, unsigned kind, const PointerEvent& e);
+  void find_pointer_over(const Input& in);
 
   Ref<GameObject> selected_;
   Ref<GameObject> down_target_, click_target_, drag_target_, pressed_;
-  Vec2 press_position_, last_position_;
+  Ref<GameObject> over_;  // the object of the selectable under the pointer
+  Vec2 press_position_, last_position_, pointer_at_;
   int64_t submit_frame_ = -1;
-  bool pressing_ = false, dragging_ = false;
+  bool pressing_ = false, dragging_ = false, navigated_ = false;
 };
 
 // The nearest object from `from` upwards with an active, enabled component that handles `kind`; null if none.

@@ -13,6 +13,9 @@ class Graphic : public Component {
   static void reflect(Reflect<Graphic>& r);
 
   Color color{};
+  // Laid over `color` when drawn, by the widget this graphic shows (pressed, highlighted, disabled); not scene
+  // data, so code that sets `color` and code that reads it never see a widget's state.
+  Color state_tint{};
   // Whether touches on this element's rectangle hit it (and so stop at it).
   bool raycast_target = true;
 

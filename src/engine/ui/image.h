@@ -32,8 +32,14 @@ class Image : public Graphic {
   float fill_amount() const { return fill_amount_; }
   void set_fill_amount(float amount);
 
-  // The sprite on show: the override when set, else the sprite.
-  const Resource<Sprite>& active_sprite() const { return override_sprite ? override_sprite : sprite; }
+  // Shown instead of `sprite` by the widget this image shows, for its state (a pressed button's own picture); not
+  // scene data. A reskin's override wins, as the state's picture belongs to the scene's sprite.
+  Resource<Sprite> state_sprite;
+
+  // The sprite on show: the override when set, else the state's picture when set, else the sprite.
+  const Resource<Sprite>& active_sprite() const {
+    return override_sprite ? override_sprite : state_sprite ? state_sprite : sprite;
+  }
   // Sizes the rectangle to the sprite's own size (the anchors close to a point so the size is exact).
   void set_native_size();
   // What the image asks a layout for: the sprite's size, or for sliced and tiled images its borders.

@@ -1,21 +1,55 @@
-// Widgets the player operates: the Selectable base (interactable, focus) and Button, Toggle and Slider.
+// Widgets the player operates: the Selectable base (interactable, focus, the look of its state) and Button,
+// Toggle and Slider.
 #pragma once
 
+#include <filesystem>
+#include <string>
+
 #include "engine/event.h"
+#include "engine/resources.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/value_event.h"
 
 namespace cadence {
 
+// What a widget shows: at rest, under a resting mouse (or chosen with the navigation keys), held down, or not
+// interactable.
+enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
+
+// The look every selectable starts with, from the content's ui.json; white tints and no fade when the file is
+// missing, so a widget then draws exactly as its graphic.
+struct SelectableStyle {
+  Color normal_color{}, highlighted_color{}, pressed_color{}, disabled_color{};
+  float fade_duration = 0;
+  // Reads the "selectable" block of `file`; false with `error` naming the file and the field.
+  bool read(const std::filesystem::path& file, std::string& error);
+};
+
 class Selectable : public Component {
  public:
   static void reflect(Reflect<Selectable>& r);
 
-  // Off: the widget ignores touches and clicks, and it and the pictures and words under it are drawn multiplied
-  // by `disabled_tint` (white, no change, unless scene data dims it), so a button that does nothing can look so.
+  // Off: the widget ignores touches and clicks, and is drawn with the disabled colour or picture; besides, it and
+  // the pictures and words under it are drawn multiplied by `disabled_tint` (white, no change, unless scene data
+  // dims it), so a button that does nothing can look so.
   bool interactable = true;
   Color disabled_tint{1, 1, 1, 1};
+
+  // The graphic that shows the state; unset, the graphic on the widget's own object (a slider's handle).
+  Ref<Graphic> target_graphic;
+  // Laid over the target graphic's own colour in each state.
+  Color normal_color{}, highlighted_color{}, pressed_color{}, disabled_color{};
+  // Seconds a change of colour takes; a press shows at once, whatever this says, so a tap answers on its frame.
+  float fade_duration = 0;
+  // Pictures the target image swaps to in a state (a pressed button drawn pushed in); a state without one keeps
+  // the image's sprite and takes its colour instead.
+  Resource<Sprite> highlighted_sprite, pressed_sprite, disabled_sprite;
+
+  // The state the widget shows now, from the event system's pointer and its own interactable.
+  SelectionState current_state() const;
+  // The graphic that shows it: target_graphic, else the default one (null when there is none).
+  Graphic* state_graphic() const;
 
   // Whether it reacts now: interactable, active and enabled, and no canvas group above switches it off.
   bool is_interactable() const;
@@ -28,9 +62,22 @@ class Selectable : public Component {
   virtual void on_deselect() {}
 
   void awake() override { ensure_rect_transform(game_object()); }
+  void on_enable() override { snap_ = true; }
+  // A switched-off widget leaves its graphic as the scene drew it (not stuck in the state it was in).
+  void on_disable() override;
+  void late_update() override;
 
  protected:
-  Selectable() = default;
+  // Starts with the content's look (scene data may then set any field).
+  Selectable();
+  // The graphic that shows the state when target_graphic is unset.
+  virtual Graphic* default_state_graphic() const;
+
+ private:
+  void show_state(SelectionState state);
+  Color shown_{}, from_{}, to_{};
+  float fade_elapsed_ = 0;
+  bool snap_ = true;
 };
 
 // A push button: a click runs on_click, its scene-data calls first and then the listeners added at run time.
@@ -102,6 +149,10 @@ class Slider : public Selectable, public PointerHandler {
   void on_pointer_down(const PointerEvent& e) override;
   void on_drag(const PointerEvent& e) override;
   void awake() override;
+
+ protected:
+  // The handle shows the state: it is what the player grabs.
+  Graphic* default_state_graphic() const override;
 
  private:
   float clamp_value(float v) const;

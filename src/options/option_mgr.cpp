@@ -117,12 +117,22 @@ void VolumeMixer::reflect(Reflect<VolumeMixer>& r) {
   r.name("VolumeMixer")
       .field("masterMixer", &VolumeMixer::masterMixer)
       .field("audioSlider", &VolumeMixer::audioSlider)
+      .field("soundOn", &VolumeMixer::soundOn)
+      .field("soundOff", &VolumeMixer::soundOff)
       .operation("AudioControl", &VolumeMixer::AudioControl)
       .operation("ToggleAudioVolume", &VolumeMixer::ToggleAudioVolume);
 }
 
 void VolumeMixer::update() {
   if (OptionMgr* o = OptionMgr::instance.get(); o && audioSlider) audioSlider->set_value_without_notify(o->Music);
+  show_sound();
+}
+
+// Any volume above 0 is on, as the toggle turns anything but 0 off.
+void VolumeMixer::show_sound() {
+  const bool on = engine().audio().listener_volume() != 0;
+  if (GameObject* o = soundOn.get()) o->set_active(on);
+  if (GameObject* o = soundOff.get()) o->set_active(!on);
 }
 
 void VolumeMixer::AudioControl() {
@@ -136,6 +146,7 @@ void VolumeMixer::ToggleAudioVolume() {
   AudioSystem& audio = engine().audio();
   audio.set_listener_volume(audio.listener_volume() == 0 ? 1 : 0);
   engine().log().info("volumeChange");
+  show_sound();
 }
 
 void SFXMixer::reflect(Reflect<SFXMixer>& r) {

@@ -55,15 +55,22 @@ class OptionMgr : public Component {
   void send_level(const char* parameter, float db);
 };
 
-// The music slider (VolumeMixer) and the effects slider (SFXMixer).
+// The music slider (VolumeMixer) and the effects slider (SFXMixer). The music slider also holds the sound switch,
+// which turns the whole game's sound off and on.
 class VolumeMixer : public Component {
  public:
   static void reflect(Reflect<VolumeMixer>& r);
   Resource<AudioMixer> masterMixer;  // not used: the levels go through OptionMgr
   Ref<Slider> audioSlider;
+  // The switch's two looks: one shown while the game's sound is on, the other while it is off. Read from the
+  // sound itself, so they hold after a click and on any later visit to the screen.
+  Ref<GameObject> soundOn, soundOff;
   void update() override;
   void AudioControl();
   void ToggleAudioVolume();
+
+ private:
+  void show_sound();
 };
 
 class SFXMixer : public Component {

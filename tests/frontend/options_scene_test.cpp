@@ -1,5 +1,5 @@
 // The options scene as shipped: the consent pop-up over it, the sliders, the language drop-down and the save
-// button, each reaching the options holder, the mixer and the stored settings.
+// button, each reaching the options holder, the mixer and the stored settings; the sound switch showing the sound.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_system.h"
 #include "engine/ui/ui.h"
 #include "options/option_mgr.h"
 #include "test_engine.h"
@@ -102,6 +103,46 @@ TEST(OptionsScene, ConsentThenLevelsLanguageAndSaveReachTheMixerAndTheStoredSett
   EXPECT_EQ(stored.get_int("LanguageChange"), 9);
   EXPECT_TRUE(engine.log().contains("option save command"));
   EXPECT_EQ(engine.log().count(LogLevel::Error), 0);
+}
+
+void open_options(testing::TestEngine& engine) {
+  std::string error;
+  ASSERT_NE(engine->scenes().open(std::filesystem::path(CADENCE_CONTENT_DIR) / "scenes/Options.json",
+                                  LoadMode::Single, &error),
+            nullptr)
+      << error;
+  engine.run(1);
+}
+
+// Which look of the sound switch shows: "On", "Off", or what is wrong with it.
+std::string sound_switch_shows(testing::TestEngine& engine) {
+  const bool on = object(engine, "Canvas/SoundPanel/Mute/On").active_in_hierarchy();
+  const bool off = object(engine, "Canvas/SoundPanel/Mute/Off").active_in_hierarchy();
+  return on == off ? (on ? "both" : "neither") : (on ? "On" : "Off");
+}
+
+TEST(OptionsScene, TheSoundSwitchShowsTheSoundAfterAClickAndWhenTheScreenIsOpenedAgain) {
+  struct Case {
+    float before, after;  // the game's sound volume before the click, and after
+    const char *shown_before, *shown_after;
+  };
+  const Case cases[] = {{1, 0, "On", "Off"}, {0, 1, "Off", "On"}, {0.5f, 0, "On", "Off"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    testing::TestEngine engine;
+    engine->app().set_system_locale("ko_KR");  // no consent pop-up over the screen
+    engine->audio().set_listener_volume(c.before);
+    open_options(engine);
+    EXPECT_EQ(sound_switch_shows(engine), c.shown_before);
+    click(engine, "Canvas/SoundPanel/Mute");
+    EXPECT_EQ(engine->audio().listener_volume(), c.after);
+    EXPECT_EQ(sound_switch_shows(engine), c.shown_after);
+    EXPECT_TRUE(engine.log().contains("volumeChange"));
+    // Back on the screen later, the switch still tells the sound as it is, not the look the scene starts with.
+    open_options(engine);
+    EXPECT_EQ(sound_switch_shows(engine), c.shown_after);
+    EXPECT_EQ(engine.log().count(LogLevel::Error), 0);
+  }
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ ROWS = {
     "660": ("Until you choose one, the game speaks your device's language.", "고르기 전까지는 기기의 언어로 표시됩니다."),
     "661": ("Offline", "오프라인"),
     "662": ("Update needed", "업데이트 필요"),
+    "663": ("On", "켜짐"),
+    "664": ("Off", "꺼짐"),
 }
 # Rows already in the table that these screens use.
 TOUCH, LOST, LOADING_TEXT, STORY_TEXT, STAGE_TEXT, SHOP, OPTIONS_TEXT = "1", "2", "3", "4", "5", "6", "8"
@@ -246,16 +248,18 @@ def consent_panel():
 
 
 def title():
-    badges = [text("Google", "610", 0, -40, 400, 60, 32), text("AppStore", "611", 0, -40, 400, 60, 32),
-              text("Guest", "609", 0, -40, 400, 60, 32)]
+    # The runners fill the backdrop's road under the middle of the screen (see the title's backdrop in the menus
+    # art); the logo, the prompt and the plates keep above them and in the corners on every screen's shape.
+    badges = [text("Google", "610", 0, -24, 400, 50, 30), text("AppStore", "611", 0, -24, 400, 50, 30),
+              text("Guest", "609", 0, -24, 400, 50, 30)]
     for b in badges:
         b["active"] = False
-    # Who is signed in, on a plate over the free end of the road (the runners fill the other).
-    account = node("Account", [rect(-640, -440, 460, 140), {"type": "Image", "sprite": "UI/PromptPlate", "image_type": 1},
+    # Who is signed in, on a plate in the top right corner, over the sky.
+    account = node("Account", [rect(680, 455, 420, 120), {"type": "Image", "sprite": "UI/PromptPlate", "image_type": 1},
                                {"type": "UserId", "usernumber": "Canvas/Touch/Account/Id",
                                 "platform": ["Canvas/Touch/Account/Google", "Canvas/Touch/Account/AppStore",
                                              "Canvas/Touch/Account/Guest"]}],
-                   [plain_text("Id", "", 0, 30, 460, 60, 28)] + badges)
+                   [plain_text("Id", "", 0, 22, 400, 50, 28)] + badges)
     write_scene("Title", keepers() + [
         node("GDPR", [{"type": "GDPRPOPUP", "GDPRPOP": "Canvas/Consent"}]),
         node("Title", [{"type": "StartBtn", "lostpopup": "Canvas/LostPopup"},
@@ -264,19 +268,19 @@ def title():
                        {"type": "GameUpdate", "CurVersion": "1.0.0", "newVersionAvailable": "Canvas/NewVersion"}]),
         canvas([
             screen("Backdrop", "UI/TitleBack"),
-            image("TitleLogo", 0, 200, 1000, 300, "UI/TitleLogo"),
+            image("TitleLogo", 0, 255, 900, 270, "UI/TitleLogo"),
             # The wait for the sign-in: a plate with a dot and the word, hidden together once signed in.
-            image("Spinner", 0, -260, 620, 110, "UI/PromptPlate",
+            image("Spinner", 0, 28, 620, 110, "UI/PromptPlate",
                   children=[image("Dot", -230, 4, 40, 40, "UI/PageDotOn")]),
-            text("Loading", LOADING_TEXT, 30, -256, 480, 90, 44),
+            text("Loading", LOADING_TEXT, 30, 32, 480, 90, 44),
             # The whole screen is the start button once signed in; the account panel shows with it.
             screen("Touch", colour=CLEAR,
                    extra=[{"type": "Button", "on_click": [call("Title", "StartBtn", "StartClick")]}],
-                   children=[image("PromptPlate", 0, -260, 760, 120, "UI/PromptPlate"),
-                             text("Prompt", TOUCH, 0, -256, 720, 100, 56), account]),
+                   children=[image("PromptPlate", 0, 28, 700, 110, "UI/PromptPlate"),
+                             text("Prompt", TOUCH, 0, 32, 660, 90, 52), account]),
             text("VersionLabel", "607", -820, 500, 200, 60, 28),
             plain_text("VersionNumber", "1.0.0", -670, 500, 160, 60, 28),
-            image("NewVersion", 0, 400, 900, 110, "UI/PromptPlate", active=False,
+            image("NewVersion", 0, 470, 900, 110, "UI/PromptPlate", active=False,
                   children=[text("Message", "608", 0, 4, 840, 90, 36)]),
             modal("LostPopup", 1100, 400, [text("Heading", "661", 0, 152, 900, 80, 44),
                                            text("Message", LOST, 0, -40, 1000, 200, 48)]),
@@ -533,7 +537,7 @@ def levels():
     return node("Levels", [rect(0, -330, 1000, 110)], kids)
 
 
-def slider(name, y, mixer, operation):
+def slider(name, y, mixer, operation, extra=None):
     """A volume slider: the track, the fill the slider stretches up to its value, the handle it moves."""
     me = f"Canvas/SoundPanel/{name}"
     fill = node("Fill", [{"type": "RectTransform", "anchor_min": [0, 0], "anchor_max": [1, 1],
@@ -543,7 +547,7 @@ def slider(name, y, mixer, operation):
     return image(name, 140, y, 760, 40, "UI/SliderBack", children=[fill, handle], extra=[
         {"type": "Slider", "min_value": -40, "max_value": 0, "value": 0, "fill_rect": f"{me}/Fill",
          "handle_rect": f"{me}/Handle", "on_value_changed": [call(me, mixer, operation)]},
-        {"type": mixer, "audioSlider": me, "masterMixer": "Audio/Master"}])
+        {"type": mixer, "audioSlider": me, "masterMixer": "Audio/Master", **(extra or {})}])
 
 
 def choice(name, x, y, row, target, operation, arg):
@@ -553,6 +557,17 @@ def choice(name, x, y, row, target, operation, arg):
               children=[image("Switch", -100, 4, 96, 48, "UI/ToggleOn")]),
         image("Other", 0, 0, 320, 110, "UI/Chip", children=[image("Switch", -100, 4, 96, 48, "UI/Toggle")]),
         text("Label", row, 50, 4, 190, 100, 36)])
+
+
+def sound_switch(x, y):
+    """The game's sound on or off: a chip like the other choices, lit with its switch on and "On" while the sound
+    plays, dark with "Off" while it is off (the music slider's mixer shows the one that holds)."""
+    looks = [image(name, 0, 0, 320, 110, chip, active=name == "On",
+                   children=[image("Switch", -100, 4, 96, 48, toggle), text("Label", row, 50, 4, 190, 100, 36)])
+             for name, chip, toggle, row in (("On", "UI/ChipOn", "UI/ToggleOn", "663"),
+                                             ("Off", "UI/Chip", "UI/Toggle", "664"))]
+    return button("Mute", x, y, 320, 110, [call("Canvas/SoundPanel/MusicSlider", "VolumeMixer", "ToggleAudioVolume")],
+                  sprite=None, colour=CLEAR, children=looks)
 
 
 def option_tab(n, x, row, icon):
@@ -567,10 +582,11 @@ def option_tab(n, x, row, icon):
 def options_canvas():
     label = lambda name, row, y: text(name, row, -500, y, 360, 90, 44, align=LEFT)
     sound = node("SoundPanel", [rect(0, -40, 1400, 600)], [
-        label("MusicLabel", "9", 170), slider("MusicSlider", 170, "VolumeMixer", "AudioControl"),
+        label("MusicLabel", "9", 170),
+        slider("MusicSlider", 170, "VolumeMixer", "AudioControl",
+               {"soundOn": "Canvas/SoundPanel/Mute/On", "soundOff": "Canvas/SoundPanel/Mute/Off"}),
         label("SFXLabel", "10", 30), slider("SFXSlider", 30, "SFXMixer", "SFXControl"),
-        button("Mute", 140, -150, 440, 110, [call("Canvas/SoundPanel/MusicSlider", "VolumeMixer", "ToggleAudioVolume")],
-               children=[image("Icon", -160, 6, 56, 56, "UI/IconSound"), text("Label", "622", 40, 4, 330, 100, 38)]),
+        label("MuteLabel", "622", -110), sound_switch(-170, -110),
     ])
     keys = []
     for i, (key, row) in enumerate((("C", "653"), ("Z", "654"), ("X", "655"))):

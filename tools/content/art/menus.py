@@ -1,7 +1,7 @@
-"""The menus' own pictures beside the shared front-end ones of ui.py: the options' studio backdrop, tabs, icons,
-choice chips and key caps, the song selection's record-shop backdrop, song card and level badges, the drop-down's
-open list, the screens' heading ribbon, the logo's night, the title's prompt plate, the hub's tip plate and the
-first choice's frame round the chosen card.
+"""The menus' own pictures beside the shared front-end ones of ui.py: the title's backdrop with three of the cast
+running on it, the options' studio backdrop, tabs, icons, choice chips and key caps, the song selection's
+record-shop backdrop, song card and level badges, the drop-down's open list, the screens' heading ribbon, the logo's
+night, the title's prompt plate, the hub's tip plate and the first choice's frame round the chosen card.
 
 Drawn like ui.py (each at its size on the 1920 × 1080 canvas, borders for the ones that stretch), from its colours
 and helpers, in a group of its own so the groups built on ui.py keep their outputs."""
@@ -9,13 +9,15 @@ and helpers, in a group of its own so the groups built on ui.py keep their outpu
 import math
 
 import _frontkit as k
+import characters
 from _frontkit import INK, f
 from common import PALETTE as P, light, shade
 from ui import (CORAL, CORAL_LIP, CREAM, DUSK, NIGHT, PANEL_HI, PINK, SKY, SUN, SUN_LIP, TEAL, TEAL_LIP, WOOD, Lcg,
-                skyline, sprite)
+                beat_road, skyline, sprite, stars)
 
 # The helpers this group draws with, so the manifest sees a change in them.
-SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/ui.py"]
+SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/ui.py", "tools/content/art/characters.py",
+           "content/art/characters.json"]
 
 
 def sky(w, h, stops, id_="sky"):
@@ -32,6 +34,35 @@ def song_card():
     for cx, cy in ((28, 28), (w - 28, 28), (28, h - 28), (w - 28, h - 28)):
         body += k.star(cx, cy, 20, CORAL, stroke=INK, sw=4)
     return sprite("UI/SongCard", w, h, body, border=[72, 72, 72, 72])
+
+
+# Where the title's runners stand, in the backdrop's pixels: the three feet, their height and the road under them.
+# The backdrop covers the screen, so a 4:3 screen shows only x 240 to 1680 of it and a 2340 × 1080 phone only
+# y 97 to 983; the runners stay inside both. The canvas keeps its whole layout on every screen, drawn smaller at
+# 4:3 and on the phone, so the title's words and plates near its middle stay above the runners' heads.
+RUNNERS = ((2, 755, 0.5), (3, 960, 0.75), (1, 1165, 0.25))
+RUNNER_FEET = 945
+RUNNER_SCALE = 1.45
+ROAD_TOP = 860
+
+
+def title_back():
+    """The title: a sunset city, a striped sun behind it and three of the cast running the beat road in front."""
+    w, h = 1920, 1080
+    rng = Lcg(1)
+    d, body = sky(w, h, [(0, DUSK), (0.45, P["plum"]), (0.72, P["coral"]), (1, P["amber"])])
+    body += stars(w, 500, rng, 90)
+    d += k.linear("sun", [(0, P["lemon"]), (1, P["coral"])])
+    body += k.circle(960, 660, 330, "url(#sun)")
+    for i, y in enumerate(range(680, 1000, 44)):
+        body += k.rrect(600, y, 720, 10 + i * 3, 0, P["coral"])
+    body += skyline(w, ROAD_TOP - 40, Lcg(7), shade(P["plum"], 0.45), P["plum"], lit=0.25, tallest=380)
+    body += skyline(w, ROAD_TOP, Lcg(11), DUSK, None, lit=0.3, tallest=300)
+    body += beat_road(w, ROAD_TOP, h - ROAD_TOP, NIGHT, PINK)
+    runners = "".join(k.group(characters.draw_character(f"Chara_{c}", "A", "run", phase),
+                              f"translate({x} {RUNNER_FEET}) scale({RUNNER_SCALE})")
+                      for c, x, phase in RUNNERS)
+    return sprite("UI/TitleBack", w, h, body, d, exact=True, over=runners)
 
 
 def studio_back():
@@ -279,4 +310,4 @@ def sprites():
              dropdown_list(), dropdown_item(False), dropdown_item(True), song_card(), prompt_plate()]
     for s in small:
         s["sheet"] = "UI/MenuWidgets"
-    return small + [studio_back(), record_shop_back(), logo_back()]
+    return small + [title_back(), studio_back(), record_shop_back(), logo_back()]

@@ -1,5 +1,6 @@
-"""The front end's art: logo, title, panels and buttons (nine-sliced), the loading screen, the hub, the mode cards,
-the song page frame, arrows, page dots, toggles, sliders, the drop-down and the result's back and record disk.
+"""The front end's art: logo, title logo, panels and buttons (nine-sliced), the loading screen, the hub, the mode
+cards, the song page frame, arrows, page dots, toggles, sliders, the drop-down and the result's back and record disk
+(the title's backdrop, with the cast on it, is in menus.py).
 
 Each sprite is drawn at the size it has on the 1920 × 1080 canvas, so a nine-slice border in the sprite file is
 the same number of pixels in the picture."""
@@ -7,7 +8,6 @@ the same number of pixels in the picture."""
 import math
 
 import _frontkit as k
-import characters
 from common import PALETTE as P, light, shade
 from _frontkit import INK, f
 
@@ -35,7 +35,7 @@ LEAF = shade(P["mint"], 0.25)
 
 
 # The helpers this group draws with, so the manifest sees a change in them.
-SOURCES = ["tools/content/art/_frontkit.py", "tools/content/art/characters.py", "content/art/characters.json"]
+SOURCES = ["tools/content/art/_frontkit.py"]
 
 class Lcg:
     """A small random sequence of our own, so windows and stars land in the same places on every machine."""
@@ -134,26 +134,6 @@ def title_logo():
     body += k.rrect(410, 228, 380, 50, 25, CORAL, INK, 5)
     body += k.lettering_fit("RUN ON THE BEAT", 600, 240, 340, 24, CREAM, weight=0.2, slant=0, spacing=0.1)
     return sprite("UI/TitleLogo", w, h, body)
-
-
-def title_back():
-    w, h = 1920, 1080
-    rng = Lcg(1)
-    d, body = sky(w, h, [(0, DUSK), (0.45, P["plum"]), (0.72, P["coral"]), (1, P["amber"])])
-    body += stars(w, 500, rng, 90)
-    # A big striped sun behind the city.
-    d += k.linear("sun", [(0, P["lemon"]), (1, P["coral"])])
-    body += k.circle(960, 700, 330, "url(#sun)")
-    for i, y in enumerate(range(720, 1040, 44)):
-        body += k.rrect(600, y, 720, 10 + i * 3, 0, P["coral"])
-    body += skyline(w, 860, Lcg(7), shade(P["plum"], 0.45), P["plum"], lit=0.25, tallest=380)
-    body += skyline(w, 900, Lcg(11), DUSK, None, lit=0.3, tallest=300)
-    body += beat_road(w, 900, 180, NIGHT, PINK)
-    # Three of the cast running the beat road, as on the stage.
-    runners = "".join(k.group(characters.draw_character(f"Chara_{c}", "A", "run", phase),
-                              f"translate({x} 1000) scale(1.7)")
-                      for c, x, phase in ((2, 1330, 0.5), (3, 1560, 0.75), (1, 1790, 0.25)))
-    return sprite("UI/TitleBack", w, h, body, d, exact=True, over=runners)
 
 
 def hub_back():
@@ -396,5 +376,5 @@ def sprites():
     big = [logo(), title_logo(), record_disk(), mode_card(False), mode_card(True)]
     for s in big:
         s["sheet"] = "UI/Pictures"
-    backs = [title_back(), hub_back(), loading_back(), result_back()]
+    backs = [hub_back(), loading_back(), result_back()]
     return small + big + backs

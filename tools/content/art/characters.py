@@ -310,14 +310,15 @@ def _effects(kinds, pal, head, hand, foot, center):
         out.append(circle(x + 8, y, 12, PALETTE["lemon"], width=3))
     if "dodge_blur" in kinds:
         for i, dy in enumerate((-40, -10, 20)):
-            out.append(path(f"M{num(center[0] - 50 - i * 6)},{num(center[1] + dy)} l{num(-40)},0", width=5,
+            # short enough to end inside the cell when the body leans back
+            out.append(path(f"M{num(center[0] - 40 - i * 6)},{num(center[1] + dy)} l{num(-34)},0", width=5,
                             color=PALETTE["cool"], opacity=0.7))
     if "swirl" in kinds:
         out.append(path(f"M{num(center[0] - 60)},{num(center[1])} A60,60 0 0 1 {num(center[0] + 50)},{num(center[1] - 30)}",
                         width=5, color=PALETTE["paper"], opacity=0.7))
     if "stars" in kinds:
         hx, hy = head
-        for i, (dx, dy) in enumerate(((-30, -40), (10, -52), (40, -36))):
+        for i, (dx, dy) in enumerate(((-30, -34), (10, -46), (40, -30))):  # under the cell's top on the tallest
             x, y = hx + dx, hy + dy
             s = 9 if i != 1 else 11
             star = [(x + s * math.cos(a) * (1 if k % 2 == 0 else 0.45), y + s * math.sin(a) * (1 if k % 2 == 0 else 0.45))

@@ -492,8 +492,11 @@ STATE_FRAMES = [
     ("ouch", 2, False), ("cheese", 2, False), ("die", 4, False),
 ]
 RUN_TOO = ["idle"]
-CELL = (250, 260)  # pixels around each frame, the feet 24 px above the cell's bottom
-FEET = 24
+# Pixels around each frame: BACK of them behind the feet (a ponytail swings far back when the figure leans back),
+# the feet FEET above the cell's bottom (the launch's speed lines reach below them).
+CELL = (270, 270)
+BACK = 120
+FEET = 34
 
 
 def build(out):
@@ -507,7 +510,7 @@ def build(out):
                 for i in range(count):
                     phase = i / count
                     name = f"{folder}/{state}_{i}"
-                    frame = sheet.add(name, draw_character(cid, pal, state, phase), CELL, pivot=(0.4, FEET / CELL[1]))
+                    frame = sheet.add(name, draw_character(cid, pal, state, phase), CELL, pivot=(BACK / CELL[0], FEET / CELL[1]))
                     if (cid, pal, state, i) == ("Chara_1", "A", "run", 0):
                         sheet.alias("Sprites/Player", frame)  # the stage's character sprite before the art
                     keys.append({"sprite": name, "frameNumber": i, "normalizedTime": round(phase, 4)})

@@ -50,16 +50,17 @@ shot game-over --scene Stage --stage 1 --frame 700 --size 1280x720
 
 # The front end.
 shot logo --scene Logo --frame 60 --size 1280x720
-shot title --scene Title --frame 240 --size 1280x720
-shot title-1024x768 --scene Title --frame 240 --size 1024x768
+shot title-consent --scene Title --frame 240 --size 1280x720
+script agree '40 click-on Canvas/Consent/Agree'
+shot title --scene Title --frame 240 --size 1280x720 --online --input "$work/agree.input"
+shot title-1024x768 --scene Title --frame 240 --size 1024x768 --online --input "$work/agree.input"
 shot first-choice --scene FirstChoice --frame 120 --size 1280x720
 shot loading --scene SongSelect --frame 130 --size 1280x720 \
   --input "$(script loading '100 click-on Canvas/Song image/Content/Page0/Start' && echo "$work/loading.input")"
 shot hub --scene Hub --frame 120 --size 1280x720
 shot mode-selection --scene 06_ModeSelect --frame 200 --size 1280x720
 shot song-selection --scene SongSelect --frame 120 --size 1280x720
-shot options --scene Options --frame 120 --size 1280x720 \
-  --input "$(script options '40 click-on Canvas/Consent/Agree' && echo "$work/options.input")"
+shot options --scene Options --frame 120 --size 1280x720 --input "$work/agree.input"
 shot options-language --scene Options --frame 120 --size 1280x720 \
   --input "$(script language '40 click-on Canvas/Consent/Agree' '60 click-on Canvas/TabBar/Tab2' \
     '80 click-on Canvas/LanguagePanel/Dropdown' && echo "$work/language.input")"

@@ -299,9 +299,8 @@ void DisableForegroundNode::reflect(Reflect<DisableForegroundNode>& r) {
   r.name("DisableForegroundNode").base<BackgroundSlotNode>();
 }
 
-void DisableBackgroundNode::Run_Node() {
-  UIManager* ui = UIManager::ui_manager.get();
-  if (Image* slot = ui ? ui->background.get() : nullptr) {
+void BackgroundSlotNode::hide_slot(Image* slot) {
+  if (slot) {
     take_slot(*slot);
     release_slot();
     record(*slot);
@@ -310,15 +309,14 @@ void DisableBackgroundNode::Run_Node() {
   Finish_Node();
 }
 
+void DisableBackgroundNode::Run_Node() {
+  UIManager* ui = UIManager::ui_manager.get();
+  hide_slot(ui ? ui->background.get() : nullptr);
+}
+
 void DisableForegroundNode::Run_Node() {
   UIManager* ui = UIManager::ui_manager.get();
-  if (Image* slot = ui ? ui->foreground.get() : nullptr) {
-    take_slot(*slot);
-    release_slot();
-    record(*slot);
-    slot->game_object().set_active(false);
-  }
-  Finish_Node();
+  hide_slot(ui ? ui->foreground.get() : nullptr);
 }
 
 // --- StaticImageNode ------------------------------------------------------------------------------------------

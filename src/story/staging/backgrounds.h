@@ -27,6 +27,8 @@ class BackgroundSlotNode : public Node {
   void record(Image& slot);
   // Stops this node's fade (another node took its slot); a node still waiting for the fade finishes.
   virtual void fade_taken_over();
+  // Hides a slot at once (a running fade on it stops), records that, and finishes the node.
+  void hide_slot(Image* slot);
   bool waiting_for_fade_ = false;
 
  private:

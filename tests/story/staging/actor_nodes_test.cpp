@@ -22,7 +22,6 @@ class ActorNodesRun : public testing::StagingFixture {
     return n;
   }
   void run() { c->Start_Conversation(); }
-  bool finished() const { return dialogue() == "next"; }
   // Frames until the node finishes (the line after it shows), at most `limit`.
   int frames_to_finish(int limit = 600) {
     int n = 0;
@@ -32,7 +31,6 @@ class ActorNodesRun : public testing::StagingFixture {
     }
     return n;
   }
-  ConversationManager* c = nullptr;
 };
 
 TEST_F(ActorNodesRun, EntrancesFinishAtOnceExceptAFadeWhichWaitsItsTimeAndAFifth) {

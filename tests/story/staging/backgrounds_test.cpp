@@ -24,17 +24,6 @@ class Backgrounds : public testing::StagingFixture {
     n.sprite = sprite(picture);
     return n;
   }
-  void start() {
-    line(*c, "After", "", "next");
-    frames(1);
-    c->Start_Conversation();
-  }
-  bool finished() const { return dialogue() == "next"; }
-  std::vector<std::string> records(GameObject& o) {
-    std::vector<std::string> out;
-    for (auto* f : SaveManager::features_of(o)) out.push_back(f->Node_to_Execute);
-    return out;
-  }
   template <class T>
   void fade_out_then_in(float Color::*channel) {
     bg().sprite = sprite("Street");
@@ -59,7 +48,6 @@ class Backgrounds : public testing::StagingFixture {
     EXPECT_TRUE(nearly_equal(bg().color, Color{1, 1, 1, 1}));
   }
   Image& bg() { return *ui->background; }
-  ConversationManager* c = nullptr;
 };
 
 TEST_F(Backgrounds, ASetWithoutFadeShowsThePictureAtFullBrightnessAndFinishesAtOnce) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "story/save/feature_to_save.h"
 #include "story/save/save_manager.h"
@@ -34,6 +35,22 @@ class StagingFixture : public StoryFixture {
     frames(1);  // the manager starts: sides of 640
   }
   ~StagingFixture() override { ActorManager::clear_lists(); }
+
+  ConversationManager* c = nullptr;  // the conversation a test builds its nodes in
+
+  // Ends conversation `c` with a line "next" and starts it: finished() tells when the nodes before it are done.
+  void start() {
+    line(*c, "After", "", "next");
+    frames(1);
+    c->Start_Conversation();
+  }
+  bool finished() const { return dialogue() == "next"; }
+  // The staging records kept on an object, by the node each replays.
+  static std::vector<std::string> records(GameObject& o) {
+    std::vector<std::string> out;
+    for (auto* f : SaveManager::features_of(o)) out.push_back(f->Node_to_Execute);
+    return out;
+  }
 
   // An actor waiting under the layer (inactive, as one that left the stage), with a child image to cross-fade.
   Actor& cast(const std::string& name) {

@@ -31,20 +31,8 @@ class StoryAudio : public testing::StagingFixture {
   }
   Resource<AudioClip> clip(const std::string& path) { return engine->resources().load<AudioClip>(path); }
   AudioSource& music() { return *desk->background_music_audio_source; }
-  void start() {
-    line(*c, "After", "", "next");
-    frames(1);
-    c->Start_Conversation();
-  }
-  bool finished() const { return dialogue() == "next"; }
-  std::vector<std::string> records(GameObject& o) {
-    std::vector<std::string> out;
-    for (auto* f : SaveManager::features_of(o)) out.push_back(f->Node_to_Execute);
-    return out;
-  }
   GameObject* desk_object = nullptr;
   AudioManager* desk = nullptr;
-  ConversationManager* c = nullptr;
 };
 
 TEST_F(StoryAudio, VolumesStartAtOneAndAreStored) {

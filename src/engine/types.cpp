@@ -35,6 +35,7 @@ void register_engine_types() {
   m.add<VerticalLayoutGroup>();
   m.add<GridLayoutGroup>();
   m.add<ContentSizeFitter>();
+  m.add<CoverParent>();
   m.add<EventSystem>();
   m.add<EventTrigger>();
   // Drawing, sound, animation

@@ -195,17 +195,6 @@ class ShowWhileText : public Component {
   void update() override;
 };
 
-// Keeps its rectangle at the shape of `size` (the pictures' own, 1920 × 1080) while covering its parent, centred:
-// the story's backgrounds fill a 4:3 screen or a long phone screen, cropped at the edges, never stretched out of
-// shape and never leaving bands.
-class CoverParent : public Component {
- public:
-  static void reflect(Reflect<CoverParent>& r);
-  Vec2 size{1920, 1080};
-  void start() override { update(); }
-  void update() override;
-};
-
 class SetActiveOnAwake : public Component {
  public:
   static void reflect(Reflect<SetActiveOnAwake>& r);

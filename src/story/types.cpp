@@ -57,7 +57,6 @@ void register_story_types() {
   m.add<ConstantlyRotate>();
   m.add<Bounce>();
   m.add<ShowWhileText>();
-  m.add<CoverParent>();
   m.add<SetActiveOnAwake>();
   m.add<Quit>();
   m.add<FeatureToSave>();

@@ -210,27 +210,5 @@ TEST_F(Helpers, TheNamePlateShowsOnlyWhileItsNameHasText) {
   }
 }
 
-// A background covers whatever screen shape its parent has, keeping the picture's shape and centre.
-TEST_F(Helpers, ACoveringPictureFillsItsParentAtThePicturesShape) {
-  struct Case {
-    Vec2 room, size;
-  };
-  for (const Case& c : {Case{{1920, 1080}, {1920, 1080}}, Case{{1440, 1080}, {1920, 1080}},
-                        Case{{1920, 1440}, {2560, 1440}}, Case{{2340, 1080}, {2340, 1316.25f}}}) {
-    SCOPED_TRACE(c.room.x);
-    GameObject& room = cadence::testing::make_box(*entire, "Room", {0, 0, c.room.x, c.room.y});
-    GameObject& back = cadence::testing::make_box(room, "Back", {300, 200, 10, 10});
-    back.add_component<CoverParent>();
-    frames(1);
-    const Rect r = back.get_component<RectTransform>()->world_rect();
-    const Rect outer = room.get_component<RectTransform>()->world_rect();
-    EXPECT_NEAR(r.width / outer.width, c.size.x / c.room.x, 1e-4);
-    EXPECT_NEAR(r.height / outer.height, c.size.y / c.room.y, 1e-4);
-    EXPECT_NEAR(r.x + r.width / 2, outer.x + outer.width / 2, 0.01);
-    EXPECT_NEAR(r.y + r.height / 2, outer.y + outer.height / 2, 0.01);
-    engine->destroy(&room);
-  }
-}
-
 }  // namespace
 }  // namespace cadence::story

@@ -240,6 +240,19 @@ void rebuild_tree(GameObject& o) {
 
 void LayoutRebuilder::force_rebuild_layout_immediate(RectTransform& rect) { rebuild_tree(rect.game_object()); }
 
+void CoverParent::reflect(Reflect<CoverParent>& r) { r.name("CoverParent").field("size", &CoverParent::size); }
+
+void CoverParent::update() {
+  GameObject* parent = game_object().parent();
+  if (!parent || size.x <= 0 || size.y <= 0) return;
+  const Vec2 room = frame_of(*parent).local.size();
+  const float scale = std::max(room.x / size.x, room.y / size.y);
+  RectTransform& rt = ensure_rect_transform(game_object());
+  rt.anchor_min = rt.anchor_max = rt.pivot = {0.5f, 0.5f};
+  rt.anchored_position = {0, 0};
+  rt.size_delta = {size.x * scale, size.y * scale};
+}
+
 void Canvas::force_update_canvases() {
   for (Canvas* c : root_canvases()) rebuild_tree(c->game_object());
 }

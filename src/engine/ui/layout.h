@@ -61,6 +61,17 @@ class GridLayoutGroup : public Component {
   void late_update() override { rebuild(); }
 };
 
+// Keeps its rectangle at the shape of `size` (a full-screen picture's own, 1920 × 1080) while covering its parent,
+// centred: a background fills a 4:3 screen or a long phone screen, cropped at the edges, never stretched out of
+// shape and never leaving bands.
+class CoverParent : public Component {
+ public:
+  static void reflect(Reflect<CoverParent>& r);
+  Vec2 size{1920, 1080};
+  void start() override { update(); }
+  void update() override;
+};
+
 enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
 // Sizes its own rectangle to what its content asks for (its text, image or layout group), along the axes asked.

@@ -1,5 +1,5 @@
-// Where elements land: rectangles under anchors, pivots and scales, canvas scaling, the vertical layout group,
-// best-fit text and native-size images.
+// Where elements land: rectangles under anchors, pivots and scales, canvas scaling, a picture covering its parent,
+// the vertical layout group, best-fit text and native-size images.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,6 +97,28 @@ TEST(Canvas, ScalesFromItsReferenceResolutionToTheScreen) {
     expect_rect(full.get_component<RectTransform>()->world_rect(), {0, 0, 1920, 1080});
     GameObject& box = make_box(o, "Box", {0, 0, 100, 100});
     EXPECT_NEAR(box.get_component<RectTransform>()->world_rect().width, 100 * c.expect, 1e-3f);
+  }
+}
+
+// A background covers whatever screen shape its parent has, keeping the picture's shape and centre.
+TEST(CoverParent, FillsItsParentAtThePicturesShape) {
+  struct Case {
+    Vec2 room, size;
+  };
+  for (const Case& c : {Case{{1920, 1080}, {1920, 1080}}, Case{{1440, 1080}, {1920, 1080}},
+                        Case{{1920, 1440}, {2560, 1440}}, Case{{2340, 1080}, {2340, 1316.25f}}}) {
+    SCOPED_TRACE(c.room.x);
+    TestEngine e;
+    GameObject& room = make_box(make_canvas(), "Room", {0, 0, c.room.x, c.room.y});
+    GameObject& back = make_box(room, "Back", {300, 200, 10, 10});
+    back.add_component<CoverParent>();
+    e.run(1);
+    const Rect r = back.get_component<RectTransform>()->world_rect();
+    const Rect outer = room.get_component<RectTransform>()->world_rect();
+    EXPECT_NEAR(r.width / outer.width, c.size.x / c.room.x, 1e-4);
+    EXPECT_NEAR(r.height / outer.height, c.size.y / c.room.y, 1e-4);
+    EXPECT_NEAR(r.x + r.width / 2, outer.x + outer.width / 2, 0.01);
+    EXPECT_NEAR(r.y + r.height / 2, outer.y + outer.height / 2, 0.01);
   }
 }
 

@@ -669,9 +669,14 @@ def stage():
     text = remove_object(text, 4, "Flow")
     end = text.rindex("\n  ]\n}")
     text = text[:end] + ",\n    " + format(flow, 2) + text[end:]
-    # The pause panel's restart and back, after its resume button.
+    # The pause panel's restart and back, after its resume button (only the panel's own: the game-over card has
+    # buttons of its own at the same depth).
+    panel_start = text.rindex("{", 0, text.index('"name": "PausePanel"'))
+    panel_end = brace_end(text, panel_start)
+    panel = text[panel_start:panel_end]
     for name in ("Restart", "Back"):
-        text = remove_object(text, 12, name)
+        panel = remove_object(panel, 12, name)
+    text = text[:panel_start] + panel + text[panel_end:]
     resume_end = brace_end(text, text.index("{", text.index('"name": "Resume"') - 40))
     # The resume button gets the buttons' look (a plain white image left its white label unreadable).
     resume_start = text.index("{", text.index('"name": "Resume"') - 40)
